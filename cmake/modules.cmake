@@ -1,0 +1,43 @@
+# One static library per top-level folder, from every .cpp below it.
+# Files under a folder's "program" subfolder are left to that folder's own CMakeLists.
+function(ashfall_module name)
+  cmake_parse_arguments(M "PLATFORM" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "/${name}/program/")
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+  endif()
+  get_target_property(kind ${name} TYPE)
+  if(kind STREQUAL "INTERFACE_LIBRARY")
+    set(scope INTERFACE)
+  else()
+    set(scope PUBLIC)
+  endif()
+  if(M_DEPS)
+    target_link_libraries(${name} ${scope} ${M_DEPS})
+  endif()
+  if(M_PLATFORM)
+    find_package(SDL2 REQUIRED)
+    find_package(PNG REQUIRED)
+    target_link_libraries(${name} ${scope} SDL2::SDL2 PNG::PNG)
+  endif()
+endfunction()
+
+# One test program per folder of tests/, linked with the module of the same name.
+function(ashfall_tests name)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name}_tests ${srcs})
+  target_link_libraries(${name}_tests PRIVATE ${name} ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name}_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name}_tests
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;ASHFALL_SOURCE_DIR=${CMAKE_SOURCE_DIR};ASHFALL_DATA_DIR=${CMAKE_BINARY_DIR}/data"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

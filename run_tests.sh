@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The whole test suite: the normal build, the sanitizer build, and a short run of every fuzz target.
+set -euo pipefail
+cd "$(dirname "$0")"
+./setup.sh --all
+
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+jobs=$(nproc)
+ctest --test-dir build --output-on-failure -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# Fuzz targets: a bounded run each, from the seeds in tests/fuzz/corpus/<target>.
+shopt -s nullglob
+for f in build-fuzz/tests/fuzz/fuzz_*; do
+  [ -x "$f" ] || continue
+  name=$(basename "$f")
+  work=$(mktemp -d)
+  seeds=tests/fuzz/corpus/$name
+  [ -d "$seeds" ] || seeds=""
+  echo "fuzz: $name"
+  "$f" -max_total_time=10 -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "$work" $seeds 2>"$work.log" \
+    || { tail -n 60 "$work.log"; exit 1; }
+  rm -rf "$work" "$work.log"
+done
+echo "all tests passed"

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need (Debian), then configures and builds.
+#   ./setup.sh          install and build the program
+#   ./setup.sh --run    the same, then start the program
+#   ./setup.sh --all    also build the sanitizer build and the fuzz targets (the test script uses this)
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libpng-dev
+  libstorm-dev xvfb xdotool imagemagick
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+jobs=$(nproc)
+build() { # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+build build
+if [ "${1:-}" = "--all" ]; then
+  build build-asan -DASHFALL_SANITIZE=ON -DASHFALL_BENCH=OFF
+  build build-fuzz -DASHFALL_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+fi
+if [ "${1:-}" = "--run" ]; then
+  exec ./build/shell/program/ashfall
+fi

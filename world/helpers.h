@@ -1,0 +1,107 @@
+// Shared helpers: integer helpers, the runtime random generator, stopwatch slots,
+// memory query, bounded text helpers and formatters.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string_view>
+
+struct World;
+
+// ---------------------------------------------------------------------------
+// Fixed-capacity text: what the formatters answer instead of a static buffer.
+// ---------------------------------------------------------------------------
+template <std::size_t N>
+struct fixed_text {
+    char data[N] = {};
+
+    const char* c_str() const { return data; }
+    std::size_t size() const { return strnlen(data, N); }
+    bool empty() const { return data[0] == 0; }
+    operator std::string_view() const { return {data, size()}; }
+    bool operator==(std::string_view s) const { return std::string_view(*this) == s; }
+
+    // Copies at most N - 1 characters and terminates.
+    void assign(std::string_view s)
+    {
+        std::size_t n = s.size() < N - 1 ? s.size() : N - 1;
+        std::memcpy(data, s.data(), n);
+        data[n] = 0;
+    }
+};
+using text132 = fixed_text<132>;
+
+// Bounded read of a record's text field that may lack its terminator.
+template <std::size_t N>
+std::string_view field_text(const char (&field)[N])
+{
+    return {field, strnlen(field, N)};
+}
+
+// Writes s into a record's text field, truncated and terminated.
+template <std::size_t N>
+void set_field_text(char (&field)[N], std::string_view s)
+{
+    std::size_t n = s.size() < N - 1 ? s.size() : N - 1;
+    std::memcpy(field, s.data(), n);
+    field[n] = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Integer and bit helpers
+// ---------------------------------------------------------------------------
+int clamp_int(int v, int lo, int hi);
+int max_int(int a, int b);
+int min_int(int a, int b);
+int is_in_range(int v, int lo, int hi);
+int is_odd(int v);
+int bool_not(int v);
+int count_common_bits(int a, int b);
+int count_common_low_bits(int a, int b);
+int power_of_ten(int n);
+int ceil_sqrt(int n);
+
+// ---------------------------------------------------------------------------
+// The runtime random generator: the classic C runtime linear congruential
+// generator (draws 0..32767), identical on every platform.
+// ---------------------------------------------------------------------------
+struct runtime_random_state {
+    uint32_t state = 1;
+    uint64_t draws = 0;                   // every draw counts, for tests
+    std::function<int()> source;          // tests may replace the generator
+};
+runtime_random_state& runtime_random();
+void seed_runtime_random(uint32_t seed);
+int draw_random();  // 0..32767, one draw
+int random_in_range(int lo, int hi);
+int roll_bell_percent();
+
+// ---------------------------------------------------------------------------
+// Stopwatches over the millisecond tick counter (wraps at 2^32)
+// ---------------------------------------------------------------------------
+inline constexpr int TICK_TIMER_COUNT = 11;
+uint32_t get_tick_count();
+void set_tick_source(std::function<uint32_t()> source);  // empty = the system clock
+uint32_t restart_timer(int slot);
+int timer_has_elapsed(int slot, uint32_t ms);
+uint32_t get_timer_elapsed(int slot);
+
+// Total physical memory in bytes, saturated to 32 bits.
+uint32_t get_total_physical_memory();
+
+// ---------------------------------------------------------------------------
+// Text helpers and formatters
+// ---------------------------------------------------------------------------
+// printf-style into a 132-byte text, truncated.
+text132 format_text(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+void append_text_bounded(char (&dst)[132], const char* src);
+void append_char(char* text, std::size_t capacity, char c);
+text132 shorten_text(char* text, int n);
+int replace_first_text(char* text, std::size_t capacity, const char* find, const char* repl);
+text132 format_forces_name(const World& w, int force);
+text132 format_count_or_word(int n, const char* word);
+text132 display_unit_name(std::string_view name);
+text132 format_ordinal(int n);
+text132 format_rating_word(int value);

@@ -1,0 +1,126 @@
+// The world: every table that a scenario, saved game or PBEM file holds or that the
+// new-scenario reset writes. About 7 MB plus the undo snapshot: always on the heap.
+#pragma once
+
+#include <memory>
+
+#include "world/records.h"
+
+// The one-level undo snapshot: the items an undoable action may change.
+struct undo_snapshot {
+    int32_t current_unit;
+    hex_cell map_hexes[MAP_CELLS];
+    unit_record units[MAX_UNITS];
+    int32_t playback_count;
+    formation_record formations[FORCE_COUNT][FORMATIONS_PER_FORCE];
+    force_record forces[FORCE_COUNT];
+    int32_t aircraft_lost[FORCE_COUNT];
+    int16_t hex_stack_top[MAP_CELLS];
+    event_record events[EVENT_COUNT];
+    int32_t current_formation;
+    int32_t theater_interdiction[FORCE_COUNT];
+    int32_t nuclear_used[FORCE_COUNT];
+    int32_t chemicals_allowed[FORCE_COUNT];
+    supply_point supply_points[FORCE_COUNT][SUPPLY_POINTS_PER_FORCE];
+    int32_t chemicals_used[FORCE_COUNT];
+    int32_t nuclear_attacks_left[FORCE_COUNT];
+    int32_t rail_transport_available[FORCE_COUNT];
+    int32_t air_transport_available[FORCE_COUNT];
+    int32_t sea_transport_available[FORCE_COUNT];
+    int32_t game_over;
+    int32_t selected_hex[2];
+};
+
+struct World {
+    // Order of battle
+    unit_record units[MAX_UNITS];
+    formation_record formations[FORCE_COUNT][FORMATIONS_PER_FORCE];
+    force_record forces[FORCE_COUNT];
+
+    // Per-force values
+    int32_t shock[FORCE_COUNT];
+    int32_t air_shock[FORCE_COUNT];
+    int32_t rail_damage[FORCE_COUNT];
+    int32_t rail_repair[FORCE_COUNT];
+    int32_t supply_radius[FORCE_COUNT];
+    int32_t theater_recon[FORCE_COUNT];
+    int32_t guerrillas[FORCE_COUNT];
+    int32_t victory_points[FORCE_COUNT];
+    int32_t chemicals_allowed[FORCE_COUNT];
+    int32_t chemicals_used[FORCE_COUNT];
+    int32_t nuclear_attacks[FORCE_COUNT][2];  // {allowed per turn, left this turn}
+    int32_t nuclear_used[FORCE_COUNT];
+    int32_t reentry_point[FORCE_COUNT][3];    // {x, y, spare}
+    int32_t microview_colour[FORCE_COUNT];
+    transport_capacity rail_transport[FORCE_COUNT];
+    transport_capacity air_transport[FORCE_COUNT];
+    transport_capacity sea_transport[FORCE_COUNT];
+    int32_t theater_interdiction[FORCE_COUNT];
+    int32_t aircraft_lost[FORCE_COUNT];
+    int32_t start_strength[FORCE_COUNT];
+    int32_t reinforcements_arrived[FORCE_COUNT];
+    int32_t icon_tint[FORCE_COUNT];
+    int32_t cease_fire;
+
+    // Selection
+    int32_t current_unit;
+    int32_t current_force;
+    int32_t current_formation;
+    int32_t panel_unit;
+    int32_t first_force_this_turn;
+    int32_t selected_hex[2];
+
+    // Map
+    hex_cell map_hexes[MAP_CELLS];
+    int16_t hex_stack_top[MAP_CELLS];
+    int32_t map_max_x;
+    int32_t map_max_y;
+
+    // Calendar and environment
+    calendar_block calendar;
+    environment_block environment;
+    weather_zone weather_zones[3];
+    weather_front next_fronts[3];
+    weather_front current_fronts[3];
+    int32_t precipitation_forecast[3];
+
+    // Side tables
+    event_record events[EVENT_COUNT];
+    supply_point supply_points[FORCE_COUNT][SUPPLY_POINTS_PER_FORCE];
+    place_name place_names[PLACE_NAME_COUNT];
+    replacement_entry replacements[FORCE_COUNT][EQUIPMENT_TYPE_COUNT];
+    news_line news_lines[NEWS_LINE_COUNT];
+    int32_t news_count;
+    int32_t game_over;
+    int32_t game_options[GAME_OPTION_COUNT];
+
+    // File header and session
+    scenario_header header;        // loaded_header
+    scenario_extension extension;  // loaded_extension
+    session_block session;         // also holds play_mode and pbem_phase
+
+    // Game settings stored in saved games
+    int32_t computer_player;
+    int32_t strength_display_scale;
+    int32_t po_intelligence;
+    int32_t po_handicap;
+
+    // Playback record of the current force turn
+    playback_entry playback_record[PLAYBACK_CAPACITY];
+    int32_t playback_count;
+
+    // The last planned route
+    route_step route[ROUTE_CAPACITY];
+
+    // Undo and unsaved changes
+    undo_snapshot undo;
+    int32_t undo_available;
+    int32_t unsaved_changes;
+
+    int32_t current_turn() const { return calendar.current_turn; }
+};
+
+static_assert(std::is_trivially_copyable_v<World>);
+
+// A zeroed world on the heap, as the program has it at start-up.
+std::unique_ptr<World> make_world();

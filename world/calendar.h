@@ -1,0 +1,30 @@
+// Calendar, environment and the weather state of one hex.
+#pragma once
+
+#include "world/helpers.h"
+#include "world/world.h"
+
+extern const uint32_t month_half_days[12];
+extern const char month_names[12][17];
+extern const char half_day_names[2][3];
+extern const char turn_length_names[4][17];
+
+void set_calendar_defaults(World& w);
+int get_half_days_per_turn(const World& w);
+int get_start_half_day(const World& w);
+int is_pm_turn(const World& w, int turn);
+text132 get_turn_date_text(const World& w, int turn, int long_form);
+
+double km_per_hex(const World& w);
+double hexes_to_km(const World& w, int n);
+int get_observation_range(const World& w, int x, int y);
+int get_stacking_limit(const World& w);
+void recompute_weather_zones(World& w, int apply);
+void reset_environment(World& w);
+
+int get_hex_precipitation(const World& w, int x, int y);
+int get_precipitation_toward(const World& w, int unit, int x, int y);
+int get_hex_temperature_class(const World& w, int x, int y);
+int get_hex_ground_state(const World& w, int x, int y);
+int is_hex_muddy(const World& w, int x, int y);
+int is_hex_snowy(const World& w, int x, int y);

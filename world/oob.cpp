@@ -1,5 +1,6 @@
 #include "world/oob.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "world/helpers.h"
@@ -105,4 +106,265 @@ int is_unit_alive(const World& w, int unit, int on_map)
     if (!has_items)
         return 0;
     return !on_map || is_on_map(w, u.x, u.y);
+}
+
+namespace {
+
+bool valid_unit(int unit) { return unit >= 0 && unit < MAX_UNITS; }
+bool valid_force(int force) { return force == 0 || force == 1; }
+bool valid_formation(int force, int n) { return valid_force(force) && n >= 0 && n < FORMATIONS_PER_FORCE; }
+
+}  // namespace
+
+int find_free_unit(const World& w, int force)
+{
+    if (!valid_force(force))
+        return NO_UNIT;
+    for (int u = first_unit_of_force(force); u < first_unit_of_force(force + 1); ++u)
+        if (!is_unit_defined(w, u))
+            return u;
+    return NO_UNIT;
+}
+
+int count_defined_units(const World& w, int force)
+{
+    if (!valid_force(force))
+        return 0;
+    int n = 0;
+    for (int u = first_unit_of_force(force); u < first_unit_of_force(force + 1); ++u)
+        n += is_unit_defined(w, u);
+    return n;
+}
+
+int find_unit_by_name(const World& w, std::string_view name)
+{
+    for (int u = 0; u < MAX_UNITS; ++u)
+        if (is_unit_alive(w, u, 0) && field_text(w.units[u].name) == name)
+            return u;
+    return NO_UNIT;
+}
+
+int get_unit_formation(const World& w, int unit)
+{
+    if (!valid_unit(unit))
+        return NO_FORMATION;
+    const int force = unit / UNITS_PER_FORCE;
+    for (int n = 0; n < FORMATIONS_PER_FORCE; ++n)
+        for (int32_t slot : w.formations[force][n].units)
+            if (slot == unit)
+                return n;
+    return NO_FORMATION;
+}
+
+int is_formation_alive(const World& w, int force, int n, int on_map)
+{
+    if (!valid_formation(force, n))
+        return 0;
+    for (int32_t slot : w.formations[force][n].units)
+        if (is_unit_alive(w, slot, on_map))
+            return 1;
+    return 0;
+}
+
+int get_formation_size(const World& w, int force, int n, int /*ignored*/)
+{
+    if (n >= FORMATIONS_PER_FORCE || !valid_formation(force, n))
+        return FORMATION_UNIT_SLOTS;
+    int size = 0;
+    for (int32_t slot : w.formations[force][n].units) {
+        if (!is_unit_defined(w, slot))
+            break;
+        ++size;
+    }
+    return size;
+}
+
+int is_formation_undivided(const World& w, int force, int n)
+{
+    if (!valid_formation(force, n) || !is_formation_alive(w, force, n, 0))
+        return 0;
+    for (int32_t slot : w.formations[force][n].units)
+        if (is_unit_defined(w, slot) && w.units[slot].status == UNIT_STATUS_DIVIDED)
+            return 0;
+    return 1;
+}
+
+int count_leading_formations(const World& w, int force)
+{
+    if (!valid_force(force))
+        return 0;
+    int n = 0;
+    while (n < FORMATIONS_PER_FORCE && is_unit_defined(w, w.formations[force][n].units[0]))
+        ++n;
+    return n;
+}
+
+int get_force_colour_group(const World& w, int force)
+{
+    if (!valid_force(force))
+        return 10;
+    return int(std::min<uint32_t>(w.units[first_unit_of_force(force)].icon / 640, 10));
+}
+
+int count_filled_formation_slots(const World& w, int force, int n)
+{
+    if (!valid_formation(force, n))
+        return 0;
+    int filled = 0;
+    for (int32_t slot : w.formations[force][n].units)
+        filled += slot >= 0 && slot < NO_UNIT;
+    return filled;
+}
+
+int find_first_formation(const World& w, int force, int on_map_only)
+{
+    if (!valid_force(force))
+        return NO_FORMATION;
+    for (int n = 0; n < FORMATIONS_PER_FORCE; ++n)
+        if (is_formation_alive(w, force, n, on_map_only))
+            return n;
+    return NO_FORMATION;
+}
+
+int find_next_unit(const World& w, int unit, int step, int on_map_only)
+{
+    if (!valid_unit(unit))
+        return unit;
+    const int base = first_unit_of_force(unit / UNITS_PER_FORCE);
+    const int dir = step < 0 ? -1 : 1;
+    int at = unit - base;
+    for (int i = 1; i < UNITS_PER_FORCE; ++i) {
+        at = (at + dir + UNITS_PER_FORCE) % UNITS_PER_FORCE;
+        if (is_unit_alive(w, base + at, on_map_only))
+            return base + at;
+    }
+    return unit;
+}
+
+text132 get_formation_label(const World& w, int force, int n)
+{
+    text132 out;
+    if (!valid_formation(force, n))
+        return out;
+    const text132 name = display_unit_name(field_text(w.formations[force][n].name));
+    const std::string_view force_name = field_text(w.forces[force].name);
+    return format_text("%.*s %s", int(force_name.size()), force_name.data(), name.c_str());
+}
+
+text132 get_unit_full_name(const World& w, int unit)
+{
+    text132 out;
+    if (!is_unit_defined(w, unit)) {
+        out.assign("Invalid Unit");
+        return out;
+    }
+    const int force = unit / UNITS_PER_FORCE;
+    const int n = get_unit_formation(w, unit);
+    // Both names go through display_unit_name: keep the formation's copy apart.
+    text132 formation_name;
+    if (n == NO_FORMATION)
+        formation_name.assign("[unassigned]");
+    else
+        formation_name = display_unit_name(field_text(w.formations[force][n].name));
+    const text132 unit_name = display_unit_name(field_text(w.units[unit].name));
+    const std::string_view force_name = field_text(w.forces[force].name);
+    return format_text("%.*s %s, %s", int(force_name.size()), force_name.data(), formation_name.c_str(),
+                       unit_name.c_str());
+}
+
+void set_unit_veteran(World& w, int unit, int on)
+{
+    if (!is_unit_alive(w, unit, 0))
+        return;
+    if (on)
+        w.units[unit].flags |= UNIT_FLAG_VETERAN;
+    else
+        w.units[unit].flags &= ~uint32_t(UNIT_FLAG_VETERAN);
+}
+
+void prepare_unit_copy(World& w, int unit)
+{
+    if (!valid_unit(unit))
+        return;
+    unit_record& u = w.units[unit];
+    const std::string_view name = field_text(u.name);
+    if (!name.empty() && name.back() != '+' && name.size() < 16) {
+        char buf[sizeof u.name] = {};
+        std::memcpy(buf, name.data(), name.size());
+        buf[name.size()] = '+';
+        set_field_text(u.name, std::string_view(buf, name.size() + 1));
+    }
+    u.x = NO_LOCATION;
+    u.parent = unit;
+    u.status = UNIT_STATUS_NOT_DEPLOYED;
+    u.next_in_hex = NO_UNIT;
+}
+
+void open_formation_slot_after(World& w, int unit)
+{
+    if (!valid_unit(unit))
+        return;
+    const int force = unit / UNITS_PER_FORCE;
+    const int last = first_unit_of_force(force) + UNITS_PER_FORCE - 1;
+    // The force's last record is dropped by the shift: a reference to it ends.
+    auto bump = [last](int32_t& slot) { slot = slot + 1 > last ? NO_UNIT : slot + 1; };
+
+    const int k = get_unit_formation(w, unit);
+    if (k != NO_FORMATION) {
+        int32_t* slots = w.formations[force][k].units;
+        int j = 0;
+        while (slots[j] != unit)
+            ++j;
+        if (j < FORMATION_UNIT_SLOTS - 1) {
+            for (int s = FORMATION_UNIT_SLOTS - 1; s > j + 1; --s)
+                slots[s] = slots[s - 1];
+            slots[j + 1] = unit;
+            for (int s = j + 1; s < FORMATION_UNIT_SLOTS; ++s)
+                if (s == j + 1 || (slots[s] > unit && is_unit_defined(w, slots[s])))
+                    bump(slots[s]);
+        }
+    }
+    for (int n = 0; n < FORMATIONS_PER_FORCE; ++n) {
+        if (n == k)
+            continue;
+        for (int32_t& slot : w.formations[force][n].units)
+            if (slot > unit && is_unit_defined(w, slot))
+                bump(slot);
+    }
+}
+
+void renumber_unit_references(World& w, int from, int delta)
+{
+    if (!valid_unit(from))
+        return;
+    const int lo = first_unit_of_force(from / UNITS_PER_FORCE);
+    const int hi = lo + UNITS_PER_FORCE - 1;
+    for (int16_t& top : w.hex_stack_top) {
+        int t = top;
+        if (t < from || t > hi)
+            continue;
+        t += delta;
+        if (t < lo || t > hi || !is_unit_alive(w, t, 0))
+            t = NO_UNIT;
+        top = int16_t(t);
+    }
+    for (int i = lo; i <= hi; ++i) {
+        int32_t& next = w.units[i].next_in_hex;
+        if (next < from || next >= NO_UNIT)
+            continue;
+        int n = next + delta;
+        // A link must stay inside the force.
+        if (!is_unit_alive(w, i, 0) || n < lo || n > hi)
+            n = NO_UNIT;
+        next = n;
+    }
+}
+
+void purge_formation_slots(World& w)
+{
+    for (auto& force : w.formations)
+        for (formation_record& f : force)
+            for (int32_t& slot : f.units)
+                if (!is_unit_defined(w, slot))
+                    slot = NO_UNIT;
 }

@@ -1,6 +1,9 @@
 // The order of battle: initialisers and the basic record tests every rule asks.
 #pragma once
 
+#include <string_view>
+
+#include "world/helpers.h"
 #include "world/world.h"
 
 void init_unit(World& w, int unit, int with_icon);
@@ -15,3 +18,49 @@ inline int first_unit_of_force(int force) { return force * UNITS_PER_FORCE; }
 int is_unit_defined(const World& w, int unit);
 int is_unit_alive(const World& w, int unit, int on_map);
 int is_on_map(const World& w, int x, int y);
+
+// ---------------------------------------------------------------------------
+// Record tests
+// ---------------------------------------------------------------------------
+// Lowest free record of the force; 4000 when all 2000 are in use.
+int find_free_unit(const World& w, int force);
+int count_defined_units(const World& w, int force);
+// Lowest alive unit whose name equals `name` byte for byte; 4000 when none.
+int find_unit_by_name(const World& w, std::string_view name);
+
+// ---------------------------------------------------------------------------
+// Formation queries
+// ---------------------------------------------------------------------------
+// Lowest formation of the unit's own force that lists the unit; 400 when none.
+int get_unit_formation(const World& w, int unit);
+inline int find_unit_formation(const World& w, int unit) { return get_unit_formation(w, unit); }
+int is_formation_alive(const World& w, int force, int n, int on_map);
+// Leading slots naming records in use; the third argument is not used.
+int get_formation_size(const World& w, int force, int n, int ignored);
+int is_formation_undivided(const World& w, int force, int n);
+int count_leading_formations(const World& w, int force);
+int get_force_colour_group(const World& w, int force);
+// Member slots holding an index below 4000, in any position.
+int count_filled_formation_slots(const World& w, int force, int n);
+// First formation with a live unit (on the map when asked); 400 when none.
+int find_first_formation(const World& w, int force, int on_map_only);
+// Next live unit after `unit` in direction step within its force, wrapping;
+// the unit itself when there is no other.
+int find_next_unit(const World& w, int unit, int step, int on_map_only);
+
+// ---------------------------------------------------------------------------
+// Names
+// ---------------------------------------------------------------------------
+text132 get_formation_label(const World& w, int force, int n);
+text132 get_unit_full_name(const World& w, int unit);
+
+// ---------------------------------------------------------------------------
+// Maintenance
+// ---------------------------------------------------------------------------
+void set_unit_veteran(World& w, int unit, int on);
+void prepare_unit_copy(World& w, int unit);
+// Before the force's records above `unit` move up one to make room at unit + 1.
+void open_formation_slot_after(World& w, int unit);
+// After the force's records at and above `from` moved by delta.
+void renumber_unit_references(World& w, int from, int delta);
+void purge_formation_slots(World& w);

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include "world/oob.h"
+#include "world/services.h"
+#include "world_fixture.h"
+
+namespace {
+
+class OobQueryTest : public WorldTest {
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        w.map_max_x = 99;
+        w.map_max_y = 79;
+        for (auto& force : w.formations)
+            for (formation_record& f : force)
+                for (int32_t& s : f.units)
+                    s = NO_UNIT;
+        for (int16_t& t : w.hex_stack_top)
+            t = NO_UNIT;
+        for (unit_record& u : w.units) {
+            u.next_in_hex = NO_UNIT;
+            u.x = u.y = NO_LOCATION;
+        }
+    }
+    // A live unit with `count` Rifle Squads, at (x, y).
+    void make_alive(int unit, int x = 5, int y = 5, uint32_t count = 3)
+    {
+        unit_record& u = w.units[unit];
+        u.equipment[0] = {7, count, count};
+        u.x = x;
+        u.y = y;
+    }
+};
+
+TEST_F(OobQueryTest, DefinedVersusAlive)
+{
+    w.units[10].equipment[3] = {7, 0, 5};               // authorized only
+    w.units[11].status = UNIT_STATUS_ELIMINATED;        // no slots
+    w.units[12].status = UNIT_STATUS_DIVIDED;
+    make_alive(13);
+    struct Case {
+        int unit, defined, alive;
+    } const cases[] = {{10, 1, 0}, {11, 1, 0}, {12, 1, 0}, {13, 1, 1}, {14, 0, 0}, {-1, 0, 0}, {4000, 0, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_unit_defined(w, c.unit), c.defined) << c.unit;
+        EXPECT_EQ(is_unit_alive(w, c.unit, 0), c.alive) << c.unit;
+    }
+    // On-map bounds on both axes.
+    make_alive(20, 99, 10);
+    EXPECT_EQ(is_unit_alive(w, 20, 1), 1);
+    w.units[20].x = 100;
+    EXPECT_EQ(is_unit_alive(w, 20, 1), 0);
+    w.units[20].x = 999;
+    EXPECT_EQ(is_unit_alive(w, 20, 1), 0);
+    EXPECT_EQ(is_unit_alive(w, 20, 0), 1);
+    w.units[20].x = 3;
+    w.units[20].y = 79;
+    EXPECT_EQ(is_unit_alive(w, 20, 1), 1);
+    w.units[20].y = 80;
+    EXPECT_EQ(is_unit_alive(w, 20, 1), 0);
+}
+
+TEST_F(OobQueryTest, FreeAndCountAndByName)
+{
+    EXPECT_EQ(find_free_unit(w, 1), 2000);
+    make_alive(2000);
+    w.units[2001].status = UNIT_STATUS_ELIMINATED;
+    EXPECT_EQ(find_free_unit(w, 1), 2002);
+    EXPECT_EQ(count_defined_units(w, 1), 2);
+    EXPECT_EQ(count_defined_units(w, 0), 0);
+    for (int u = 0; u < 2000; ++u)
+        w.units[u].equipment[0].authorized = 1;
+    EXPECT_EQ(find_free_unit(w, 0), NO_UNIT);
+    EXPECT_EQ(find_free_unit(w, 2), NO_UNIT);
+
+    // Exact byte compare, lowest alive index, a full 20-byte field without terminator.
+    make_alive(2500);
+    set_field_text(w.units[2500].name, "Alpha");
+    set_field_text(w.units[2000].name, "alpha");
+    std::memcpy(w.units[3000].name, "ABCDEFGHIJKLMNOPQRST", 20);
+    make_alive(3000);
+    EXPECT_EQ(find_unit_by_name(w, "Alpha"), 2500);
+    EXPECT_EQ(find_unit_by_name(w, "Alph"), NO_UNIT);
+    EXPECT_EQ(find_unit_by_name(w, "ABCDEFGHIJKLMNOPQRST"), 3000);
+}
+
+TEST_F(OobQueryTest, FormationQueries)
+{
+    for (int u : {5, 6, 8, 2005})
+        make_alive(u);
+    formation_record& f = w.formations[0][3];
+    f.units[0] = 5;
+    f.units[1] = 6;
+    f.units[3] = 8;
+    EXPECT_EQ(get_formation_size(w, 0, 3, 77), 2);
+    f.units[2] = 7;  // a record not in use also stops the count
+    EXPECT_EQ(get_formation_size(w, 0, 3, 0), 2);
+    EXPECT_EQ(get_formation_size(w, 0, 400, 0), 32);
+    EXPECT_EQ(count_filled_formation_slots(w, 0, 3), 4);
+
+    EXPECT_EQ(get_unit_formation(w, 8), 3);
+    EXPECT_EQ(find_unit_formation(w, 6), 3);
+    EXPECT_EQ(get_unit_formation(w, 9), NO_FORMATION);
+    EXPECT_EQ(get_unit_formation(w, -3), NO_FORMATION);
+    EXPECT_EQ(get_unit_formation(w, 4000), NO_FORMATION);
+    // A unit listed in the other force's formation does not count.
+    w.formations[1][0].units[0] = 5;
+    EXPECT_EQ(get_unit_formation(w, 5), 3);
+
+    // Slot 20 alive with earlier slots empty.
+    w.formations[1][7].units[20] = 2005;
+    EXPECT_EQ(is_formation_alive(w, 1, 7, 0), 1);
+    EXPECT_EQ(is_formation_alive(w, 1, 7, 1), 1);
+    w.units[2005].x = 999;
+    EXPECT_EQ(is_formation_alive(w, 1, 7, 1), 0);
+    EXPECT_EQ(is_formation_alive(w, 1, 400, 0), 0);
+    EXPECT_EQ(find_first_formation(w, 1, 0), 0);  // slot 0 of formation 0 names unit 5 (alive)
+    w.formations[1][0].units[0] = NO_UNIT;
+    EXPECT_EQ(find_first_formation(w, 1, 0), 7);
+    EXPECT_EQ(find_first_formation(w, 1, 1), NO_FORMATION);
+
+    EXPECT_EQ(is_formation_undivided(w, 0, 3), 1);
+    w.units[7].status = UNIT_STATUS_DIVIDED;  // in use, not alive
+    EXPECT_EQ(is_formation_undivided(w, 0, 3), 0);
+    EXPECT_EQ(is_formation_undivided(w, 0, 4), 0);  // no live member
+
+    EXPECT_EQ(count_leading_formations(w, 0), 0);
+    w.formations[0][0].units[0] = 5;
+    w.formations[0][1].units[0] = 6;
+    EXPECT_EQ(count_leading_formations(w, 0), 2);
+
+    w.units[2000].icon = 640 * 3 + 5;
+    EXPECT_EQ(get_force_colour_group(w, 1), 3);
+    w.units[2000].icon = 0xffffffff;
+    EXPECT_EQ(get_force_colour_group(w, 1), 10);
+    EXPECT_EQ(get_force_colour_group(w, 2), 10);
+}
+
+TEST_F(OobQueryTest, FindNextUnitWraps)
+{
+    make_alive(2003);
+    make_alive(3998, 999, 999);
+    EXPECT_EQ(find_next_unit(w, 2003, 1, 0), 3998);
+    EXPECT_EQ(find_next_unit(w, 3998, 1, 0), 2003);
+    EXPECT_EQ(find_next_unit(w, 2003, -1, 0), 3998);
+    EXPECT_EQ(find_next_unit(w, 2003, 1, 1), 2003);  // no other on the map
+    EXPECT_EQ(find_next_unit(w, 2000, 1, 1), 2003);
+    EXPECT_EQ(find_next_unit(w, 0, 1, 0), 0);
+}
+
+TEST_F(OobQueryTest, FullNamesAndLabels)
+{
+    set_field_text(w.forces[1].name, "North");
+    set_field_text(w.units[2100].name, "Alpha");
+    make_alive(2100);
+    EXPECT_EQ(get_unit_full_name(w, 2100), "North [unassigned], Alpha");
+    EXPECT_EQ(get_unit_full_name(w, 4000), "Invalid Unit");
+    EXPECT_EQ(get_unit_full_name(w, 2101), "Invalid Unit");
+
+    // In the game both names are converted, each in its own copy.
+    host().program_mode = PROGRAM_MODE_GAME;
+    set_field_text(w.formations[1][2].name, "1st SS Pz");
+    set_field_text(w.units[2100].name, "SS Recce");
+    w.formations[1][2].units[4] = 2100;
+    EXPECT_EQ(get_unit_full_name(w, 2100), "North 1st \x01\x02 Pz, \x01\x02 Recce");
+    EXPECT_EQ(get_formation_label(w, 1, 2), "North 1st \x01\x02 Pz");
+    EXPECT_EQ(get_formation_label(w, 1, 400), "");
+    host().program_mode = PROGRAM_MODE_FORCE_EDITOR;
+    EXPECT_EQ(get_formation_label(w, 1, 2), "North 1st SS Pz");
+
+    // Unterminated fields stay within their 20 and 17 bytes.
+    std::memcpy(w.forces[1].name, "FFFFFFFFFFFFFFFFF", 17);
+    std::memcpy(w.units[2100].name, "UUUUUUUUUUUUUUUUUUUU", 20);
+    std::memcpy(w.formations[1][2].name, "GGGGGGGGGGGGGGGGGGGG", 20);
+    EXPECT_EQ(get_unit_full_name(w, 2100),
+              "FFFFFFFFFFFFFFFFF GGGGGGGGGGGGGGGGGGGG, UUUUUUUUUUUUUUUUUUUU");
+}
+
+TEST_F(OobQueryTest, VeteranAndCopy)
+{
+    make_alive(30);
+    set_unit_veteran(w, 30, 1);
+    EXPECT_TRUE(w.units[30].flags & UNIT_FLAG_VETERAN);
+    set_unit_veteran(w, 30, 0);
+    EXPECT_FALSE(w.units[30].flags & UNIT_FLAG_VETERAN);
+    set_unit_veteran(w, 31, 1);
+    EXPECT_EQ(w.units[31].flags, 0u);
+    set_unit_veteran(w, 4000, 1);
+
+    struct Case {
+        const char* name;
+        const char* after;
+    } const cases[] = {
+        {"ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO+"},
+        {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP"},
+        {"X+", "X+"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        set_field_text(w.units[40].name, c.name);
+        w.units[40].x = 3;
+        w.units[40].status = UNIT_STATUS_DEFENDING;
+        w.units[40].next_in_hex = 41;
+        prepare_unit_copy(w, 40);
+        EXPECT_STREQ(w.units[40].name, c.after);
+        EXPECT_EQ(w.units[40].x, 999);
+        EXPECT_EQ(w.units[40].parent, 40);
+        EXPECT_EQ(w.units[40].status, 0u);
+        EXPECT_EQ(w.units[40].next_in_hex, NO_UNIT);
+    }
+}
+
+TEST_F(OobQueryTest, RenumberAfterInsertion)
+{
+    // The fixture after the editor shifted 1500..1998 up by one.
+    for (int u = 1400; u < 2000; ++u)
+        if (u != 1500)
+            make_alive(u);
+    w.hex_stack_top[hex_index(1, 1)] = 1999;
+    w.hex_stack_top[hex_index(1, 2)] = 1499;
+    w.hex_stack_top[hex_index(1, 3)] = 1500;
+    w.hex_stack_top[hex_index(1, 4)] = 2500;  // other force: untouched
+    w.units[1499].next_in_hex = 1600;
+    w.units[1700].next_in_hex = 1999;
+    w.units[1701].next_in_hex = 1450;
+    renumber_unit_references(w, 1500, 1);
+    EXPECT_EQ(w.hex_stack_top[hex_index(1, 1)], NO_UNIT);
+    EXPECT_EQ(w.hex_stack_top[hex_index(1, 2)], 1499);
+    EXPECT_EQ(w.hex_stack_top[hex_index(1, 3)], 1501);
+    EXPECT_EQ(w.hex_stack_top[hex_index(1, 4)], 2500);
+    EXPECT_EQ(w.units[1499].next_in_hex, 1601);
+    EXPECT_EQ(w.units[1700].next_in_hex, NO_UNIT);  // would cross into force 2
+    EXPECT_EQ(w.units[1701].next_in_hex, 1450);
+
+    // Removals: no index leaves the force.
+    w.units[10].next_in_hex = 12;
+    make_alive(10);
+    renumber_unit_references(w, 5, -20);
+    EXPECT_EQ(w.units[10].next_in_hex, NO_UNIT);
+    renumber_unit_references(w, 4000, 1);  // ignored
+}
+
+TEST_F(OobQueryTest, OpenFormationSlotAfter)
+{
+    for (int u = 100; u < 140; ++u)
+        make_alive(u);
+    make_alive(1999);
+    formation_record& f = w.formations[0][5];
+    for (int s = 0; s < 32; ++s)
+        f.units[s] = 100 + s;  // unit 110 in slot 10, slot 31 holds 131
+    f.units[20] = 90;          // below the unit: unchanged
+    w.formations[0][9].units[0] = 135;
+    w.formations[0][9].units[1] = 1999;
+    w.formations[0][9].units[2] = 105;
+    w.formations[0][9].units[3] = 120;  // then not in use: unchanged
+    w.units[120].equipment[0] = {};
+    f.units[25] = 200;  // not in use
+
+    open_formation_slot_after(w, 110);
+    EXPECT_EQ(f.units[10], 110);
+    EXPECT_EQ(f.units[11], 111);
+    EXPECT_EQ(f.units[12], 112);  // old slot 11 (111) shifted and bumped
+    EXPECT_EQ(f.units[21], 90);
+    EXPECT_EQ(f.units[26], 200);
+    EXPECT_EQ(f.units[31], 131);  // old slot 30 (130) bumped; old 131 dropped
+    EXPECT_EQ(w.formations[0][9].units[0], 136);
+    EXPECT_EQ(w.formations[0][9].units[1], NO_UNIT);  // never 2000
+    EXPECT_EQ(w.formations[0][9].units[2], 105);
+    EXPECT_EQ(w.formations[0][9].units[3], 120);
+}
+
+TEST_F(OobQueryTest, PurgeKeepsGaps)
+{
+    make_alive(2);
+    w.units[4].status = UNIT_STATUS_ELIMINATED;
+    formation_record& f = w.formations[0][0];
+    f.units[0] = 2;
+    f.units[1] = 3;     // not in use
+    f.units[2] = 4;
+    f.units[3] = -7;    // damaged
+    f.units[4] = 4001;
+    purge_formation_slots(w);
+    EXPECT_EQ(f.units[0], 2);
+    EXPECT_EQ(f.units[1], NO_UNIT);
+    EXPECT_EQ(f.units[2], 4);
+    EXPECT_EQ(f.units[3], NO_UNIT);
+    EXPECT_EQ(f.units[4], NO_UNIT);
+}
+
+}  // namespace

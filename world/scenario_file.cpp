@@ -42,24 +42,21 @@ file_name_text make_safe_file_name(std::string_view text, std::string_view suffi
     if (suffix.size() > FILE_NAME_CAPACITY - 2)
         suffix = suffix.substr(0, FILE_NAME_CAPACITY - 2);
     std::size_t room = FILE_NAME_CAPACITY - 1 - suffix.size();
-    std::string name;
+    file_name_text out;
+    std::size_t n = 0;
+    bool only_dots = true;
     for (char c : text) {
-        if (name.size() == room)
+        if (n == room)
             break;
         auto u = static_cast<unsigned char>(c);
-        name += u < 32 || u == 127 || forbidden.find(c) != std::string_view::npos ? '_' : c;
+        out.data[n++] = u < 32 || u == 127 || forbidden.find(c) != std::string_view::npos ? '_' : c;
+        only_dots = only_dots && c == '.';
     }
     // A name of dots alone would name a folder.
-    if (name.find_first_not_of('.') == std::string::npos)
-    {
-        if (name.empty())
-            name = "_";
-        else
-            name[0] = '_';
-    }
-    name += suffix;
-    file_name_text out;
-    out.assign(name);
+    if (only_dots)
+        out.data[n == 0 ? n++ : 0] = '_';
+    std::memcpy(out.data + n, suffix.data(), suffix.size());
+    out.data[n + suffix.size()] = 0;
     return out;
 }
 

@@ -18,7 +18,9 @@ struct temp_file {
     ~temp_file() {
         if (f) std::fclose(f);
     }
-    void put(const bytes& b) { ASSERT_EQ(std::fwrite(b.data(), 1, b.size(), f), b.size()); }
+    void put(const bytes& b) {
+        if (!b.empty()) ASSERT_EQ(std::fwrite(b.data(), 1, b.size(), f), b.size());
+    }
     void rewind() { std::rewind(f); }
     long position() const { return std::ftell(f); }
 };

@@ -41,6 +41,17 @@ struct HostSettings {
     int32_t oob_list_top = 0;
     // Written into both players' PBEM password fields by the new-scenario reset
     std::string default_pbem_password;
+    // Map view metrics, kept by the map view. The world reads them, writes the
+    // scroll limits (set_map_size) and the view origin after a load.
+    int32_t view_origin[2] = {0, 0};            // first visible column and row
+    int32_t map_area_rect[4] = {0, 0, 0, 0};    // left, top, width, height
+    int32_t hex_column_pitch = 40;
+    int32_t hex_row_pitch = 44;
+    int32_t hex_tile_overlap = 11;              // tile width minus column pitch
+    int32_t visible_columns = 0;
+    int32_t visible_rows = 0;
+    int32_t scroll_limit_x = 0;
+    int32_t scroll_limit_y = 0;
 };
 
 HostSettings& host();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "world/map.h"
 #include "world/oob.h"
 
 const uint32_t month_half_days[12] = {62, 56, 62, 60, 62, 60, 62, 62, 60, 62, 60, 62};
@@ -13,11 +14,6 @@ const char turn_length_names[4][17] = {"Half day turns", "Full day turns", "Half
 namespace {
 
 constexpr int HALF_DAYS_PER_YEAR = 730;
-
-const hex_cell* cell_on_map(const World& w, int x, int y)
-{
-    return is_on_map(w, x, y) ? &w.map_hexes[hex_index(x, y)] : nullptr;
-}
 
 bool environment_on(const World& w) { return w.game_options[OPTION_ENVIRONMENT] != 0; }
 
@@ -104,8 +100,7 @@ double hexes_to_km(const World& w, int n) { return n * km_per_hex(w); }
 
 int get_observation_range(const World& w, int x, int y)
 {
-    const hex_cell* c = cell_on_map(w, x, y);
-    if (!c || (c->flags & HEX_NON_PLAYABLE) || !(c->flags & HEX_PEAK))
+    if (!has_hex_peak(w, x, y))
         return 1;
     if (is_pm_turn(w, w.calendar.current_turn))
         return 1;
@@ -166,7 +161,7 @@ int get_hex_precipitation(const World& w, int x, int y)
 {
     if (!environment_on(w))
         return 0;
-    const hex_cell* c = cell_on_map(w, x, y);
+    const hex_cell* c = cell_at(w, x, y);
     if (!c)
         return 0;
     if (c->conditions & HEX_HEAVY_PRECIPITATION)
@@ -180,7 +175,7 @@ int get_precipitation_toward(const World& w, int unit, int x, int y)
         return 0;
     int p = get_hex_precipitation(w, x, y);
     const unit_record& u = w.units[unit];
-    const hex_cell* own = cell_on_map(w, u.x, u.y);
+    const hex_cell* own = cell_at(w, u.x, u.y);
     if (own && (own->conditions & HEX_HEAVY_PRECIPITATION))
         p = min_int(p + 1, 2);
     return p;
@@ -190,7 +185,7 @@ int get_hex_temperature_class(const World& w, int x, int y)
 {
     if (!environment_on(w))
         return 2;
-    const hex_cell* c = cell_on_map(w, x, y);
+    const hex_cell* c = cell_at(w, x, y);
     if (!c)
         return 2;
     if (c->conditions & HEX_FROZEN)
@@ -206,7 +201,7 @@ int get_hex_temperature_class(const World& w, int x, int y)
 
 int get_hex_ground_state(const World& w, int x, int y)
 {
-    const hex_cell* c = cell_on_map(w, x, y);
+    const hex_cell* c = cell_at(w, x, y);
     if (!c || !environment_on(w) || !(c->conditions & HEX_WET_GROUND))
         return 0;
     bool heavy = c->conditions & HEX_HEAVY_PRECIPITATION;
@@ -217,12 +212,12 @@ int get_hex_ground_state(const World& w, int x, int y)
 
 int is_hex_muddy(const World& w, int x, int y)
 {
-    const hex_cell* c = cell_on_map(w, x, y);
+    const hex_cell* c = cell_at(w, x, y);
     return c && environment_on(w) && (c->flags & HEX_MUDDY) ? 1 : 0;
 }
 
 int is_hex_snowy(const World& w, int x, int y)
 {
-    const hex_cell* c = cell_on_map(w, x, y);
+    const hex_cell* c = cell_at(w, x, y);
     return c && environment_on(w) && (c->flags & HEX_SNOWY) ? 1 : 0;
 }

@@ -89,7 +89,7 @@ int is_unit_defined(const World& w, int unit)
 
 int is_on_map(const World& w, int x, int y)
 {
-    return x >= 0 && x <= w.map_max_x && y >= 0 && y <= w.map_max_y;
+    return x >= 0 && y >= 0 && x <= w.map_max_x && y <= w.map_max_y && x < MAP_SIZE && y < MAP_SIZE;
 }
 
 int is_unit_alive(const World& w, int unit, int on_map)

@@ -6,6 +6,9 @@
 #include <span>
 
 #include "world/implode.h"
+#include "world/world.h"
+
+static_assert(sizeof(World::map_hexes) == STAGING_CAPACITY, "the staging buffer holds the map table");
 
 namespace {
 
@@ -47,4 +50,12 @@ int32_t write_compressed_block(std::FILE* file, const void* source, uint32_t siz
     if (!stored) return 0;
     const uint8_t word[4] = {uint8_t(stored), uint8_t(stored >> 8), uint8_t(stored >> 16), uint8_t(stored >> 24)};
     return write_exact_bytes(file, word, sizeof word) && write_exact_bytes(file, staging.data(), stored) ? 1 : 0;
+}
+
+uint32_t read_compressed_block(World& w, std::FILE* file, void* destination, uint32_t size) {
+    return read_compressed_block(file, destination, size, w.undo_available);
+}
+
+int32_t write_compressed_block(World& w, std::FILE* file, const void* source, uint32_t size) {
+    return write_compressed_block(file, source, size, w.undo_available);
 }

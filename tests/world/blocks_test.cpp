@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "support/codec_samples.h"
+#include "world/world.h"
 #include "world/implode.h"
 
 namespace {
@@ -19,7 +21,8 @@ struct temp_file {
         if (f) std::fclose(f);
     }
     void put(const bytes& b) {
-        if (!b.empty()) ASSERT_EQ(std::fwrite(b.data(), 1, b.size(), f), b.size());
+        if (b.empty()) return;
+        ASSERT_EQ(std::fwrite(b.data(), 1, b.size(), f), b.size());
     }
     void rewind() { std::rewind(f); }
     long position() const { return std::ftell(f); }
@@ -140,6 +143,26 @@ TEST(Blocks, WritesThatCannotCompleteFail) {
     EXPECT_EQ(write_compressed_block(read_only, table.data(), 128, undo), 0);
     EXPECT_EQ(undo, 0);
     std::fclose(read_only);
+}
+
+TEST(Blocks, WorldBlocksEndTheUndoAndLeaveTheSnapshotAlone) {
+    const std::unique_ptr<World> w = make_world();
+    std::memset(w->undo.map_hexes, 0x3c, sizeof w->undo.map_hexes);
+    const bytes map = codec_samples::map_like();
+    std::memcpy(w->map_hexes, map.data(), map.size());
+    temp_file file;
+    w->undo_available = 1;
+    ASSERT_EQ(write_compressed_block(*w, file.f, w->map_hexes, sizeof w->map_hexes), 1);
+    EXPECT_EQ(w->undo_available, 0);
+    std::memset(w->map_hexes, 0, sizeof w->map_hexes);
+    file.rewind();
+    w->undo_available = 1;
+    ASSERT_EQ(read_compressed_block(*w, file.f, w->map_hexes, sizeof w->map_hexes), sizeof w->map_hexes);
+    EXPECT_EQ(w->undo_available, 0);
+    EXPECT_EQ(std::memcmp(w->map_hexes, map.data(), map.size()), 0);
+    const bytes snapshot(reinterpret_cast<const uint8_t*>(w->undo.map_hexes),
+                         reinterpret_cast<const uint8_t*>(w->undo.map_hexes) + sizeof w->undo.map_hexes);
+    EXPECT_TRUE(snapshot == bytes(sizeof w->undo.map_hexes, 0x3c));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -77,6 +78,15 @@ constexpr auto ascii_code = make_code(ascii_code_bits);
 constexpr auto length_decoder = make_decoder<7>(length_code);
 constexpr auto distance_decoder = make_decoder<8>(distance_code);
 constexpr auto ascii_decoder = make_decoder<13>(ascii_code);
+
+// Every code is complete, so any bits decode to some symbol and each one consumes bits.
+template <size_t M>
+constexpr bool complete(const std::array<uint16_t, M>& t) {
+    for (const uint16_t e : t)
+        if ((e >> 8) == 0) return false;
+    return true;
+}
+static_assert(complete(length_decoder) && complete(distance_decoder) && complete(ascii_decoder));
 
 // ---------------------------------------------------------------------------------------------
 // Encoder
@@ -244,8 +254,9 @@ private:
         const uint32_t v = uint32_t(s_[i]) | uint32_t(s_[i + 1]) << 8 | uint32_t(s_[i + 2]) << 16;
         return (v * 2654435761u) >> (32 - implode_work::hash_bits);
     }
-    // Positions inside a run of one byte are left out of the chains: the run's first position
-    // and its last three stand for it, and distance 1 is tried directly.
+    // Positions inside a run of one byte stay out of the chains: the run's first position and
+    // its last three stand for it. Matches from inside a run are found at distance 1 or by
+    // aligning on the run's end (see find).
     bool inside_run(int32_t i) const {
         return i > 0 && i + 4 <= n_ && s_[i - 1] == s_[i] && load32(s_ + i) == s_[i] * 0x01010101u;
     }
@@ -255,7 +266,7 @@ private:
         int32_t len = 0;
         while (len + 8 <= limit) {
             const uint64_t x = load64(s_ + a + len) ^ load64(s_ + b + len);
-            if (x) return uint32_t(len + (__builtin_ctzll(x) >> 3));
+            if (x) return uint32_t(len + (std::countr_zero(x) >> 3));
             len += 8;
         }
         while (len < limit && s_[a + len] == s_[b + len]) ++len;

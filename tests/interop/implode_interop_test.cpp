@@ -90,4 +90,17 @@ TEST(Interop, WeExpandWhatStormImplodes) {
             }
 }
 
+TEST(Interop, OurStreamsAreNoMoreThanTwoPercentLarger) {
+    const std::vector<sample> tables = {
+        {"map", codec_samples::map_like()},
+        {"units", codec_samples::units_like()},
+        {"text", codec_samples::text_bytes(200000)},
+        {"zeros", bytes(4230000, 0)},
+    };
+    for (const auto& [name, data] : tables) {
+        const size_t ours = ours_implode(data).size(), theirs = storm::implode_bytes(data).size();
+        EXPECT_LE(ours * 100, theirs * 102) << name << ": " << ours << " against " << theirs;
+    }
+}
+
 }  // namespace

@@ -38,7 +38,11 @@ int get_equipment_class(int id)
 {
     if (id < 0 || id >= EQUIPMENT_TYPE_COUNT)
         return MOVEMENT_CLASS_NONE;
-    const uint32_t f = equipment_types[id].flags;
+    return get_equipment_class_of_flags(equipment_types[id].flags);
+}
+
+int get_equipment_class_of_flags(uint32_t f)
+{
     if (f & EQUIPMENT_FLAG_RIVERINE)
         return MOVEMENT_CLASS_RIVERINE;
     if (f & EQUIPMENT_FLAG_CARRIER_BASED)

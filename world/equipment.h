@@ -79,6 +79,8 @@ int get_equipment_range_hexes(const World& w, int id);
 void get_equipment_icon_cell(int id, int& x, int& y);
 // Movement class of an entry (14 for an index outside 0..690).
 int get_equipment_class(int id);
+// The movement class a set of equipment flags gives.
+int get_equipment_class_of_flags(uint32_t flags);
 // 1 when the equipment may join the unit.
 int is_equipment_compatible(const World& w, int id, int unit);
 // Flags of a slot's type, 0 for a type outside 0..690.

@@ -32,6 +32,15 @@ build() { # dir, extra cmake args...
 }
 
 build build
+
+# Record where the game lives, as an installer would, unless a record exists already.
+config_home=${XDG_CONFIG_HOME:-}
+[[ $config_home == /* ]] || config_home=${HOME:-}/.config
+registry=${ASHFALL_REGISTRY_FILE:-$config_home/brightwend/registry.ini}
+if [ ! -e "$registry" ] && mkdir -p "$(dirname "$registry")" 2>/dev/null; then
+  printf '%s\n' '[Software\Brightwend\Gravenholt, Ashfall]' "game_path=$PWD/build/data" "cd_path=$PWD/build/data/" \
+    >"$registry" || true
+fi
 if [ "${1:-}" = "--all" ]; then
   build build-asan -DASHFALL_SANITIZE=ON -DASHFALL_BENCH=OFF
   build build-fuzz -DASHFALL_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++

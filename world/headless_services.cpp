@@ -216,6 +216,31 @@ int HeadlessServices::choose_order_from_popup(int unit, int kind, int x, int y)
     popups_.pop_front();
     return c;
 }
+// Recorded as "show_popup_menu text=command|text=command(grayed)|-|...".
+int HeadlessServices::show_popup_menu(const std::vector<PopupMenuItem>& items)
+{
+    std::string shown;
+    for (const PopupMenuItem& item : items) {
+        if (!shown.empty())
+            shown += '|';
+        if (item.text.empty()) {
+            shown += '-';
+            continue;
+        }
+        shown += item.text + "=" + std::to_string(item.command);
+        if (item.grayed)
+            shown += "(grayed)";
+    }
+    record("show_popup_menu " + shown);
+    if (popups_.empty()) {
+        if (strict_)
+            unscripted("popup menu");
+        return 0;
+    }
+    int c = popups_.front();
+    popups_.pop_front();
+    return c;
+}
 void HeadlessServices::show_combat_planning_dialog(int unit, int x, int y)
 {
     record(line("show_combat_planning_dialog", unit, x, y));

@@ -116,6 +116,7 @@ public:
     void post_command(int command) override;
 
     int choose_order_from_popup(int unit, int kind, int x, int y) override;
+    int show_popup_menu(const std::vector<PopupMenuItem>& items) override;
     void show_combat_planning_dialog(int unit, int x, int y) override;
     void add_combat_message(const char* text) override;
     void clear_combat_messages() override;

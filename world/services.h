@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Settings and switches owned by the shell; the world only reads them.
 struct HostSettings {
@@ -84,6 +85,13 @@ struct FileDialogRequest {
     std::string default_extension;
 };
 
+// One entry of a popup menu; an empty text is a separator.
+struct PopupMenuItem {
+    std::string text;
+    int command = 0;
+    bool grayed = false;
+};
+
 class Services {
 public:
     virtual ~Services() = default;
@@ -150,6 +158,9 @@ public:
 
     // Screens
     virtual int choose_order_from_popup(int unit, int kind, int x, int y) = 0;
+    // A popup menu at the mouse position with the finger cursor, tracked with the
+    // right button: the chosen command, 0 when dismissed. It posts nothing.
+    virtual int show_popup_menu(const std::vector<PopupMenuItem>& items) = 0;
     virtual void show_combat_planning_dialog(int unit, int x, int y) = 0;
     virtual void add_combat_message(const char* text) = 0;
     virtual void clear_combat_messages() = 0;

@@ -102,6 +102,7 @@ void HeadlessServices::load_terrain_tiles() { record("load_terrain_tiles"); }
 void HeadlessServices::load_unit_icon_sets(int all) { record(line("load_unit_icon_sets", all)); }
 void HeadlessServices::rebuild_3d_icon_resources() { record("rebuild_3d_icon_resources"); }
 void HeadlessServices::set_main_window_title() { record("set_main_window_title"); }
+void HeadlessServices::set_window_title(const char* text) { record("set_window_title " + str(text)); }
 void HeadlessServices::redraw_formation_change(int of, int nf, int ofm, int nfm)
 {
     record(line("redraw_formation_change", of, nf, ofm, nfm));

@@ -93,6 +93,7 @@ public:
     void load_unit_icon_sets(int all) override;
     void rebuild_3d_icon_resources() override;
     void set_main_window_title() override;
+    void set_window_title(const char* text) override;
     void redraw_formation_change(int old_force, int new_force, int old_formation, int new_formation) override;
     void redraw_force_editor_panels() override;
     void animate_explosion_at_hex(int x, int y, const char* sound_name) override;

@@ -127,6 +127,7 @@ public:
     virtual void load_unit_icon_sets(int all) = 0;
     virtual void rebuild_3d_icon_resources() = 0;
     virtual void set_main_window_title() = 0;
+    virtual void set_window_title(const char* text) = 0;  // exactly this text
     virtual void redraw_formation_change(int old_force, int new_force, int old_formation,
                                          int new_formation) = 0;
     virtual void redraw_force_editor_panels() = 0;

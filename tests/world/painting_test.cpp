@@ -100,6 +100,11 @@ TEST_F(PaintingTest, ShoreBytes)
     paint_hex_tile(w, 5, 4, TERRAIN_DEEP_WATER);
     EXPECT_EQ(at(5, 5).shore[0], 0);
     EXPECT_EQ(at(5, 5).shore[1], HEXSIDE_ALL & ~HEXSIDE_N);
+    // Painting deep water gives a shallow-water neighbour a deep-water shore byte.
+    paint_hex_tile(w, 15, 10, TERRAIN_SHALLOW_WATER);
+    paint_hex_tile(w, 15, 11, TERRAIN_DEEP_WATER);
+    EXPECT_EQ(at(15, 10).shore[1], HEXSIDE_ALL & ~HEXSIDE_S);
+    EXPECT_EQ(at(15, 10).shore[0], 0);
     // Land over water clears the neighbour's shore again.
     paint_hex_tile(w, 5, 4, TERRAIN_HILLS);
     EXPECT_EQ(at(5, 5).shore[1], 0);

@@ -3,6 +3,7 @@
 #include "world/geometry.h"
 #include "world/hex_weather.h"
 #include "world/services.h"
+#include "world/strength.h"
 
 const char terrain_names[43][32] = {
     "open",
@@ -90,19 +91,10 @@ int road_usable(const World& w, int x, int y, int kind)
     return !has_river_or_canal(*c) || !(c->flags & HEX_BRIDGE_DESTROYED);
 }
 
-// The computer opponent's force hears no bridge and rail sounds in play.
-bool is_sound_suppressed(const World& w)
-{
-    if (host().program_mode != PROGRAM_MODE_GAME)
-        return false;
-    if (w.computer_player == COMPUTER_BOTH)
-        return true;
-    return w.current_force == w.computer_player;
-}
-
 void play_map_sound(const World& w, const char* name)
 {
-    if (!is_sound_suppressed(w))
+    // The computer's own force plays its bridges and rail silently.
+    if (!is_force_computer_controlled(w, w.current_force))
         services().play_sound(name, 0);
 }
 

@@ -1,13 +1,18 @@
 #include "world/strength.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "world/calendar.h"
 #include "world/equipment.h"
+#include "world/geometry.h"
+#include "world/hex_weather.h"
 #include "world/map.h"
 #include "world/oob.h"
+#include "world/ownership.h"
 #include "world/services.h"
 #include "world/unit_types.h"
 
@@ -346,4 +351,139 @@ void update_strength_scale(World& w)
 {
     const int best = get_max_unit_strength(w);
     w.strength_display_scale = best < 31 ? 1 : best / 30;
+}
+
+namespace {
+
+// Units in the stack walk of a hex whose top unit belongs to `force`.
+int count_force_stack(const World& w, int x, int y, int force)
+{
+    if (!is_on_map(w, x, y))
+        return 0;
+    int unit = w.hex_stack_top[hex_index(x, y)];
+    if (!is_unit_alive(w, unit, 0) || unit / UNITS_PER_FORCE != force)
+        return 0;
+    int n = 0;
+    while (n < STACK_WALK_LIMIT && is_unit_alive(w, unit, 0)) {
+        ++n;
+        unit = w.units[unit].next_in_hex;
+    }
+    return n;
+}
+
+struct hex_xy {
+    int x, y;
+};
+
+bool is_facing_candidate(const World& w, int x, int y, int enemy)
+{
+    return is_hex_land(w, x, y) && get_hex_owner(w, x, y) == enemy;
+}
+
+// The enemy-owned land hex the unit should face, or false when none lies within the radius.
+// Candidates at the nearest distance are weighed in scan order (columns, then rows);
+// ties are settled by a draw each. `listed`, when given, holds every candidate hex of
+// the map in scan order.
+bool find_facing_target(const World& w, int unit, int whole_map, const std::vector<hex_xy>* listed, int& tx,
+                        int& ty)
+{
+    const unit_record& u = w.units[unit];
+    const int enemy = 1 - unit / UNITS_PER_FORCE;
+    const int radius = whole_map ? std::max(w.map_max_x, w.map_max_y) : 6;
+    // A hex at effective distance d lies within d columns and d rows of the unit: the
+    // nearest ring is found first, then its candidates are visited in the order the
+    // ring search visits them.
+    int nearest = radius + 1;
+    auto consider = [&](int x, int y) {
+        if (!is_facing_candidate(w, x, y, enemy))
+            return;
+        const int d = get_effective_distance(w, u.x, u.y, x, y);
+        if (d >= 1 && d < nearest)
+            nearest = d;
+    };
+    if (listed) {
+        for (const hex_xy& h : *listed)
+            if (std::abs(h.x - u.x) <= radius && std::abs(h.y - u.y) <= radius)
+                consider(h.x, h.y);
+    } else {
+        // Square rings outward; no hex beyond ring r can be nearer than r.
+        for (int r = 1; r <= radius && r < nearest; ++r)
+            for (int x = u.x - r; x <= u.x + r; ++x) {
+                const bool edge_column = x == u.x - r || x == u.x + r;
+                for (int y = u.y - r; y <= u.y + r; y += edge_column ? 1 : 2 * r)
+                    consider(x, y);
+            }
+    }
+    if (nearest > radius)
+        return false;
+    int best_weight = 0;
+    bool found = false;
+    auto weigh = [&](int x, int y) {
+        if (std::abs(x - u.x) > nearest || std::abs(y - u.y) > nearest || !is_facing_candidate(w, x, y, enemy) ||
+            get_effective_distance(w, u.x, u.y, x, y) != nearest)
+            return;
+        const int weight =
+            whole_map || is_hex_observed_by(w, x, y, 1 - enemy) ? count_force_stack(w, x, y, enemy) + 1 : 2;
+        if (weight > best_weight || (weight == best_weight && random_in_range(1, 100) <= 50)) {
+            best_weight = weight;
+            tx = x;
+            ty = y;
+            found = true;
+        }
+    };
+    if (listed) {
+        for (const hex_xy& h : *listed)
+            weigh(h.x, h.y);
+    } else {
+        for (int x = std::max(0, u.x - nearest); x <= std::min(w.map_max_x, u.x + nearest); ++x)
+            for (int y = std::max(0, u.y - nearest); y <= std::min(w.map_max_y, u.y + nearest); ++y)
+                weigh(x, y);
+    }
+    return found;
+}
+
+void apply_facing(World& w, int unit, int direction, int whole_map, const std::vector<hex_xy>* listed)
+{
+    if (!is_unit_alive(w, unit, 1))
+        return;
+    unit_record& u = w.units[unit];
+    if (direction == 8) {
+        int tx = 0, ty = 0;
+        if (!find_facing_target(w, unit, whole_map, listed, tx, ty))
+            return;
+        direction = get_hex_direction(tx, ty, u.x, u.y);
+    }
+    uint32_t bit = UNIT_FLAG_FACING_NW;
+    switch (direction) {
+    case 0: bit = UNIT_FLAG_FACING_N; break;
+    case 1: bit = UNIT_FLAG_FACING_NE; break;
+    case 3: bit = UNIT_FLAG_FACING_SE; break;
+    case 4: bit = UNIT_FLAG_FACING_S; break;
+    case 5: bit = UNIT_FLAG_FACING_SW; break;
+    default: break;
+    }
+    u.flags = (u.flags & ~uint32_t(UNIT_FLAGS_FACING)) | bit;
+}
+
+}  // namespace
+
+void set_unit_facing(World& w, int unit, int direction, int whole_map)
+{
+    apply_facing(w, unit, direction, whole_map, nullptr);
+}
+
+void face_all_units_to_enemy(World& w, int whole_map)
+{
+    // Each force's candidate hexes, listed once in scan order. Where they are many the
+    // ring search finds a near one sooner than a walk of the list.
+    std::vector<hex_xy> candidates[FORCE_COUNT];
+    for (int x = 0; x <= w.map_max_x; ++x)
+        for (int y = 0; y <= w.map_max_y; ++y)
+            if (is_hex_land(w, x, y))
+                candidates[get_hex_owner(w, x, y) ? 1 : 0].push_back({x, y});
+    constexpr std::size_t LIST_LIMIT = 4000;
+    for (int unit = 0; unit < MAX_UNITS; ++unit) {
+        const std::vector<hex_xy>& listed = candidates[1 - unit / UNITS_PER_FORCE];
+        apply_facing(w, unit, 8, whole_map, listed.size() <= LIST_LIMIT ? &listed : nullptr);
+    }
 }

@@ -59,3 +59,8 @@ int get_air_shock_advantage(const World& w, int force);
 // The largest anti-armour, anti-personnel or defence strength of any live unit.
 int get_max_unit_strength(const World& w);
 void update_strength_scale(World& w);
+
+// Facing of the unit's icon: a compass code, or 8 to face the nearest
+// enemy-owned land (within 6 hexes, or anywhere with whole_map).
+void set_unit_facing(World& w, int unit, int direction, int whole_map);
+void face_all_units_to_enemy(World& w, int whole_map);

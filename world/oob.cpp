@@ -168,8 +168,10 @@ int is_formation_alive(const World& w, int force, int n, int on_map)
 
 int get_formation_size(const World& w, int force, int n, int /*ignored*/)
 {
-    if (n >= FORMATIONS_PER_FORCE || !valid_formation(force, n))
+    if (n >= FORMATIONS_PER_FORCE)
         return FORMATION_UNIT_SLOTS;
+    if (!valid_formation(force, n))
+        return 0;
     int size = 0;
     for (int32_t slot : w.formations[force][n].units) {
         if (!is_unit_defined(w, slot))

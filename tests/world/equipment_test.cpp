@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const spec_names[EQUIPMENT_TYPE_COUNT] = {
+const char* const binding_names[EQUIPMENT_TYPE_COUNT] = {
 #include "equipment_names.inc"
 };
 
@@ -59,7 +59,7 @@ TEST_F(EquipmentTest, NamesAndIndicesAreTheStoredOrder)
         const equipment_type& e = equipment_types[i];
         ASSERT_LE(strnlen(e.name, 24), 23u) << i;
         ASSERT_LE(strnlen(e.origin, 24), 23u) << i;
-        EXPECT_STREQ(e.name, spec_names[i]) << i;
+        EXPECT_STREQ(e.name, binding_names[i]) << i;
     }
     EXPECT_STREQ(equipment_types[112 + 111 + 52].name, "Panzerj\x84ger I");
     EXPECT_EQ(std::strlen(equipment_types[200].name), 22u);

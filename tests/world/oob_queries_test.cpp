@@ -98,6 +98,8 @@ TEST_F(OobQueryTest, FormationQueries)
     f.units[2] = 7;  // a record not in use also stops the count
     EXPECT_EQ(get_formation_size(w, 0, 3, 0), 2);
     EXPECT_EQ(get_formation_size(w, 0, 400, 0), 32);
+    EXPECT_EQ(get_formation_size(w, 0, -1, 0), 0);  // nothing a caller could index
+    EXPECT_EQ(get_formation_size(w, 2, 3, 0), 0);
     EXPECT_EQ(count_filled_formation_slots(w, 0, 3), 4);
 
     EXPECT_EQ(get_unit_formation(w, 8), 3);

@@ -108,6 +108,7 @@ void HeadlessServices::redraw_formation_change(int of, int nf, int ofm, int nfm)
     record(line("redraw_formation_change", of, nf, ofm, nfm));
 }
 void HeadlessServices::redraw_force_editor_panels() { record("redraw_force_editor_panels"); }
+void HeadlessServices::show_attack_route_of(int unit) { record(line("show_attack_route_of", unit)); }
 void HeadlessServices::animate_explosion_at_hex(int x, int y, const char* sound)
 {
     record("animate_explosion_at_hex " + str(sound) + line("", x, y));

@@ -96,6 +96,7 @@ public:
     void set_window_title(const char* text) override;
     void redraw_formation_change(int old_force, int new_force, int old_formation, int new_formation) override;
     void redraw_force_editor_panels() override;
+    void show_attack_route_of(int unit) override;
     void animate_explosion_at_hex(int x, int y, const char* sound_name) override;
 
     int show_message_box(const char* title, const char* text, const char* button1, const char* button2,

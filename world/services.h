@@ -53,6 +53,7 @@ struct HostSettings {
     int32_t visible_rows = 0;
     int32_t scroll_limit_x = 0;
     int32_t scroll_limit_y = 0;
+    int32_t unit_panel_rect[4] = {0, 0, 0, 0};  // left, top, width, height
 };
 
 HostSettings& host();
@@ -131,6 +132,9 @@ public:
     virtual void redraw_formation_change(int old_force, int new_force, int old_formation,
                                          int new_formation) = 0;
     virtual void redraw_force_editor_panels() = 0;
+    // When the unit holds a bombardment or assault order: erase any shown route
+    // and show the unit's attack route.
+    virtual void show_attack_route_of(int unit) = 0;
     virtual void animate_explosion_at_hex(int x, int y, const char* sound_name) = 0;
 
     // Boxes, prompts and cursors

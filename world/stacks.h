@@ -1,0 +1,48 @@
+// Hex stacks: a singly linked list per hex, headed by `hex_stack_top` and linked
+// through `next_in_hex` (4000 ends it). Reading, counting, placing and removing
+// units, reordering and selecting, air basing, and the repair of broken links.
+#pragma once
+
+#include "world/world.h"
+
+// Reading stacks
+int get_hex_top_unit(const World& w, int x, int y);
+// Lowest alive unit inside the map bounds whose next link is `unit`; `unit` when none.
+int get_unit_above(const World& w, int unit);
+// The top of the stack holding `unit`. Links that never reach the hex's top are
+// broken: the game is saved as "pu_debug" and the program ends through the
+// fatal service; when that returns, `unit` is answered.
+int get_stack_top(World& w, int unit);
+// Units in the walk of the hex whose top matches the filter (0 force 1,
+// 1 force 2, 3 either; anything else 0).
+int count_hex_stack(const World& w, int x, int y, int filter);
+int is_hex_enemy_occupied(const World& w, int x, int y, int unit);
+
+// Air basing and carriers
+int get_carrier_capacity(const World& w, int x, int y, int force);
+int count_naval_units_in_hex(const World& w, int x, int y);
+int count_carrier_air_units(const World& w, int x, int y, int limit);
+int count_airfield_air_units(const World& w, int x, int y);
+int can_air_unit_use_airfield(const World& w, int x, int y, int check, int unit);
+int can_air_unit_base_at(const World& w, int x, int y, int check, int unit);
+
+// Placing and removing
+int can_place_unit_at(const World& w, int x, int y, int unit);
+int place_unit_in_hex(World& w, int x, int y, int unit);
+void remove_unit_from_hex(World& w, int unit);
+void take_unit_off_map(World& w, int unit, int on_map_only);
+void remove_all_units_of_force(World& w, int force, int one_by_one);
+
+// Reordering and selecting
+void bring_unit_to_stack_top(World& w, int unit, int redraw);
+int rotate_hex_stack(World& w, int x, int y, int redraw);
+int can_rotate_hex_stack(const World& w, int x, int y);
+void select_unit(World& w, int unit, int show);
+int can_select_unit(const World& w, int unit);
+int cycle_hex_stack_at(World& w, int x, int y);
+
+// Search and repair
+int find_nearest_unit_distance(const World& w, int x, int y, int force, int radius, int land_only);
+int check_unit_location(World& w, int unit);
+// Only in the force editor and deployment mode; answers the units corrected.
+int repair_unit_locations(World& w);

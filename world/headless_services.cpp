@@ -179,6 +179,7 @@ void HeadlessServices::wait_for_mouse_release() { record("wait_for_mouse_release
 std::string HeadlessServices::choose_open_file(const FileDialogRequest& r)
 {
     record("choose_open_file " + r.title);
+    dialog_requests.push_back(r);
     if (open_paths_.empty()) {
         if (strict_)
             unscripted("open dialog " + r.title);
@@ -192,6 +193,7 @@ std::string HeadlessServices::choose_open_file(const FileDialogRequest& r)
 std::string HeadlessServices::choose_save_file(const FileDialogRequest& r)
 {
     record("choose_save_file " + r.title);
+    dialog_requests.push_back(r);
     if (save_paths_.empty()) {
         if (strict_)
             unscripted("save dialog " + r.title);

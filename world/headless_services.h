@@ -55,6 +55,8 @@ public:
     std::vector<std::string> boxes;
     std::vector<std::string> message_lines;
     std::vector<std::string> combat_messages;
+    // File dialog requests, in the order they were made.
+    std::vector<FileDialogRequest> dialog_requests;
 
     // Values answered by the screens that have no script
     int pbem_passwords_answer = 1;

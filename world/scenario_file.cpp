@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#include "world/blocks.h"
+#include "world/completeness.h"
+#include "world/ownership.h"
+#include "world/runs.h"
 #include "world/services.h"
 
 const char session_fixed_text[92] =
@@ -112,4 +116,144 @@ int finish_atomic_write(std::FILE* file, const std::string& tmp, const std::stri
     if (!ok)
         std::remove(tmp.c_str());
     return ok ? 1 : 0;
+}
+
+namespace {
+
+template <class T>
+int write_block(World& w, std::FILE* file, T& table)
+{
+    return write_compressed_block(file, &table, uint32_t(sizeof table), w.undo_available);
+}
+
+template <class T>
+int write_raw(std::FILE* file, const T& value)
+{
+    return std::fwrite(&value, 1, sizeof value, file) == sizeof value ? 1 : 0;
+}
+
+int write_items(World& w, std::FILE* file, int kind)
+{
+    if (!write_raw(file, w.header))
+        return 0;
+    if (!write_block(w, file, w.extension) || !write_block(w, file, w.map_hexes) || !write_block(w, file, w.units) ||
+        !write_block(w, file, w.formations) || !write_block(w, file, w.forces) ||
+        !write_block(w, file, w.hex_stack_top) || !write_block(w, file, w.calendar) ||
+        !write_block(w, file, w.environment) || !write_block(w, file, w.events) ||
+        !write_block(w, file, w.supply_points) || !write_block(w, file, w.place_names) ||
+        !write_block(w, file, w.replacements))
+        return 0;
+    if (!write_raw_items(file, run_a_items(w)) || !write_block(w, file, w.news_lines) ||
+        !write_raw_items(file, run_b_items(w, SCENARIO_FORMAT_VERSION)))
+        return 0;
+    if (kind != SCENARIO_KIND_SAVED_GAME && kind != SCENARIO_KIND_PBEM)
+        return 1;
+    if (!write_raw_items(file, run_c_head_items(w)))
+        return 0;
+    w.session.spare = 0;
+    std::memcpy(w.session.fixed_text, session_fixed_text, sizeof w.session.fixed_text);
+    w.session.is_pbem = kind == SCENARIO_KIND_PBEM ? 1 : 0;
+    return write_block(w, file, w.session) && write_raw(file, w.playback_count) &&
+           write_block(w, file, w.playback_record) &&
+           write_raw_items(file, run_c_tail_items(w, SCENARIO_FORMAT_VERSION));
+}
+
+struct save_kind_settings {
+    const char* extension;
+    const char* filter_name;
+    const char* folder;
+    const char* title;
+};
+
+save_kind_settings settings_for(int kind)
+{
+    if (kind == SCENARIO_KIND_SAVED_GAME)
+        return {".SAL", "Saved Games", "SAVES", "Save Game As"};
+    if (kind == SCENARIO_KIND_PBEM)
+        return {".PBL", "PBEM Games", "SAVES", "Save PBEM Game As"};
+    return {".SCE", "Scenario Files", "SCENARIOS", "Save Scenario As"};
+}
+
+void show_write_error()
+{
+    services().show_message_box("WRITE ERROR", "Could not write|to file.", "Continue", "", "", "");
+}
+
+}  // namespace
+
+int write_scenario_file(World& w, std::FILE* file, int kind)
+{
+    services().set_busy_cursor(1);
+    w.header.complete = (check_scenario_completeness(w) & COMPLETENESS_CRITICAL_MASK) ? 0 : 2;
+    compact_all_objectives(w);
+    int ok = write_items(w, file, kind);
+    services().set_busy_cursor(0);
+    return ok;
+}
+
+int write_scenario_file_to(World& w, const std::string& path, int kind)
+{
+    return write_file_atomically(path, [&](std::FILE* file) { return write_scenario_file(w, file, kind); });
+}
+
+int save_scenario_file_as(World& w, int kind)
+{
+    if (kind != SCENARIO_KIND_SCENARIO && kind != SCENARIO_KIND_SAVED_GAME && kind != SCENARIO_KIND_PBEM)
+        return 0;
+    save_kind_settings k = settings_for(kind);
+    file_name_text proposed;
+    if (kind == SCENARIO_KIND_SAVED_GAME)
+        proposed = make_safe_file_name(field_text(w.header.title),
+                                       format_text(" %d%s", w.current_turn() + 1, k.extension));
+    else
+        proposed = make_safe_file_name(field_text(w.header.title), k.extension);
+
+    FileDialogRequest request;
+    request.filter_name = k.filter_name;
+    request.filter_pattern = std::string("*") + k.extension;
+    request.initial_folder = k.folder;
+    request.title = k.title;
+    request.default_extension = k.extension + 1;
+    request.proposed_name = std::string(proposed);
+    std::string path = services().choose_save_file(request);
+    if (path.empty()) {
+        services().show_message_line("Failed to get save file name.", 0);
+        return 0;
+    }
+    remember_scenario_file_name(path);
+    services().show_message_line("", 0);
+
+    std::string tmp = path + ".tmp";
+    std::FILE* file = std::fopen(tmp.c_str(), "wb");
+    if (!file) {
+        show_write_error();
+        return 0;
+    }
+    if (kind == SCENARIO_KIND_SCENARIO) {
+        set_title_from_file_name(w);
+        remember_scenario_file_name(path);
+        const HostSettings& h = host();
+        set_field_text(w.header.magic, h.publisher_magic_switch ? MAGIC_HUGE_PUBLISHER
+                                       : h.author_magic_switch  ? MAGIC_HUGE_AUTHOR
+                                                                : MAGIC_HUGE);
+        w.extension.not_loadable = h.unloadable_save_switch ? 1 : 0;
+        w.session.is_pbem = 0;
+    } else {
+        w.session.is_pbem = kind == SCENARIO_KIND_PBEM ? 1 : 0;
+    }
+    int ok = write_scenario_file(w, file, kind);
+    if (!finish_atomic_write(file, tmp, path, ok)) {
+        show_write_error();
+        return 0;
+    }
+    services().set_main_window_title();
+    return 1;
+}
+
+void save_game_snapshot(World& w, const char* name)
+{
+    std::string folder = game_file_path("Saves", "");
+    ::mkdir(folder.c_str(), 0777);  // an existing folder is fine
+    file_name_text file = make_safe_file_name(name ? name : "", ".sal");
+    write_scenario_file_to(w, game_file_path("Saves", std::string_view(file)), SCENARIO_KIND_SAVED_GAME);
 }

@@ -84,6 +84,9 @@ struct FileDialogRequest {
     std::string initial_folder;
     std::string title;
     std::string default_extension;
+    std::string proposed_name;  // the file name offered in a save dialog
+    std::string second_filter_name;     // an optional second filter entry
+    std::string second_filter_pattern;
 };
 
 // One entry of a popup menu; an empty text is a separator.

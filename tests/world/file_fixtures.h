@@ -1,0 +1,218 @@
+// Worlds and files for the file tests: a randomised but valid world, byte
+// comparison of tables, and a test-side writer of the older file versions.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "world/blocks.h"
+#include "world/world.h"
+
+namespace file_fixtures {
+
+inline std::string temp_dir()
+{
+    char tmpl[] = "/tmp/ashfall_files_XXXXXX";
+    char* d = mkdtemp(tmpl);
+    return d ? d : "/tmp";
+}
+
+template <class T>
+void random_bytes(std::mt19937& rng, T& table)
+{
+    auto* p = reinterpret_cast<uint8_t*>(&table);
+    for (std::size_t i = 0; i < sizeof table; ++i)
+        p[i] = uint8_t(rng());
+}
+
+template <std::size_t N>
+void random_text(std::mt19937& rng, char (&text)[N])
+{
+    random_bytes(rng, text);
+    text[rng() % N] = 0;
+}
+
+inline int pick(std::mt19937& rng, int lo, int hi) { return lo + int(rng() % unsigned(hi - lo + 1)); }
+
+// Every byte random where the format allows, every index valid, stacks consistent.
+inline void fill_valid_world(World& w, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    // The map compresses into the staging buffer only when it is not noise: sparse
+    // random bytes.
+    for (hex_cell& c : w.map_hexes) {
+        auto* p = reinterpret_cast<uint8_t*>(&c);
+        for (std::size_t i = 0; i < sizeof c; ++i)
+            p[i] = rng() % 8 == 0 ? uint8_t(rng()) : 0;
+    }
+    for (hex_cell& c : w.map_hexes)
+        if (c.terrain(TERRAIN_RAIL))
+            c.set_terrain(TERRAIN_BROKEN_RAIL, 0);
+    for (int i = 0; i < MAX_UNITS; ++i) {
+        unit_record& u = w.units[i];
+        random_bytes(rng, u);
+        random_text(rng, u.name);
+        for (equipment_slot& s : u.equipment)
+            s.type = uint32_t(pick(rng, 0, EQUIPMENT_TYPE_COUNT - 1));
+        u.size = pick(rng, 0, 8);
+        u.status = uint32_t(pick(rng, 0, UNIT_STATUS_COUNT - 1));
+        u.emphasis = uint32_t(pick(rng, 0, 2));
+        u.x = u.y = NO_LOCATION;
+        u.next_in_hex = NO_UNIT;
+        u.target_x = pick(rng, 0, 299);
+        u.target_y = pick(rng, 0, 299);
+        u.parent = pick(rng, 0, MAX_UNITS - 1);
+    }
+    for (int16_t& t : w.hex_stack_top)
+        t = NO_UNIT;
+    // Stacks of one to three units in random hexes.
+    for (int i = 0; i + 3 < MAX_UNITS; i += 7) {
+        int x = pick(rng, 0, 299), y = pick(rng, 0, 299);
+        if (w.hex_stack_top[hex_index(x, y)] != NO_UNIT)
+            continue;
+        int n = pick(rng, 1, 3);
+        for (int k = 0; k < n; ++k) {
+            unit_record& u = w.units[i + k];
+            u.x = x;
+            u.y = y;
+            u.next_in_hex = k + 1 < n ? i + k + 1 : NO_UNIT;
+        }
+        w.hex_stack_top[hex_index(x, y)] = int16_t(i);
+    }
+    for (auto& force : w.formations)
+        for (formation_record& f : force) {
+            random_bytes(rng, f);
+            random_text(rng, f.name);
+            for (int32_t& s : f.units)
+                s = pick(rng, 0, NO_UNIT);
+            f.support_scope = uint32_t(pick(rng, 0, 3));
+            f.status = uint32_t(pick(rng, 0, 3));
+            f.orders = uint32_t(pick(rng, 0, 11));
+            f.emphasis = uint32_t(pick(rng, 0, 2));
+            for (formation_objective& o : f.objectives) {
+                bool used = rng() % 2;
+                o.x = used ? pick(rng, 0, 299) : NO_LOCATION;
+                o.y = used ? pick(rng, 0, 299) : NO_LOCATION;
+            }
+        }
+    for (int f = 0; f < 2; ++f) {
+        random_bytes(rng, w.forces[f]);
+        random_text(rng, w.forces[f].name);
+        random_text(rng, w.forces[f].alt_name);
+        w.forces[f].flag = pick(rng, 0, 71);
+    }
+    w.calendar = {pick(rng, 0, 3), pick(rng, 0, 1), pick(rng, 0, 30), pick(rng, 0, 11), pick(rng, 0, 99),
+                  pick(rng, 0, 999), pick(rng, 0, 999)};
+    w.environment = {pick(rng, 0, 6), pick(rng, 0, 2), pick(rng, 0, 4), pick(rng, 0, 7), {pick(rng, 0, 299), NO_LOCATION}};
+    for (weather_zone& z : w.weather_zones)
+        z = {pick(rng, 0, 4), pick(rng, 0, 7), pick(rng, 0, 2)};
+    for (auto* fronts : {&w.next_fronts, &w.current_fronts})
+        for (weather_front& f : *fronts)
+            f = {pick(rng, 0, 8), pick(rng, 0, 2)};
+    for (event_record& e : w.events) {
+        random_bytes(rng, e);
+        e.trigger_event = pick(rng, 0, NO_EVENT);
+        random_text(rng, e.news);
+    }
+    for (auto& force : w.supply_points)
+        for (supply_point& p : force) {
+            random_bytes(rng, p);
+            bool used = rng() % 2;
+            p.x = used ? pick(rng, 0, 299) : NO_LOCATION;
+            p.y = pick(rng, 0, 299);
+        }
+    for (place_name& p : w.place_names) {
+        random_bytes(rng, p);
+        p.x = rng() % 2 ? pick(rng, 0, 299) : NO_LOCATION;
+        p.y = pick(rng, 0, 299);
+        random_text(rng, p.name);
+    }
+    random_bytes(rng, w.replacements);
+    for (news_line& n : w.news_lines)
+        random_text(rng, n.text);
+    w.news_count = pick(rng, 0, NEWS_LINE_COUNT);
+
+    for (auto* pair : {&w.shock, &w.air_shock, &w.rail_damage, &w.rail_repair, &w.supply_radius, &w.theater_recon,
+                       &w.guerrillas, &w.victory_points, &w.chemicals_allowed, &w.chemicals_used, &w.nuclear_used,
+                       &w.microview_colour, &w.theater_interdiction, &w.aircraft_lost, &w.start_strength,
+                       &w.reinforcements_arrived, &w.icon_tint})
+        random_bytes(rng, *pair);
+    random_bytes(rng, w.nuclear_attacks);
+    random_bytes(rng, w.rail_transport);
+    random_bytes(rng, w.air_transport);
+    random_bytes(rng, w.sea_transport);
+    random_bytes(rng, w.precipitation_forecast);
+    for (auto& r : w.reentry_point) {
+        random_bytes(rng, r);
+        r[0] = pick(rng, 0, 299);
+        r[1] = pick(rng, 0, 299);
+    }
+    w.reentry_point[1][0] = w.reentry_point[1][1] = NO_LOCATION;
+    w.cease_fire = pick(rng, 0, 1);
+    w.game_over = pick(rng, 0, 1);
+    w.map_max_x = pick(rng, 19, 299);
+    w.map_max_y = pick(rng, 19, 299);
+
+    random_bytes(rng, w.header);
+    std::strcpy(w.header.magic, "QEN huge scenario");
+    random_text(rng, w.header.title);
+    random_text(rng, w.header.briefing);
+    for (auto& t : w.header.outcome_text)
+        random_text(rng, t);
+    w.header.version = 45;
+    w.header.first_force = pick(rng, 0, 1);
+    random_bytes(rng, w.extension);
+    w.extension.not_loadable = 0;
+    random_bytes(rng, w.session);
+    w.session.play_mode = pick(rng, PLAY_MODE_COMPUTER_FORCE1, PLAY_MODE_PBEM);
+    w.session.pbem_phase = pick(rng, 0, 3);
+    w.session.is_pbem = 0;
+    for (auto& p : w.session.pbem_password)
+        random_text(rng, p);
+
+    w.current_unit = pick(rng, 0, 3999);
+    w.current_formation = pick(rng, 0, 399);
+    w.current_force = pick(rng, 0, 1);
+    w.first_force_this_turn = pick(rng, 0, 1);
+    w.panel_unit = pick(rng, 0, 4000);
+    w.computer_player = pick(rng, 0, 3);
+    random_bytes(rng, w.strength_display_scale);
+    random_bytes(rng, w.game_options);
+    random_bytes(rng, w.po_intelligence);
+    random_bytes(rng, w.po_handicap);
+    random_bytes(rng, w.playback_record);
+    w.playback_count = pick(rng, 0, PLAYBACK_MAX_EVENTS);
+}
+
+template <class T>
+::testing::AssertionResult same_bytes(const char* name, const T& a, const T& b)
+{
+    const auto* pa = reinterpret_cast<const uint8_t*>(&a);
+    const auto* pb = reinterpret_cast<const uint8_t*>(&b);
+    for (std::size_t i = 0; i < sizeof a; ++i)
+        if (pa[i] != pb[i])
+            return ::testing::AssertionFailure() << name << " differs at byte " << i << " of " << sizeof a;
+    return ::testing::AssertionSuccess();
+}
+#define EXPECT_SAME_TABLE(a, b, field) EXPECT_TRUE(file_fixtures::same_bytes(#field, (a).field, (b).field))
+
+// A test-side writer of the file layout of any version 35..45, in the huge or the
+// older non-huge format. Older tables come from the caller as raw bytes.
+struct file_writer {
+    std::FILE* f;
+    int32_t undo = 0;
+    void raw(const void* p, std::size_t n) { ASSERT_EQ(std::fwrite(p, 1, n, f), n); }
+    template <class T>
+    void raw(const T& v) { raw(&v, sizeof v); }
+    void block(const void* p, std::size_t n) { ASSERT_TRUE(write_compressed_block(f, p, uint32_t(n), undo)); }
+    template <class T>
+    void block(const T& v) { block(&v, sizeof v); }
+    void i32(int32_t v) { raw(v); }
+};
+
+}  // namespace file_fixtures

@@ -1,0 +1,444 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "file_fixtures.h"
+#include "world/implode.h"
+#include "world/loader.h"
+#include "world/reset.h"
+#include "world/scenario_file.h"
+#include "world_fixture.h"
+
+using namespace file_fixtures;
+
+namespace {
+
+std::vector<uint8_t> read_all(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_all(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Reads a file by the layout table alone: raw runs of known widths and blocks that
+// must expand to known sizes.
+struct layout_reader {
+    const std::vector<uint8_t>& bytes;
+    std::size_t at = 0;
+    std::vector<uint8_t> out;
+
+    bool raw(std::size_t n)
+    {
+        if (at + n > bytes.size())
+            return false;
+        at += n;
+        return true;
+    }
+    // The block's expanded size, or -1.
+    long block()
+    {
+        if (at + 4 > bytes.size())
+            return -1;
+        uint32_t len = uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+                       uint32_t(bytes[at + 3]) << 24;
+        at += 4;
+        if (at + len > bytes.size())
+            return -1;
+        out.assign(4300000, 0);
+        explode_result r = explode_bytes({bytes.data() + at, len}, out);
+        at += len;
+        return r.status == explode_status::ok ? long(r.written) : -1;
+    }
+    int32_t i32_at(std::size_t offset) const
+    {
+        int32_t v;
+        std::memcpy(&v, bytes.data() + offset, 4);
+        return v;
+    }
+};
+
+class ScenarioIoTest : public WorldTest {
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        dir = temp_dir();
+        host().game_directory = dir;
+    }
+    void TearDown() override
+    {
+        WorldTest::TearDown();
+        std::string cmd = "rm -rf '" + dir + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+
+    // A small fresh scenario as the reset leaves it.
+    void new_scenario(World& x)
+    {
+        svc.calls.clear();
+        reset_scenario(x);
+    }
+    int save(World& x, const std::string& name, int kind) { return write_scenario_file_to(x, path(name), kind); }
+
+    std::string dir;
+};
+
+}  // namespace
+
+TEST_F(ScenarioIoTest, GoldenLayoutOfScenarioAndSavedGame)
+{
+    new_scenario(w);
+    ASSERT_EQ(save(w, "new.SCE", SCENARIO_KIND_SCENARIO), 1);
+    ASSERT_EQ(save(w, "new.SAL", SCENARIO_KIND_SAVED_GAME), 1);
+    const long blocks[] = {696, 4230000, 1520000, 534400, 128, 180000, 28, 24, 90000, 864, 28800, 27640};
+
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        std::vector<uint8_t> bytes = read_all(path(kind ? "new.SAL" : "new.SCE"));
+        layout_reader r{bytes};
+        ASSERT_TRUE(r.raw(33100));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data())), "QEN huge scenario");
+        EXPECT_EQ(r.i32_at(284), 45);
+        EXPECT_EQ(r.i32_at(288), 0) << "a fresh scenario is incomplete";
+        for (long size : blocks)
+            EXPECT_EQ(r.block(), size);
+        std::size_t run_a = r.at;
+        ASSERT_TRUE(r.raw(232));
+        EXPECT_EQ(r.i32_at(run_a), 299) << "run A starts with map_max_x";
+        EXPECT_EQ(r.block(), 66000);
+        ASSERT_TRUE(r.raw(92));
+        if (kind == 1) {
+            ASSERT_TRUE(r.raw(32));
+            EXPECT_EQ(r.block(), 192);
+            EXPECT_EQ(std::memcmp(r.out.data() + 16, session_fixed_text, 92), 0);
+            ASSERT_TRUE(r.raw(4));
+            EXPECT_EQ(r.block(), 400000);
+            ASSERT_TRUE(r.raw(44));
+        }
+        EXPECT_EQ(r.at, bytes.size()) << "the file ends after the last item of its kind";
+    }
+}
+
+TEST_F(ScenarioIoTest, RoundTripKeepsEveryTable)
+{
+    for (int kind : {SCENARIO_KIND_SCENARIO, SCENARIO_KIND_SAVED_GAME, SCENARIO_KIND_PBEM}) {
+        SCOPED_TRACE(kind);
+        fill_valid_world(w, 17u + unsigned(kind));
+        ASSERT_EQ(save(w, "trip.bin", kind), 1);
+
+        auto loaded_ptr = make_world();
+        World& l = *loaded_ptr;
+        new_scenario(l);
+        l.undo_available = 1;
+        host().program_mode = PROGRAM_MODE_GAME;
+        ASSERT_EQ(load_scenario_path(l, path("trip.bin"), kind == 0 ? SCENARIO_KIND_SCENARIO : SCENARIO_KIND_SAVED_GAME), 1);
+        EXPECT_EQ(l.undo_available, 0);
+        if (kind == SCENARIO_KIND_PBEM)
+            EXPECT_TRUE(svc.called("ask_pbem_passwords 3")) << "a PBEM file counts as kind 3";
+
+        EXPECT_SAME_TABLE(w, l, map_hexes);
+        EXPECT_SAME_TABLE(w, l, units);
+        EXPECT_SAME_TABLE(w, l, formations);
+        EXPECT_SAME_TABLE(w, l, forces);
+        EXPECT_SAME_TABLE(w, l, hex_stack_top);
+        EXPECT_SAME_TABLE(w, l, calendar);
+        EXPECT_SAME_TABLE(w, l, environment);
+        EXPECT_SAME_TABLE(w, l, events);
+        EXPECT_SAME_TABLE(w, l, supply_points);
+        EXPECT_SAME_TABLE(w, l, place_names);
+        EXPECT_SAME_TABLE(w, l, replacements);
+        EXPECT_SAME_TABLE(w, l, news_lines);
+        EXPECT_SAME_TABLE(w, l, extension);
+        EXPECT_EQ(raw_items_bytes(run_a_items(w)), raw_items_bytes(run_a_items(l)));
+        EXPECT_EQ(raw_items_bytes(run_b_items(w, 45)), raw_items_bytes(run_b_items(l, 45)));
+        // The header except what the loader recomputes.
+        scenario_header expected = w.header;
+        std::memcpy(expected.force_name, l.header.force_name, sizeof expected.force_name);
+        EXPECT_TRUE(same_bytes("header", expected, l.header));
+        if (kind != SCENARIO_KIND_SCENARIO) {
+            EXPECT_EQ(raw_items_bytes(run_c_head_items(w)), raw_items_bytes(run_c_head_items(l)));
+            EXPECT_EQ(raw_items_bytes(run_c_tail_items(w, 45)), raw_items_bytes(run_c_tail_items(l, 45)));
+            EXPECT_SAME_TABLE(w, l, session);
+            EXPECT_SAME_TABLE(w, l, playback_record);
+            EXPECT_EQ(l.playback_count, w.playback_count);
+            EXPECT_EQ(l.computer_player, w.computer_player);
+            EXPECT_EQ(l.current_force, w.current_force);
+            EXPECT_EQ(l.session.is_pbem, kind == SCENARIO_KIND_PBEM ? 1 : 0);
+        }
+    }
+}
+
+TEST_F(ScenarioIoTest, RefusedAndDamagedFilesKeepTheWorld)
+{
+    fill_valid_world(w, 5);
+    ASSERT_EQ(save(w, "game.SAL", SCENARIO_KIND_SAVED_GAME), 1);
+    std::vector<uint8_t> good = read_all(path("game.SAL"));
+
+    auto live_ptr = make_world();
+    World& live = *live_ptr;
+    fill_valid_world(live, 99);
+    auto before_ptr = make_world();
+    std::memcpy(static_cast<void*>(before_ptr.get()), &live, offsetof(World, undo));
+    auto unchanged = [&] {
+        return std::memcmp(before_ptr.get(), &live, offsetof(World, undo)) == 0;
+    };
+    host().program_mode = PROGRAM_MODE_GAME;
+
+    // Marked not loadable: refused by the probe.
+    fill_valid_world(w, 5);
+    w.extension.not_loadable = 1;
+    ASSERT_EQ(save(w, "locked.SAL", SCENARIO_KIND_SAVED_GAME), 1);
+    svc.answer_box(1, "NOT LOADABLE");
+    EXPECT_EQ(load_scenario_path(live, path("locked.SAL"), SCENARIO_KIND_SAVED_GAME), 0);
+    EXPECT_TRUE(unchanged());
+
+    // Cut inside the unit block: "No" keeps the previous world, "Yes" the blocks read.
+    // Cut right after the map block: the units and everything after are missing.
+    layout_reader lr{good};
+    lr.raw(33100);
+    lr.block();
+    ASSERT_EQ(lr.block(), 4230000);
+    std::vector<uint8_t> cut(good.begin(), good.begin() + long(lr.at) + 10);
+    write_all(path("cut.SAL"), cut);
+    svc.answer_box(2, "CAUTION");
+    EXPECT_EQ(load_scenario_path(live, path("cut.SAL"), SCENARIO_KIND_SAVED_GAME), 0);
+    EXPECT_TRUE(unchanged());
+    svc.answer_box(1, "CAUTION");
+    EXPECT_EQ(load_scenario_path(live, path("cut.SAL"), SCENARIO_KIND_SAVED_GAME), 1);
+    EXPECT_SAME_TABLE(w, live, map_hexes);
+    EXPECT_STREQ(live.forces[0].name, "1st Force") << "tables after the cut are as a new scenario has them";
+    std::memcpy(static_cast<void*>(&live), before_ptr.get(), offsetof(World, undo));
+
+    // A refused PBEM password leaves the previous world, not the opponent's.
+    fill_valid_world(w, 5);
+    ASSERT_EQ(save(w, "turn.PBL", SCENARIO_KIND_PBEM), 1);
+    svc.pbem_passwords_answer = 0;
+    EXPECT_EQ(load_scenario_path(live, path("turn.PBL"), SCENARIO_KIND_PBEM), 0);
+    EXPECT_TRUE(unchanged());
+    EXPECT_TRUE(svc.called("ask_pbem_passwords 3"));
+    svc.pbem_passwords_answer = 1;
+
+    // A version below 35 is refused without a message.
+    std::vector<uint8_t> v34 = good;
+    v34[284] = 34;
+    write_all(path("v34.SAL"), v34);
+    EXPECT_EQ(load_scenario_path(live, path("v34.SAL"), SCENARIO_KIND_SAVED_GAME), 0);
+    EXPECT_TRUE(unchanged());
+
+    // Unknown magic: the probe refuses; the header reader takes the title from the name.
+    std::vector<uint8_t> alien = good;
+    alien[0] = 'X';
+    write_all(path("Alien Lands.SCE"), alien);
+    svc.answer_box(1, "NOT LOADABLE");
+    EXPECT_EQ(load_scenario_path(live, path("Alien Lands.SCE"), SCENARIO_KIND_SCENARIO), 0);
+    EXPECT_TRUE(unchanged());
+    std::FILE* f = std::fopen(path("Alien Lands.SCE").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    remember_scenario_file_name(path("Alien Lands.SCE"));
+    EXPECT_EQ(read_scenario_header(w, f), 0);
+    EXPECT_EQ(std::ftell(f), 0L);
+    EXPECT_STREQ(w.header.title, "Alien Lands");
+    EXPECT_STREQ(w.header.magic, "QEN huge scenario");
+    std::fclose(f);
+}
+
+TEST_F(ScenarioIoTest, HostileFileIsRepairedInOnePass)
+{
+    fill_valid_world(w, 8);
+    w.hex_stack_top[hex_index(3, 3)] = 5000;
+    w.hex_stack_top[hex_index(4, 4)] = -7;
+    // A cycle: 10 -> 11 -> 10 in hex (5, 5).
+    for (int u : {10, 11}) {
+        w.units[u].x = 5;
+        w.units[u].y = 5;
+    }
+    w.hex_stack_top[hex_index(5, 5)] = 10;
+    w.units[10].next_in_hex = 11;
+    w.units[11].next_in_hex = 10;
+    w.units[12].next_in_hex = 77777;
+    w.units[13].x = 450;
+    w.formations[1][7].units[3] = 9999;
+    w.units[14].equipment[2].type = 4000;
+    std::memset(w.units[15].name, 'A', sizeof w.units[15].name);
+    std::memset(w.forces[1].name, 'B', sizeof w.forces[1].name);
+    std::memset(w.header.title, 'C', sizeof w.header.title);
+    w.playback_count = 30000;
+    w.news_count = 9999;
+    w.calendar.start_month = 20;
+    w.current_formation = -3;
+    w.computer_player = 12;
+    w.events[4].trigger_event = 100000;
+    ASSERT_EQ(save(w, "hostile.SAL", SCENARIO_KIND_SAVED_GAME), 1);
+
+    auto live_ptr = make_world();
+    World& live = *live_ptr;
+    new_scenario(live);
+    host().program_mode = PROGRAM_MODE_GAME;
+    svc.answer_box(1, "REPAIRED");
+    ASSERT_EQ(load_scenario_path(live, path("hostile.SAL"), SCENARIO_KIND_SAVED_GAME), 1);
+    EXPECT_EQ(svc.count("show_message_box"), 1) << "one summary box";
+
+    // Every stack is a simple chain of units standing in its hex.
+    std::vector<int> seen(MAX_UNITS, 0);
+    for (int x = 0; x < MAP_SIZE; ++x)
+        for (int y = 0; y < MAP_SIZE; ++y) {
+            int u = live.hex_stack_top[hex_index(x, y)];
+            ASSERT_TRUE(u == NO_UNIT || (u >= 0 && u < MAX_UNITS));
+            for (int steps = 0; u != NO_UNIT; ++steps) {
+                ASSERT_LT(steps, MAX_UNITS);
+                ASSERT_EQ(seen[std::size_t(u)]++, 0);
+                ASSERT_EQ(live.units[u].x, x);
+                ASSERT_EQ(live.units[u].y, y);
+                u = live.units[u].next_in_hex;
+                ASSERT_TRUE(u == NO_UNIT || (u >= 0 && u < MAX_UNITS));
+            }
+        }
+    EXPECT_EQ(live.hex_stack_top[hex_index(3, 3)], NO_UNIT);
+    EXPECT_EQ(live.units[12].next_in_hex, NO_UNIT);
+    EXPECT_EQ(live.units[13].x, NO_LOCATION);
+    EXPECT_EQ(live.formations[1][7].units[3], NO_UNIT);
+    EXPECT_EQ(live.units[14].equipment[2].authorized, 0u);
+    EXPECT_EQ(live.units[15].name[19], 0);
+    EXPECT_EQ(std::string(live.forces[1].name), std::string(16, 'B'));
+    EXPECT_EQ(std::string(live.header.force_name[1]), std::string(16, 'B'));
+    EXPECT_EQ(std::strlen(live.header.title), 263u);
+    EXPECT_LE(live.playback_count, PLAYBACK_MAX_EVENTS);
+    EXPECT_LE(live.news_count, NEWS_LINE_COUNT);
+    EXPECT_LE(live.calendar.start_month, 11);
+    EXPECT_EQ(live.current_formation, 0);
+    EXPECT_EQ(live.computer_player, COMPUTER_NEITHER);
+    EXPECT_EQ(live.events[4].trigger_event, NO_EVENT);
+}
+
+TEST_F(ScenarioIoTest, WriterStopsAtTheFirstFailedWrite)
+{
+    new_scenario(w);
+    ASSERT_EQ(save(w, "full.SAL", SCENARIO_KIND_SAVED_GAME), 1);
+    const long size = long(read_all(path("full.SAL")).size());
+
+    // The file system refuses bytes past `limit` (a file size limit for the test).
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    std::vector<uint8_t> previous = read_all(path("full.SAL"));
+    for (long limit : {0L, 100L, 33100L, 33200L, size / 3, size - 300, size - 44, size - 1}) {
+        SCOPED_TRACE(limit);
+        std::FILE* f = std::fopen(path("limited.SAL").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::setvbuf(f, nullptr, _IONBF, 0);
+        rlimit l = old_limit;
+        l.rlim_cur = rlim_t(limit);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &l), 0);
+        int ok = write_scenario_file(w, f, SCENARIO_KIND_SAVED_GAME);
+        // The same through the atomic path: the previous file stays whole.
+        int replaced = write_scenario_file_to(w, path("full.SAL"), SCENARIO_KIND_SAVED_GAME);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old_limit), 0);
+        std::fclose(f);
+        EXPECT_EQ(ok, 0);
+        EXPECT_EQ(replaced, 0);
+        EXPECT_EQ(read_all(path("full.SAL")), previous);
+        EXPECT_FALSE(std::ifstream(path("full.SAL.tmp")).good()) << "the temporary file is removed";
+    }
+    std::signal(SIGXFSZ, SIG_DFL);
+}
+
+TEST_F(ScenarioIoTest, QuickSaveKeepsThePreviousFileWhenItFails)
+{
+    new_scenario(w);
+    save_game_snapshot(w, "auto");
+    std::vector<uint8_t> first = read_all(path("Saves/auto.sal"));
+    ASSERT_GT(first.size(), 33100u);
+    EXPECT_EQ(svc.count("show_message_box"), 0);
+
+    // The temporary file cannot be created: the save fails silently, the old one stays.
+    ASSERT_EQ(::mkdir(path("Saves/auto.sal.tmp").c_str(), 0777), 0);
+    w.calendar.current_turn = 5;
+    save_game_snapshot(w, "auto");
+    EXPECT_EQ(read_all(path("Saves/auto.sal")), first);
+    EXPECT_EQ(svc.count("show_message_box"), 0);
+
+    // Names cannot leave the folder.
+    save_game_snapshot(w, "../escape");
+    EXPECT_EQ(read_all(path("escape.sal")).size(), 0u);
+    EXPECT_GT(read_all(path("Saves/.._escape.sal")).size(), 0u);
+}
+
+TEST_F(ScenarioIoTest, SaveAsNamesMagicAndSession)
+{
+    new_scenario(w);
+    set_field_text(w.header.title, "Title");
+    struct Case {
+        int kind, turn;
+        const char* proposed;
+        const char* folder;
+        const char* dialog;
+    };
+    const Case cases[] = {
+        {SCENARIO_KIND_SAVED_GAME, 0, "Title 1.SAL", "SAVES", "Save Game As"},
+        {SCENARIO_KIND_SAVED_GAME, 9, "Title 10.SAL", "SAVES", "Save Game As"},
+        {SCENARIO_KIND_PBEM, 3, "Title.PBL", "SAVES", "Save PBEM Game As"},
+        {SCENARIO_KIND_SCENARIO, 0, "Title.SCE", "SCENARIOS", "Save Scenario As"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proposed);
+        w.calendar.current_turn = c.turn;
+        svc.dialog_requests.clear();
+        svc.answer_save_file(path("out.bin"));
+        ASSERT_EQ(save_scenario_file_as(w, c.kind), 1);
+        ASSERT_EQ(svc.dialog_requests.size(), 1u);
+        EXPECT_EQ(svc.dialog_requests[0].proposed_name, c.proposed);
+        EXPECT_EQ(svc.dialog_requests[0].initial_folder, c.folder);
+        EXPECT_EQ(svc.dialog_requests[0].title, c.dialog);
+        if (c.kind != SCENARIO_KIND_SCENARIO)
+            EXPECT_EQ(w.session.is_pbem, c.kind == SCENARIO_KIND_PBEM ? 1 : 0);
+        set_field_text(w.header.title, "Title");
+    }
+
+    // Kind 0: the title from the chosen name, the magic from the switches (P wins).
+    struct Magic {
+        int publisher, author, unloadable;
+        const char* magic;
+    };
+    const Magic magics[] = {{0, 0, 0, "QEN huge scenario"},
+                            {1, 0, 0, "QEN huge scenario P"},
+                            {0, 1, 1, "QEN huge scenario N"},
+                            {1, 1, 0, "QEN huge scenario P"}};
+    for (const Magic& m : magics) {
+        host().publisher_magic_switch = m.publisher;
+        host().author_magic_switch = m.author;
+        host().unloadable_save_switch = m.unloadable;
+        w.session.is_pbem = 1;
+        svc.answer_save_file(path("Bridgehead.SCE"));
+        ASSERT_EQ(save_scenario_file_as(w, SCENARIO_KIND_SCENARIO), 1);
+        EXPECT_STREQ(w.header.magic, m.magic);
+        EXPECT_STREQ(w.header.title, "Bridgehead");
+        EXPECT_EQ(w.extension.not_loadable, m.unloadable);
+        EXPECT_EQ(w.session.is_pbem, 0);
+        std::vector<uint8_t> bytes = read_all(path("Bridgehead.SCE"));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data())), m.magic);
+    }
+    EXPECT_EQ(probe_scenario_file(path("Bridgehead.SCE")), 2);
+
+    // Cancel and a file that cannot be created.
+    svc.answer_save_file("");
+    EXPECT_EQ(save_scenario_file_as(w, SCENARIO_KIND_SAVED_GAME), 0);
+    EXPECT_EQ(svc.message_lines.back(), "Failed to get save file name.");
+    svc.answer_save_file(path("no/such/folder/x.SAL"));
+    svc.answer_box(1, "WRITE ERROR");
+    EXPECT_EQ(save_scenario_file_as(w, SCENARIO_KIND_SAVED_GAME), 0);
+}

@@ -1,0 +1,726 @@
+#include "world/loader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "world/blocks.h"
+#include "world/events.h"
+#include "world/geometry.h"
+#include "world/oob.h"
+#include "world/reset.h"
+#include "world/scenario_file.h"
+#include "world/services.h"
+
+namespace {
+
+// Older non-huge format: 100 x 100 map, 1000 units, 100 formations per force.
+inline constexpr int OLD_MAP_SIZE = 100;
+inline constexpr int OLD_UNITS = 1000;
+inline constexpr int OLD_UNITS_PER_FORCE = 500;
+inline constexpr int OLD_NO_UNIT = 1000;
+inline constexpr int OLD_FORMATIONS_PER_FORCE = 100;
+inline constexpr int OLD_SUPPLY_POINTS = 9;
+inline constexpr int OLD_PLACE_NAMES = 200;
+inline constexpr int OLD_OBJECTIVES = 19;
+
+struct old_formation_record {
+    char name[20];
+    int32_t units[FORMATION_UNIT_SLOTS];
+    int32_t proficiency;
+    int32_t supply;
+    uint32_t support_scope;
+    uint32_t status;
+    uint32_t orders;
+    uint32_t emphasis;
+    int32_t activation_turn;
+    formation_objective objectives[OLD_OBJECTIVES];
+    uint32_t reserved[6];
+};
+static_assert(sizeof(old_formation_record) == 428);
+static_assert(offsetof(old_formation_record, objectives) == 176);
+
+struct old_event_record {
+    int32_t head[10];
+    char news[132];
+};
+static_assert(sizeof(old_event_record) == 172);
+
+old_event_record old_events[EVENT_COUNT];
+
+template <class T>
+bool read_block(std::FILE* file, T& table, World& w)
+{
+    return read_compressed_block(file, &table, uint32_t(sizeof table), w.undo_available) == sizeof table;
+}
+
+bool read_block_bytes(std::FILE* file, void* table, std::size_t size, World& w)
+{
+    return read_compressed_block(file, table, uint32_t(size), w.undo_available) == size;
+}
+
+template <class T>
+bool read_raw(std::FILE* file, T& value)
+{
+    T tmp;
+    if (!read_exact_bytes(file, &tmp, sizeof tmp))
+        return false;
+    value = tmp;
+    return true;
+}
+
+// 0 unknown; 1 plain, 2 publisher, 3 author. `old` tells the non-huge format.
+int magic_mark(std::string_view magic, bool* old = nullptr)
+{
+    struct known {
+        const char* text;
+        int mark;
+        bool old;
+    };
+    static const known table[] = {
+        {MAGIC_HUGE, 1, false}, {MAGIC_HUGE_PUBLISHER, 2, false}, {MAGIC_HUGE_AUTHOR, 3, false},
+        {MAGIC_OLD, 1, true},   {MAGIC_OLD_PUBLISHER, 2, true},   {MAGIC_OLD_AUTHOR, 3, true},
+    };
+    for (const known& k : table)
+        if (magic == k.text) {
+            if (old)
+                *old = k.old;
+            return k.mark;
+        }
+    return 0;
+}
+
+int convert_old_unit_number(int n)
+{
+    if (n == OLD_NO_UNIT)
+        return NO_UNIT;
+    return n >= OLD_UNITS_PER_FORCE ? n + (UNITS_PER_FORCE - OLD_UNITS_PER_FORCE) : n;
+}
+
+// Links of a live unit that name a unit that is not alive are cut.
+int repair_stack_links(World& w)
+{
+    int repaired = 0;
+    for (int u = 0; u < MAX_UNITS; ++u) {
+        unit_record& r = w.units[u];
+        if (!is_unit_alive(w, u, 0) || r.next_in_hex == NO_UNIT)
+            continue;
+        if (!is_unit_alive(w, r.next_in_hex, 0)) {
+            r.next_in_hex = NO_UNIT;
+            ++repaired;
+        }
+    }
+    return repaired;
+}
+
+// A new game starts without leftover orders.
+void clear_unit_targets(World& w)
+{
+    for (int u = 0; u < MAX_UNITS; ++u) {
+        unit_record& r = w.units[u];
+        if (is_unit_alive(w, u, 1) && is_on_map(w, r.target_x, r.target_y))
+            r.target_x = NO_LOCATION;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Repair pass
+// ---------------------------------------------------------------------------
+template <std::size_t N>
+void terminate(char (&text)[N], load_repairs& r)
+{
+    if (strnlen(text, N) == N) {
+        text[N - 1] = 0;
+        ++r.texts;
+    }
+}
+
+void bound(int32_t& v, int lo, int hi, int32_t fallback, int& counter)
+{
+    if (v < lo || v > hi) {
+        v = fallback;
+        ++counter;
+    }
+}
+
+void bound(uint32_t& v, uint32_t hi, uint32_t fallback, int& counter)
+{
+    if (v > hi) {
+        v = fallback;
+        ++counter;
+    }
+}
+
+bool in_map_array(int x, int y) { return x >= 0 && x < MAP_SIZE && y >= 0 && y < MAP_SIZE; }
+
+// A hex reference is 999 (none) or a cell of the map arrays.
+void bound_hex(int32_t& x, int32_t& y, int& counter)
+{
+    if (x == NO_LOCATION || in_map_array(x, y))
+        return;
+    x = NO_LOCATION;
+    y = NO_LOCATION;
+    ++counter;
+}
+
+void sanitize_units(World& w, load_repairs& r)
+{
+    for (int u = 0; u < MAX_UNITS; ++u) {
+        unit_record& unit = w.units[u];
+        terminate(unit.name, r);
+        for (equipment_slot& s : unit.equipment)
+            if (s.type >= uint32_t(EQUIPMENT_TYPE_COUNT)) {
+                s = {0, 0, 0};
+                ++r.entries;
+            }
+        bound(unit.size, 0, 8, 0, r.entries);
+        bound(unit.status, UNIT_STATUS_COUNT - 1, UNIT_STATUS_NOT_DEPLOYED, r.entries);
+        bound(unit.emphasis, LOSS_EMPHASIS_IGNORE, LOSS_EMPHASIS_LIMIT, r.entries);
+        bound_hex(unit.x, unit.y, r.entries);
+        bound_hex(unit.target_x, unit.target_y, r.entries);
+        bound(unit.next_in_hex, 0, NO_UNIT, NO_UNIT, r.links);
+        bound(unit.parent, 0, MAX_UNITS - 1, u, r.links);
+    }
+}
+
+// Every stack top names a unit or is empty; every stack is a simple chain of units
+// that stand in its hex; units in no stack have no link.
+void sanitize_stacks(World& w, load_repairs& r)
+{
+    std::vector<uint8_t> reached(MAX_UNITS, 0);
+    for (int x = 0; x < MAP_SIZE; ++x)
+        for (int y = 0; y < MAP_SIZE; ++y) {
+            int16_t& top = w.hex_stack_top[hex_index(x, y)];
+            if (top != NO_UNIT && (top < 0 || top >= MAX_UNITS)) {
+                top = NO_UNIT;
+                ++r.links;
+            }
+            int32_t* link = nullptr;
+            int u = top;
+            while (u != NO_UNIT) {
+                unit_record& unit = w.units[u];
+                if (reached[std::size_t(u)] || unit.x != x || unit.y != y) {
+                    if (link)
+                        *link = NO_UNIT;
+                    else
+                        top = NO_UNIT;
+                    ++r.links;
+                    break;
+                }
+                reached[std::size_t(u)] = 1;
+                link = &unit.next_in_hex;
+                u = unit.next_in_hex;
+            }
+        }
+    for (int u = 0; u < MAX_UNITS; ++u)
+        if (!reached[std::size_t(u)] && w.units[u].next_in_hex != NO_UNIT) {
+            w.units[u].next_in_hex = NO_UNIT;
+            ++r.links;
+        }
+}
+
+void sanitize_formations(World& w, load_repairs& r)
+{
+    for (auto& force : w.formations)
+        for (formation_record& f : force) {
+            terminate(f.name, r);
+            for (int32_t& slot : f.units)
+                bound(slot, 0, NO_UNIT, NO_UNIT, r.links);
+            bound(f.support_scope, SUPPORT_SCOPE_FREE, SUPPORT_SCOPE_INTERNAL, r.entries);
+            bound(f.status, FORMATION_STATUS_IN_RESERVE, FORMATION_STATUS_NONE, r.entries);
+            bound(f.orders, FORMATION_ORDERS_NONE, FORMATION_ORDERS_ATTACK, r.entries);
+            bound(f.emphasis, LOSS_EMPHASIS_IGNORE, LOSS_EMPHASIS_LIMIT, r.entries);
+            for (formation_objective& o : f.objectives)
+                bound_hex(o.x, o.y, r.entries);
+        }
+    for (int f = 0; f < FORCE_COUNT; ++f) {
+        terminate(w.forces[f].name, r);
+        terminate(w.forces[f].alt_name, r);
+        bound(w.forces[f].flag, 0, 71, 61 + f, r.entries);
+    }
+}
+
+void sanitize_side_tables(World& w, load_repairs& r, bool game_state)
+{
+    calendar_block& c = w.calendar;
+    bound(c.turn_length, TURN_LENGTH_HALF_DAY, TURN_LENGTH_FULL_WEEK, TURN_LENGTH_FULL_WEEK, r.counts);
+    bound(c.start_half, 0, 1, 0, r.counts);
+    bound(c.start_day, 0, 30, 0, r.counts);
+    bound(c.start_month, 0, 11, 8, r.counts);
+    bound(c.current_turn, 0, 999, 0, r.counts);
+    bound(c.last_turn, 0, 999, 999, r.counts);
+
+    environment_block& e = w.environment;
+    bound(e.hex_scale, 0, 6, 4, r.counts);
+    bound(e.climate, CLIMATE_NORTHERN, CLIMATE_EQUATORIAL, CLIMATE_NORTHERN, r.counts);
+    bound(e.precipitation, PRECIPITATION_HEAVY, PRECIPITATION_NONE, PRECIPITATION_MODERATE, r.counts);
+    bound(e.start_temperature, TEMPERATURE_FROZEN3, TEMPERATURE_HOT, TEMPERATURE_TEMPERATE, r.counts);
+    for (int32_t& row : e.zone_first_row)
+        if (row != NO_LOCATION)
+            bound(row, 0, MAP_SIZE - 1, NO_LOCATION, r.counts);
+    for (weather_zone& z : w.weather_zones) {
+        bound(z.precipitation, PRECIPITATION_HEAVY, PRECIPITATION_NONE, PRECIPITATION_MODERATE, r.counts);
+        bound(z.temperature, TEMPERATURE_FROZEN3, TEMPERATURE_HOT, TEMPERATURE_TEMPERATE, r.counts);
+        bound(z.sky, SKY_FAIR, SKY_OVERCAST, SKY_FAIR, r.counts);
+    }
+    for (auto* fronts : {&w.next_fronts, &w.current_fronts})
+        for (weather_front& f : *fronts) {
+            bound(f.direction, 0, 8, 8, r.counts);
+            bound(f.trend, FRONT_COOLING, FRONT_WARMING, FRONT_STEADY, r.counts);
+        }
+
+    for (event_record& ev : w.events) {
+        bound(ev.trigger_event, 0, NO_EVENT, NO_EVENT, r.links);
+        terminate(ev.news, r);
+    }
+    for (auto& force : w.supply_points)
+        for (supply_point& p : force)
+            bound_hex(p.x, p.y, r.entries);
+    for (place_name& p : w.place_names) {
+        if (p.x != NO_LOCATION && !in_map_array(p.x, p.y)) {
+            p.x = NO_LOCATION;
+            ++r.entries;
+        }
+        terminate(p.name, r);
+    }
+    for (news_line& n : w.news_lines)
+        terminate(n.text, r);
+    bound(w.news_count, 0, NEWS_LINE_COUNT, 0, r.counts);
+    bound(w.playback_count, 0, PLAYBACK_MAX_EVENTS, 0, r.counts);
+    for (int f = 0; f < FORCE_COUNT; ++f)
+        bound_hex(w.reentry_point[f][0], w.reentry_point[f][1], r.entries);
+
+    scenario_header& h = w.header;
+    terminate(h.magic, r);
+    terminate(h.title, r);
+    terminate(h.briefing, r);
+    for (auto& t : h.outcome_text)
+        terminate(t, r);
+    for (auto& n : h.force_name)
+        terminate(n, r);
+    bound(h.first_force, 0, 1, 0, r.counts);
+    if (!game_state)
+        return;
+    bound(w.current_unit, 0, MAX_UNITS - 1, 0, r.counts);
+    bound(w.panel_unit, 0, NO_UNIT, NO_UNIT, r.counts);
+    bound(w.current_formation, 0, FORMATIONS_PER_FORCE - 1, 0, r.counts);
+    bound(w.current_force, 0, 1, 0, r.counts);
+    bound(w.first_force_this_turn, 0, 1, 0, r.counts);
+    bound(w.computer_player, COMPUTER_FORCE1, COMPUTER_BOTH, COMPUTER_NEITHER, r.counts);
+
+
+    session_block& s = w.session;
+    bound(s.play_mode, PLAY_MODE_COMPUTER_FORCE1, PLAY_MODE_PBEM, PLAY_MODE_HOTSEAT, r.counts);
+    bound(s.pbem_phase, 0, 3, 0, r.counts);
+    for (auto& p : s.pbem_password)
+        terminate(p, r);
+}
+
+}  // namespace
+
+void convert_old_forces(World& w, const old_force_record (&old)[2])
+{
+    for (int f = 0; f < FORCE_COUNT; ++f) {
+        std::string_view name = field_text(old[f].name);
+        set_field_text(w.forces[f].name, name);
+        set_field_text(w.forces[f].alt_name, name);
+        w.forces[f].proficiency = old[f].proficiency;
+        w.forces[f].supply = old[f].supply;
+        w.forces[f].flag = old[f].flag;
+    }
+}
+
+load_repairs sanitize_loaded_world(World& w, bool game_state)
+{
+    load_repairs r;
+    sanitize_units(w, r);
+    sanitize_stacks(w, r);
+    sanitize_formations(w, r);
+    sanitize_side_tables(w, r, game_state);
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Probe and header
+// ---------------------------------------------------------------------------
+int probe_scenario_file(const std::string& path)
+{
+    if (path.empty())
+        return 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return 0;
+    auto header = std::make_unique<scenario_header>();
+    int result = 0;
+    if (read_exact_bytes(file, header.get(), sizeof *header)) {
+        result = magic_mark(field_text(header->magic));
+        if (result && header->version >= 39) {
+            // The probe keeps the undo: blocks no longer pass through its snapshot.
+            int32_t undo_unused = 0;
+            scenario_extension ext;
+            if (read_compressed_block(file, &ext, sizeof ext, undo_unused) != sizeof ext || ext.not_loadable != 0)
+                result = 0;
+        }
+    }
+    std::fclose(file);
+    return result;
+}
+
+int read_scenario_header(World& w, std::FILE* file)
+{
+    if (!read_exact_bytes(file, &w.header, sizeof w.header))
+        return 0;
+    if (!magic_mark(field_text(w.header.magic))) {
+        std::rewind(file);
+        reset_scenario_header(w);
+        set_title_from_file_name(w);
+        return 0;
+    }
+    return w.header.version;
+}
+
+std::string choose_scenario_file(int kind)
+{
+    std::string path;
+    if (kind == SCENARIO_KIND_NEW_GAME) {
+        path = services().choose_new_game_scenario();
+    } else {
+        scenario_file_name().assign("");
+        FileDialogRequest r;
+        if (kind == SCENARIO_KIND_SAVED_GAME) {
+            r = {"Saved Games", "*.SAL;", "SAVES", "Open Saved or PBEM game", "SAL", "", "PBEM Games", "*.PBL"};
+        } else if (kind == SCENARIO_KIND_PBEM) {
+            r = {"PBEM Games", "*.PBL;", "SAVES", "Open PBEM or Saved game", "PBL", "", "Saved Games", "*.SAL"};
+        } else {
+            r = {"Scenario Files", "*.SCE", "SCENARIOS", "Open Scenario", "SCE", "", "", ""};
+        }
+        path = services().choose_open_file(r);
+    }
+    if (!path.empty())
+        remember_scenario_file_name(path);
+    services().set_busy_cursor(1);
+    return path;
+}
+
+// ---------------------------------------------------------------------------
+// Older formats
+// ---------------------------------------------------------------------------
+void convert_old_events(World& w)
+{
+    for (int i = 0; i < EVENT_COUNT; ++i) {
+        event_record& e = w.events[i];
+        std::memcpy(&e, old_events[i].head, sizeof old_events[i].head);
+        e.saved_trigger = 0;
+        e.saved_turn = 999;
+        std::memcpy(e.news, old_events[i].news, sizeof e.news);
+    }
+}
+
+void fix_rail_bytes(World& w)
+{
+    int max_x = clamp_int(w.map_max_x, 0, MAP_SIZE - 1);
+    int max_y = clamp_int(w.map_max_y, 0, MAP_SIZE - 1);
+    for (int x = 0; x <= max_x; ++x)
+        for (int y = 0; y <= max_y; ++y) {
+            hex_cell& c = w.map_hexes[hex_index(x, y)];
+            if (c.terrain(TERRAIN_RAIL))
+                c.set_terrain(TERRAIN_BROKEN_RAIL, 0);
+        }
+}
+
+namespace {
+
+// Events, run A, news and run B of a file: the tail both formats share.
+bool read_shared_tail(World& w, std::FILE* file, int version)
+{
+    return read_block(file, w.replacements, w) && read_raw_items(file, run_a_items(w)) &&
+           read_block(file, w.news_lines, w) && read_run_b(file, w, version);
+}
+
+bool read_forces(World& w, std::FILE* file, int version)
+{
+    if (version >= 38)
+        return read_block(file, w.forces, w);
+    old_force_record old[2] = {};
+    if (!read_block(file, old, w))
+        return false;
+    convert_old_forces(w, old);
+    return true;
+}
+
+bool read_events(World& w, std::FILE* file, int version)
+{
+    if (version >= 43)
+        return read_block(file, w.events, w);
+    std::memset(old_events, 0, sizeof old_events);
+    if (!read_block(file, old_events, w))
+        return false;
+    convert_old_events(w);
+    return true;
+}
+
+}  // namespace
+
+int load_old_scenario_blocks(World& w, std::FILE* file, int version)
+{
+    bool ok = true;
+    if (version >= 39)
+        ok = read_block(file, w.extension, w);
+    else
+        reset_scenario_extension(w);
+
+    if (ok) {
+        std::vector<hex_cell> map(OLD_MAP_SIZE * OLD_MAP_SIZE);
+        ok = read_block_bytes(file, map.data(), map.size() * sizeof(hex_cell), w);
+        for (int x = 0; x < OLD_MAP_SIZE; ++x)
+            for (int y = 0; y < OLD_MAP_SIZE; ++y)
+                w.map_hexes[hex_index(x, y)] = map[std::size_t(x * OLD_MAP_SIZE + y)];
+    }
+    if (ok) {
+        std::vector<unit_record> units(OLD_UNITS);
+        ok = read_block_bytes(file, units.data(), units.size() * sizeof(unit_record), w);
+        for (int i = 0; i < OLD_UNITS; ++i) {
+            int to = convert_old_unit_number(i);
+            unit_record& u = w.units[to];
+            u = units[std::size_t(i)];
+            u.next_in_hex = convert_old_unit_number(u.next_in_hex);
+            u.parent = to;
+        }
+    }
+    if (ok) {
+        std::vector<old_formation_record> old(FORCE_COUNT * OLD_FORMATIONS_PER_FORCE);
+        ok = read_block_bytes(file, old.data(), old.size() * sizeof(old_formation_record), w);
+        for (int f = 0; f < FORCE_COUNT; ++f)
+            for (int n = 0; n < OLD_FORMATIONS_PER_FORCE; ++n) {
+                const old_formation_record& o = old[std::size_t(f * OLD_FORMATIONS_PER_FORCE + n)];
+                formation_record& d = w.formations[f][n];
+                std::memcpy(d.name, o.name, sizeof d.name);
+                for (int s = 0; s < FORMATION_UNIT_SLOTS; ++s)
+                    d.units[s] = convert_old_unit_number(o.units[s]);
+                d.proficiency = o.proficiency;
+                d.supply = o.supply;
+                d.support_scope = o.support_scope;
+                d.status = o.status;
+                d.orders = o.orders;
+                d.emphasis = o.emphasis;
+                d.activation_turn = o.activation_turn;
+                std::memcpy(d.objectives, o.objectives, sizeof o.objectives);
+                std::memcpy(d.reserved, o.reserved, sizeof d.reserved);
+            }
+    }
+    if (ok)
+        ok = read_forces(w, file, version);
+    if (ok) {
+        std::vector<int16_t> stacks(OLD_MAP_SIZE * OLD_MAP_SIZE);
+        ok = read_block_bytes(file, stacks.data(), stacks.size() * sizeof(int16_t), w);
+        for (int x = 0; x < OLD_MAP_SIZE; ++x)
+            for (int y = 0; y < OLD_MAP_SIZE; ++y) {
+                int v = convert_old_unit_number(stacks[std::size_t(x * OLD_MAP_SIZE + y)]);
+                w.hex_stack_top[hex_index(x, y)] = int16_t(clamp_int(v, INT16_MIN, INT16_MAX));
+            }
+    }
+    if (ok)
+        ok = read_block(file, w.calendar, w) && read_block(file, w.environment, w);
+    if (ok)
+        ok = read_events(w, file, version);
+
+    for (int e = 0; e < EVENT_COUNT; ++e) {
+        event_record& ev = w.events[e];
+        if (is_event_defined(w, e) && (ev.effect == EVENT_EFFECT_WITHDRAW_UNIT || ev.effect == EVENT_EFFECT_WITHDRAW_ARMY) &&
+            ev.value >= OLD_UNITS_PER_FORCE)
+            ev.value += UNITS_PER_FORCE - OLD_UNITS_PER_FORCE;
+    }
+    if (!ok)
+        return 0;
+
+    supply_point supply[FORCE_COUNT][OLD_SUPPLY_POINTS];
+    if (!read_block(file, supply, w))
+        return 0;
+    for (int f = 0; f < FORCE_COUNT; ++f)
+        for (int i = 0; i < OLD_SUPPLY_POINTS; ++i)
+            w.supply_points[f][i] = supply[f][i];
+
+    std::vector<place_name> places(OLD_PLACE_NAMES);
+    if (!read_block_bytes(file, places.data(), places.size() * sizeof(place_name), w))
+        return 0;
+    std::copy(places.begin(), places.end(), w.place_names);
+
+    return read_shared_tail(w, file, version) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// The loader
+// ---------------------------------------------------------------------------
+namespace {
+
+// Everything a load replaces: the world up to its undo snapshot.
+inline constexpr std::size_t LOADED_BYTES = offsetof(World, undo);
+
+void exchange_worlds(World& a, World& b)
+{
+    auto* pa = reinterpret_cast<uint8_t*>(&a);
+    auto* pb = reinterpret_cast<uint8_t*>(&b);
+    std::swap_ranges(pa, pa + LOADED_BYTES, pb);
+}
+
+void start_view(World& w)
+{
+    set_map_size(w, w.map_max_x, w.map_max_y);
+}
+
+void report_repairs(const load_repairs& r)
+{
+    if (r.total() == 0)
+        return;
+    text132 text = format_text("Fixed %d links, %d entries,|%d counts and %d texts|that were not valid.", r.links,
+                               r.entries, r.counts, r.texts);
+    services().show_message_box("REPAIRED", text.c_str(), "Continue", "", "", "");
+}
+
+// Reads the huge format after its header; false at the first failure.
+bool read_huge_items(World& s, std::FILE* file, int version, int kind, int& stack_repairs)
+{
+    bool ok = true;
+    if (version >= 39)
+        ok = read_block(file, s.extension, s);
+    else
+        reset_scenario_extension(s);
+    ok = ok && read_block(file, s.map_hexes, s) && read_block(file, s.units, s);
+
+    stack_repairs = repair_stack_links(s);
+    if (kind == SCENARIO_KIND_NEW_GAME)
+        clear_unit_targets(s);
+
+    ok = ok && read_block(file, s.formations, s) && read_forces(s, file, version) &&
+         read_block(file, s.hex_stack_top, s) && read_block(file, s.calendar, s) &&
+         read_block(file, s.environment, s) && read_events(s, file, version) &&
+         read_block(file, s.supply_points, s) && read_block(file, s.place_names, s) &&
+         read_shared_tail(s, file, version);
+    if (version < 41 && (kind == SCENARIO_KIND_SCENARIO || kind == SCENARIO_KIND_NEW_GAME))
+        set_default_rail_and_shock(s);
+    return ok;
+}
+
+bool read_run_c(World& s, std::FILE* file, int version)
+{
+    return read_raw_items(file, run_c_head_items(s)) && read_block(file, s.session, s) &&
+           read_raw(file, s.playback_count) && read_block(file, s.playback_record, s) &&
+           read_run_c_tail(file, s, version);
+}
+
+}  // namespace
+
+int load_scenario_path(World& w, const std::string& path, int kind)
+{
+    int32_t computer_player = w.computer_player;
+    if (!probe_scenario_file(path)) {
+        if (!path.empty())
+            services().show_message_box("NOT LOADABLE", "This version of|VORL can not load|this scenario.",
+                                        "Continue", "", "", "");
+        services().show_message_line("", 0);
+        services().set_busy_cursor(0);
+        w.computer_player = computer_player;
+        return 0;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        services().set_busy_cursor(0);
+        w.computer_player = computer_player;
+        return 0;
+    }
+
+    // The file is read into a second world; the live one changes only on commit.
+    std::unique_ptr<World> staging = make_world();
+    World& s = *staging;
+    std::memcpy(static_cast<void*>(&s), &w, LOADED_BYTES);
+    reset_scenario(s);
+    services().set_busy_cursor(1);
+
+    auto refuse = [&] {
+        std::fclose(file);
+        services().set_busy_cursor(0);
+        services().set_main_window_title();
+        return 0;
+    };
+    if (!read_exact_bytes(file, &s.header, sizeof s.header))
+        return refuse();
+    bool old = false;
+    if (!magic_mark(field_text(s.header.magic), &old))
+        return refuse();
+    int version = s.header.version;
+    if (version < 35)
+        return refuse();
+    version = min_int(version, SCENARIO_FORMAT_VERSION);
+
+    bool ok = true;
+    int stack_repairs = 0;
+    if (old) {
+        set_field_text(s.header.magic, MAGIC_HUGE);
+        ok = load_old_scenario_blocks(s, file, version) != 0;
+        if (version < 41 && (kind == SCENARIO_KIND_SCENARIO || kind == SCENARIO_KIND_NEW_GAME))
+            set_default_rail_and_shock(s);
+    } else {
+        ok = read_huge_items(s, file, version, kind, stack_repairs);
+    }
+    if (ok && (kind == SCENARIO_KIND_SAVED_GAME || kind == SCENARIO_KIND_PBEM))
+        ok = read_run_c(s, file, version);
+    std::fclose(file);
+
+    s.header.version = SCENARIO_FORMAT_VERSION;
+    for (int f = 0; f < FORCE_COUNT; ++f)
+        std::memcpy(s.header.force_name[f], s.forces[f].name, sizeof s.header.force_name[f]);
+    load_repairs repairs =
+        sanitize_loaded_world(s, kind == SCENARIO_KIND_SAVED_GAME || kind == SCENARIO_KIND_PBEM);
+    repairs.links += stack_repairs;
+    fix_rail_bytes(s);
+    s.undo_available = 0;
+
+    if (!ok && services().show_message_box("CAUTION", "Attempt to|update old|scenario?", "Yes", "No", "", "") != 1) {
+        services().set_busy_cursor(0);
+        services().set_main_window_title();
+        return 0;
+    }
+
+    exchange_worlds(w, s);  // s now holds the previous world
+    w.undo_available = 0;
+    w.unsaved_changes = 0;
+    start_view(w);
+    report_repairs(repairs);
+
+    int mode = host().program_mode;
+    bool in_game = mode == PROGRAM_MODE_GAME || mode == PROGRAM_MODE_START_SCREEN;
+    if (in_game && kind == SCENARIO_KIND_NEW_GAME)
+        w.current_force = 1 - w.header.first_force;
+    if (w.session.is_pbem)
+        kind = SCENARIO_KIND_PBEM;
+    if (!services().ask_pbem_passwords(kind)) {
+        // A refused password must not leave the opponent's game in memory.
+        exchange_worlds(w, s);
+        w.undo_available = 0;
+        start_view(w);
+        services().set_busy_cursor(0);
+        services().set_main_window_title();
+        return 0;
+    }
+    services().set_main_window_title();
+    services().rebuild_3d_icon_resources();
+    if (!in_game) {
+        purge_formation_slots(w);
+    } else {
+        services().load_terrain_tiles();
+        services().load_unit_icon_sets(0);
+    }
+    return 1;
+}
+
+int load_scenario_file(World& w, int kind)
+{
+    services().set_busy_cursor(1);
+    int32_t computer_player = w.computer_player;
+    std::string path = choose_scenario_file(kind);
+    int result = load_scenario_path(w, path, kind);
+    if (!result)
+        w.computer_player = computer_player;
+    return result;
+}

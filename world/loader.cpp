@@ -567,6 +567,10 @@ void exchange_worlds(World& a, World& b)
 void start_view(World& w)
 {
     set_map_size(w, w.map_max_x, w.map_max_y);
+    // The middle of the scroll range; a map smaller than the view starts at 0.
+    HostSettings& h = host();
+    h.view_origin[0] = max_int(h.scroll_limit_x, 0) / 2;
+    h.view_origin[1] = max_int(h.scroll_limit_y, 0) / 2;
 }
 
 void report_repairs(const load_repairs& r)

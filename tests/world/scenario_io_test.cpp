@@ -37,6 +37,7 @@ void write_all(const std::string& path, const std::vector<uint8_t>& bytes)
 // Reads a file by the layout table alone: raw runs of known widths and blocks that
 // must expand to known sizes.
 struct layout_reader {
+    explicit layout_reader(const std::vector<uint8_t>& b) : bytes(b) {}
     const std::vector<uint8_t>& bytes;
     std::size_t at = 0;
     std::vector<uint8_t> out;
@@ -110,7 +111,7 @@ TEST_F(ScenarioIoTest, GoldenLayoutOfScenarioAndSavedGame)
     for (int kind : {0, 1}) {
         SCOPED_TRACE(kind);
         std::vector<uint8_t> bytes = read_all(path(kind ? "new.SAL" : "new.SCE"));
-        layout_reader r{bytes};
+        layout_reader r(bytes);
         ASSERT_TRUE(r.raw(33100));
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data())), "QEN huge scenario");
         EXPECT_EQ(r.i32_at(284), 45);
@@ -148,8 +149,9 @@ TEST_F(ScenarioIoTest, RoundTripKeepsEveryTable)
         host().program_mode = PROGRAM_MODE_GAME;
         ASSERT_EQ(load_scenario_path(l, path("trip.bin"), kind == 0 ? SCENARIO_KIND_SCENARIO : SCENARIO_KIND_SAVED_GAME), 1);
         EXPECT_EQ(l.undo_available, 0);
-        if (kind == SCENARIO_KIND_PBEM)
+        if (kind == SCENARIO_KIND_PBEM) {
             EXPECT_TRUE(svc.called("ask_pbem_passwords 3")) << "a PBEM file counts as kind 3";
+        }
 
         EXPECT_SAME_TABLE(w, l, map_hexes);
         EXPECT_SAME_TABLE(w, l, units);
@@ -209,7 +211,7 @@ TEST_F(ScenarioIoTest, RefusedAndDamagedFilesKeepTheWorld)
 
     // Cut inside the unit block: "No" keeps the previous world, "Yes" the blocks read.
     // Cut right after the map block: the units and everything after are missing.
-    layout_reader lr{good};
+    layout_reader lr(good);
     lr.raw(33100);
     lr.block();
     ASSERT_EQ(lr.block(), 4230000);
@@ -404,8 +406,9 @@ TEST_F(ScenarioIoTest, SaveAsNamesMagicAndSession)
         EXPECT_EQ(svc.dialog_requests[0].proposed_name, c.proposed);
         EXPECT_EQ(svc.dialog_requests[0].initial_folder, c.folder);
         EXPECT_EQ(svc.dialog_requests[0].title, c.dialog);
-        if (c.kind != SCENARIO_KIND_SCENARIO)
+        if (c.kind != SCENARIO_KIND_SCENARIO) {
             EXPECT_EQ(w.session.is_pbem, c.kind == SCENARIO_KIND_PBEM ? 1 : 0);
+        }
         set_field_text(w.header.title, "Title");
     }
 

@@ -331,6 +331,14 @@ void convert_old_forces(World& w, const old_force_record (&old)[2])
     }
 }
 
+load_repairs sanitize_order_of_battle(World& w)
+{
+    load_repairs r;
+    sanitize_units(w, r);
+    sanitize_formations(w, r);
+    return r;
+}
+
 load_repairs sanitize_loaded_world(World& w, bool game_state)
 {
     load_repairs r;
@@ -573,7 +581,9 @@ void start_view(World& w)
     h.view_origin[1] = max_int(h.scroll_limit_y, 0) / 2;
 }
 
-void report_repairs(const load_repairs& r)
+}  // namespace
+
+void report_load_repairs(const load_repairs& r)
 {
     if (r.total() == 0)
         return;
@@ -581,6 +591,8 @@ void report_repairs(const load_repairs& r)
                                r.entries, r.counts, r.texts);
     services().show_message_box("REPAIRED", text.c_str(), "Continue", "", "", "");
 }
+
+namespace {
 
 // Reads the huge format after its header; false at the first failure.
 bool read_huge_items(World& s, std::FILE* file, int version, int kind, int& stack_repairs)
@@ -690,7 +702,7 @@ int load_scenario_path(World& w, const std::string& path, int kind)
     w.undo_available = 0;
     w.unsaved_changes = 0;
     start_view(w);
-    report_repairs(repairs);
+    report_load_repairs(repairs);
 
     int mode = host().program_mode;
     bool in_game = mode == PROGRAM_MODE_GAME || mode == PROGRAM_MODE_START_SCREEN;

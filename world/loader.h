@@ -45,6 +45,11 @@ struct load_repairs {
 // the selection and the session too when `game_state` (a saved or PBEM game).
 load_repairs sanitize_loaded_world(World& w, bool game_state);
 
+// The unit, formation and force tables alone (an order-of-battle file).
+load_repairs sanitize_order_of_battle(World& w);
+// One box that says what a repair pass changed; nothing when it changed nothing.
+void report_load_repairs(const load_repairs& r);
+
 // The loader: dialog, probe, read into a second world, commit on success.
 int load_scenario_file(World& w, int kind);
 // The same for a given path, without the dialog.

@@ -14,6 +14,7 @@
 #include "file_fixtures.h"
 #include "world/implode.h"
 #include "world/loader.h"
+#include "world/oob.h"
 #include "world/reset.h"
 #include "world/scenario_file.h"
 #include "world_fixture.h"
@@ -444,4 +445,31 @@ TEST_F(ScenarioIoTest, SaveAsNamesMagicAndSession)
     svc.answer_save_file(path("no/such/folder/x.SAL"));
     svc.answer_box(1, "WRITE ERROR");
     EXPECT_EQ(save_scenario_file_as(w, SCENARIO_KIND_SAVED_GAME), 0);
+}
+
+TEST_F(ScenarioIoTest, SampleScenariosLoad)
+{
+    // The tests run in the build folder, where the build leaves its data.
+    const char* data = std::getenv("ASHFALL_DATA_DIR");
+    if (!data)
+        data = "data";
+    struct Case {
+        const char* file;
+        int max_x, max_y, units;
+    };
+    const Case cases[] = {{"Border Crossing.SCE", 39, 29, 24}, {"Grand Campaign.SCE", 299, 299, 4000}};
+    host().program_mode = PROGRAM_MODE_START_SCREEN;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string file = std::string(data) + "/Scenarios/" + c.file;
+        ASSERT_EQ(probe_scenario_file(file), 1);
+        ASSERT_EQ(load_scenario_path(w, file, SCENARIO_KIND_NEW_GAME), 1);
+        EXPECT_EQ(w.map_max_x, c.max_x);
+        EXPECT_EQ(w.map_max_y, c.max_y);
+        int alive = 0;
+        for (int u = 0; u < MAX_UNITS; ++u)
+            alive += is_unit_alive(w, u, 1);
+        EXPECT_EQ(alive, c.units);
+        EXPECT_EQ(w.current_force, 1 - w.header.first_force);
+    }
 }

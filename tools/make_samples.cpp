@@ -1,0 +1,214 @@
+// Builds the sample scenarios into a folder (the build runs it into data/Scenarios):
+//   "Border Crossing.SCE"  a small playable scenario, 40 x 30 hexes
+//   "Grand Campaign.SCE"   the largest scenario the format holds, for benchmarks
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "world/geometry.h"
+#include "world/headless_services.h"
+#include "world/helpers.h"
+#include "world/oob.h"
+#include "world/ownership.h"
+#include "world/painting.h"
+#include "world/reset.h"
+#include "world/scenario_file.h"
+#include "world/services.h"
+#include "world/world.h"
+
+namespace {
+
+// Equipment of our table: rifle squads, heavy machine-gun trucks, howitzers, light tanks.
+constexpr int RIFLE_SQUAD = 7;
+constexpr int MG_TRUCK = 136;
+constexpr int HOWITZER = 71;
+constexpr int LIGHT_TANK = 313;
+
+void put_on_stack(World& w, int unit, int x, int y)
+{
+    unit_record& u = w.units[unit];
+    int16_t& top = w.hex_stack_top[hex_index(x, y)];
+    u.x = x;
+    u.y = y;
+    u.next_in_hex = top;
+    u.status = UNIT_STATUS_DEFENDING;
+    u.target_x = u.target_y = NO_LOCATION;
+    top = int16_t(unit);
+}
+
+void equip(World& w, int unit, int kind)
+{
+    unit_record& u = w.units[unit];
+    auto slot = [&](int i, int type, int n) { u.equipment[i] = {uint32_t(type), uint32_t(n), uint32_t(n)}; };
+    switch (kind % 3) {
+    case 0:  // rifle battalion
+        slot(0, RIFLE_SQUAD, 27);
+        slot(1, MG_TRUCK, 4);
+        u.size = 3;
+        break;
+    case 1:  // artillery battalion
+        slot(0, HOWITZER, 12);
+        slot(1, RIFLE_SQUAD, 3);
+        u.size = 3;
+        break;
+    default:  // tank company
+        slot(0, LIGHT_TANK, 14);
+        u.size = 2;
+        break;
+    }
+}
+
+void add_formation(World& w, int force, int n, const char* name, int first_unit, int units, int ox, int oy)
+{
+    formation_record& f = w.formations[force][n];
+    set_field_text(f.name, name);
+    for (int i = 0; i < units; ++i)
+        f.units[i] = first_unit + i;
+    f.objectives[0] = {ox, oy, 10};
+}
+
+void paint_small_map(World& w)
+{
+    for (int x = 0; x <= w.map_max_x; ++x)
+        for (int y = 0; y <= w.map_max_y; ++y) {
+            int h = (x * 7 + y * 13) % 29;
+            if (h < 3)
+                paint_hex_hills(w, x, y);
+            else if (h < 7 && y > 4)
+                paint_hex_forest(w, x, y, TERRAIN_FOREST);
+            else if (h < 9)
+                paint_hex_cultivation(w, x, y, TERRAIN_CROPLAND);
+            else if (h == 11 && x > 30)
+                paint_hex_marsh(w, x, y, TERRAIN_MARSH);
+        }
+    // A river along column 20 and a lake in the north.
+    for (int y = 0; y <= w.map_max_y; ++y)
+        paint_hex_river(w, 20, y);
+    for (int x = 4; x < 9; ++x)
+        for (int y = 0; y < 3; ++y)
+            paint_hex_water(w, x, y, TERRAIN_SHALLOW_WATER);
+    // A road from west to east through two towns, and a rail line.
+    for (int x = 0; x <= w.map_max_x; ++x) {
+        paint_hex_road(w, x, 15, TERRAIN_ROAD);
+        paint_hex_rail(w, x, 22);
+    }
+    for (int y = 5; y < 26; ++y)
+        paint_hex_road(w, 10, y, TERRAIN_IMPROVED_ROAD);
+    for (auto [x, y] : {std::pair{10, 15}, {11, 15}, {10, 16}, {30, 15}, {31, 14}})
+        paint_hex_urban(w, x, y, TERRAIN_URBAN);
+    for (int x = 0; x <= w.map_max_x; ++x)
+        for (int y = 0; y <= w.map_max_y; ++y)
+            for (int kind = 1; kind <= 34; ++kind)
+                update_hex_feature_masks(w, x, y, kind);
+
+    const struct {
+        int x, y;
+        const char* name;
+    } places[] = {{10, 15, "Haldern"}, {30, 15, "Osterwick"}, {20, 8, "Mill Ford"}, {6, 1, "Greymere"}};
+    int i = 0;
+    for (const auto& p : places) {
+        w.place_names[i].x = p.x;
+        w.place_names[i].y = p.y;
+        set_field_text(w.place_names[i].name, p.name);
+        ++i;
+    }
+    // The east bank belongs to the second force.
+    for (int x = 21; x <= w.map_max_x; ++x)
+        for (int y = 0; y <= w.map_max_y; ++y)
+            set_hex_owner(w, x, y, 1);
+}
+
+void build_small(World& w)
+{
+    reset_scenario(w);
+    set_map_size(w, 39, 29);
+    set_field_text(w.header.title, "Border Crossing");
+    set_field_text(w.header.briefing,
+                   "The river is the border. Hold the crossings at Haldern and Mill Ford, or take Osterwick.");
+    set_field_text(w.forces[0].name, "Western Corps");
+    set_field_text(w.forces[1].name, "Eastern Army");
+    paint_small_map(w);
+
+    const char* names[2][3] = {{"1st Rifle Regt", "2nd Rifle Regt", "Tank Group West"},
+                               {"East Guards", "Border Rifles", "Armour Reserve"}};
+    for (int force = 0; force < 2; ++force) {
+        int base = first_unit_of_force(force);
+        for (int n = 0; n < 3; ++n) {
+            for (int i = 0; i < 4; ++i) {
+                int u = base + n * 4 + i;
+                equip(w, u, n == 2 ? 2 : i);
+                set_field_text(w.units[u].name, format_text("%s Bn %d", force ? "E" : "W", n * 4 + i + 1));
+                int x = force == 0 ? 14 + i : 24 + i;
+                put_on_stack(w, u, x, 6 + n * 7 + i);
+            }
+            add_formation(w, force, n, names[force][n], base + n * 4, 4, force == 0 ? 30 : 10, 15);
+        }
+        w.supply_points[force][0] = {force == 0 ? 0 : 39, 15, 0};
+    }
+    set_field_text(w.header.force_name[0], field_text(w.forces[0].name));
+    set_field_text(w.header.force_name[1], field_text(w.forces[1].name));
+}
+
+void build_maximal(World& w)
+{
+    reset_scenario(w);
+    set_field_text(w.header.title, "Grand Campaign");
+    for (int x = 0; x < MAP_SIZE; ++x)
+        for (int y = 0; y < MAP_SIZE; ++y) {
+            int h = (x * 31 + y * 17) % 23;
+            if (h < 3)
+                paint_hex_forest(w, x, y, TERRAIN_FOREST);
+            else if (h < 5)
+                paint_hex_hills(w, x, y);
+            if (y % 50 == 7)
+                paint_hex_road(w, x, y, TERRAIN_ROAD);
+        }
+    for (int y = 0; y < MAP_SIZE; ++y)
+        paint_hex_river(w, 150, y);
+    for (int force = 0; force < 2; ++force) {
+        int base = first_unit_of_force(force);
+        for (int n = 0; n < FORMATIONS_PER_FORCE; ++n) {
+            for (int i = 0; i < 5; ++i) {
+                int u = base + n * 5 + i;
+                equip(w, u, u);
+                int k = n * 5 + i;  // 0..1999: a 20-column block per force
+                put_on_stack(w, u, (force ? 160 : 40) + k % 100, k / 100 * 10 + 50);
+            }
+            add_formation(w, force, n, format_text("%s Division", format_ordinal(n + 1).c_str()).c_str(),
+                          base + n * 5, 5, force ? 100 : 200, 150);
+        }
+        for (int s = 0; s < SUPPLY_POINTS_PER_FORCE; ++s)
+            w.supply_points[force][s] = {force ? 299 : 0, s * 8, 0};
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    HeadlessServices quiet(false);
+    install_services(&quiet);
+    seed_runtime_random(1);
+    std::string folder = argv[1];
+    ::mkdir(folder.c_str(), 0777);
+
+    auto w = make_world();
+    struct sample {
+        const char* file;
+        void (*build)(World&);
+    };
+    for (const sample& s : {sample{"Border Crossing.SCE", build_small}, sample{"Grand Campaign.SCE", build_maximal}}) {
+        s.build(*w);
+        std::string path = folder + "/" + s.file;
+        if (!write_scenario_file_to(*w, path, SCENARIO_KIND_SCENARIO)) {
+            std::fprintf(stderr, "could not write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -9,7 +9,7 @@
 #include "world/geometry.h"
 #include "world/loader.h"
 #include "world/oob.h"
-#include "world/reset.h"
+#include "world/stacks.h"
 #include "world/scenario_file.h"
 #include "world/services.h"
 

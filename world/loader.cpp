@@ -689,6 +689,9 @@ int load_scenario_path(World& w, const std::string& path, int kind)
     load_repairs repairs =
         sanitize_loaded_world(s, kind == SCENARIO_KIND_SAVED_GAME || kind == SCENARIO_KIND_PBEM);
     repairs.links += stack_repairs;
+    // The bounds as set_map_size keeps them; the view follows on commit.
+    s.map_max_x = clamp_int(s.map_max_x, 19, MAP_SIZE - 1);
+    s.map_max_y = clamp_int(s.map_max_y, 19, MAP_SIZE - 1);
     fix_rail_bytes(s);
     s.undo_available = 0;
 

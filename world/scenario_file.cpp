@@ -187,6 +187,8 @@ int write_scenario_file(World& w, std::FILE* file, int kind)
     w.header.complete = (check_scenario_completeness(w) & COMPLETENESS_CRITICAL_MASK) ? 0 : 2;
     compact_all_objectives(w);
     int ok = write_items(w, file, kind);
+    if (ok)
+        w.unsaved_changes = 0;
     services().set_busy_cursor(0);
     return ok;
 }

@@ -413,6 +413,13 @@ TEST_F(ScenarioIoTest, SaveAsNamesMagicAndSession)
         set_field_text(w.header.title, "Title");
     }
 
+    // A title as long as the field still gives a name that fits the buffer.
+    std::memset(w.header.title, 'T', sizeof w.header.title - 1);
+    w.calendar.current_turn = 0;
+    svc.answer_save_file(path("long.SAL"));
+    ASSERT_EQ(save_scenario_file_as(w, SCENARIO_KIND_SAVED_GAME), 1);
+    EXPECT_EQ(svc.dialog_requests.back().proposed_name, std::string(FILE_NAME_CAPACITY - 7, 'T') + " 1.SAL");
+
     // Kind 0: the title from the chosen name, the magic from the switches (P wins).
     struct Magic {
         int publisher, author, unloadable;

@@ -170,13 +170,13 @@ TEST_F(LoaderVersionsTest, RunBGroupDependsOnVersionAndKind)
         int version, kind;
         bool file_values;  // shock group from the file
     };
-    const Case cases[] = {
-        {44, SCENARIO_KIND_SCENARIO, true},
-        {41, SCENARIO_KIND_NEW_GAME, true},
-        {40, SCENARIO_KIND_SCENARIO, false},
-        {40, SCENARIO_KIND_NEW_GAME, false},
-        {40, SCENARIO_KIND_SAVED_GAME, true},
-    };
+    // Every version of the matrix, as a scenario, a new game and a saved game.
+    std::vector<Case> cases;
+    for (int v = 35; v <= 46; ++v) {
+        cases.push_back({v, SCENARIO_KIND_SCENARIO, v >= 41});
+        cases.push_back({v, SCENARIO_KIND_NEW_GAME, v >= 41});
+        cases.push_back({v, SCENARIO_KIND_SAVED_GAME, v >= 40});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "v" << c.version << " kind " << c.kind);
         if (c.kind == SCENARIO_KIND_NEW_GAME)
@@ -186,10 +186,10 @@ TEST_F(LoaderVersionsTest, RunBGroupDependsOnVersionAndKind)
         EXPECT_EQ(w.rail_repair[1], c.file_values ? 3 : 1);
         EXPECT_EQ(w.rail_damage[0], c.file_values ? 44 : 100);
         EXPECT_EQ(w.reentry_point[1][0], c.file_values ? 12 : 999);
-        EXPECT_EQ(w.victory_points[0], 250);
+        EXPECT_EQ(w.victory_points[0], c.version >= 37 ? 250 : 0);
         EXPECT_EQ(w.supply_radius[0], c.version >= 42 ? 7 : 4);
         EXPECT_EQ(w.air_shock[1], c.version >= 44 ? 88 : 100);
-        EXPECT_EQ(w.cease_fire, 0);
+        EXPECT_EQ(w.cease_fire, c.version >= 45 ? 1 : 0);
         EXPECT_EQ(w.header.version, 45);
         host().program_mode = PROGRAM_MODE_MAP_EDITOR;
     }

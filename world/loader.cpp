@@ -288,6 +288,11 @@ void sanitize_side_tables(World& w, load_repairs& r, bool game_state)
         terminate(n.text, r);
     bound(w.news_count, 0, NEWS_LINE_COUNT, 0, r.counts);
     bound(w.playback_count, 0, PLAYBACK_MAX_EVENTS, 0, r.counts);
+    for (int i = 0; i <= w.playback_count; ++i) {
+        playback_entry& e = w.playback_record[i];
+        bound(e.unit, NO_UNIT, NO_UNIT, r.links);
+        bound(e.other_unit, NO_UNIT, NO_UNIT, r.links);
+    }
     for (int f = 0; f < FORCE_COUNT; ++f)
         bound_hex(w.reentry_point[f][0], w.reentry_point[f][1], r.entries);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -186,6 +187,10 @@ inline void fill_valid_world(World& w, unsigned seed)
     random_bytes(rng, w.po_intelligence);
     random_bytes(rng, w.po_handicap);
     random_bytes(rng, w.playback_record);
+    for (playback_entry& e : w.playback_record) {
+        e.unit = uint32_t(pick(rng, 0, NO_UNIT));
+        e.other_unit = uint32_t(pick(rng, 0, NO_UNIT));
+    }
     w.playback_count = pick(rng, 0, PLAYBACK_MAX_EVENTS);
 }
 

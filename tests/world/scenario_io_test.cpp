@@ -286,6 +286,7 @@ TEST_F(ScenarioIoTest, HostileFileIsRepairedInOnePass)
     w.current_formation = -3;
     w.computer_player = 12;
     w.events[4].trigger_event = 100000;
+    w.playback_record[0].unit = 123456;  // the end entry once the count is cut
     ASSERT_EQ(save(w, "hostile.SAL", SCENARIO_KIND_SAVED_GAME), 1);
 
     auto live_ptr = make_world();
@@ -326,6 +327,7 @@ TEST_F(ScenarioIoTest, HostileFileIsRepairedInOnePass)
     EXPECT_EQ(live.current_formation, 0);
     EXPECT_EQ(live.computer_player, COMPUTER_NEITHER);
     EXPECT_EQ(live.events[4].trigger_event, NO_EVENT);
+    EXPECT_EQ(live.playback_record[0].unit, uint32_t(NO_UNIT));
 }
 
 TEST_F(ScenarioIoTest, WriterStopsAtTheFirstFailedWrite)

@@ -482,3 +482,25 @@ TEST_F(ScenarioIoTest, SampleScenariosLoad)
         EXPECT_EQ(w.current_force, 1 - w.header.first_force);
     }
 }
+
+TEST_F(ScenarioIoTest, CompleteFlagFollowsTheCriticalFindings)
+{
+    new_scenario(w);
+    ASSERT_EQ(save(w, "fresh.SCE", SCENARIO_KIND_SCENARIO), 1);
+    EXPECT_EQ(w.header.complete, 0);
+
+    // The small sample leaves no critical finding open; breaking one clears the flag.
+    const char* data = std::getenv("ASHFALL_DATA_DIR");
+    std::string sample = std::string(data ? data : "data") + "/Scenarios/Border Crossing.SCE";
+    std::vector<uint8_t> bytes = read_all(sample);
+    ASSERT_GT(bytes.size(), 33100u);
+    int32_t stored;
+    std::memcpy(&stored, bytes.data() + 288, 4);
+    EXPECT_EQ(stored, 2);
+    ASSERT_EQ(load_scenario_path(w, sample, SCENARIO_KIND_SCENARIO), 1);
+    ASSERT_EQ(save(w, "again.SCE", SCENARIO_KIND_SCENARIO), 1);
+    EXPECT_EQ(w.header.complete, 2);
+    w.supply_points[1][0].x = NO_LOCATION;
+    ASSERT_EQ(save(w, "again.SCE", SCENARIO_KIND_SCENARIO), 1);
+    EXPECT_EQ(w.header.complete, 0);
+}

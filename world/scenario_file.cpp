@@ -7,6 +7,7 @@
 #include "world/blocks.h"
 #include "world/completeness.h"
 #include "world/ownership.h"
+#include "world/reset.h"
 #include "world/runs.h"
 #include "world/services.h"
 
@@ -248,7 +249,10 @@ int save_scenario_file_as(World& w, int kind)
         show_write_error();
         return 0;
     }
-    services().set_main_window_title();
+    std::string title = std::string(PRODUCT_TITLE) + " - " + std::string(field_text(w.header.title));
+    if (host().program_mode != PROGRAM_MODE_MAP_EDITOR && w.session.play_mode == PLAY_MODE_PBEM)
+        title += " (PBEM)";
+    services().set_window_title(title.c_str());
     return 1;
 }
 

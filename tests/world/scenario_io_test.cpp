@@ -446,6 +446,12 @@ TEST_F(ScenarioIoTest, SaveAsNamesMagicAndSession)
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data())), m.magic);
     }
     EXPECT_EQ(probe_scenario_file(path("Bridgehead.SCE")), 2);
+    EXPECT_EQ(svc.calls.back(), "set_window_title Gravenholt, Ashfall - Bridgehead");
+    host().program_mode = PROGRAM_MODE_GAME;
+    w.session.play_mode = PLAY_MODE_PBEM;
+    svc.answer_save_file(path("Bridgehead.PBL"));
+    ASSERT_EQ(save_scenario_file_as(w, SCENARIO_KIND_PBEM), 1);
+    EXPECT_EQ(svc.calls.back(), "set_window_title Gravenholt, Ashfall - Bridgehead (PBEM)");
 
     // Cancel and a file that cannot be created.
     svc.answer_save_file("");

@@ -203,8 +203,7 @@ int is_hex_enemy_occupied(const World& w, int x, int y, int unit)
 {
     if (!cell_at(w, x, y) || !is_unit_index(unit))
         return 0;
-    int top = w.hex_stack_top[hex_index(x, y)];
-    return top / UNITS_PER_FORCE == 1 - unit / UNITS_PER_FORCE;
+    return stored_top(w, x, y) / UNITS_PER_FORCE == 1 - unit / UNITS_PER_FORCE;
 }
 
 // ---------------------------------------------------------------------------
@@ -571,7 +570,7 @@ int find_nearest_unit_distance(const World& w, int x, int y, int force, int radi
         y1 = std::min(y1, MAP_SIZE - 1);
         for (int hx = std::max(0, x - r); hx <= x1; ++hx)
             for (int hy = std::max(0, y - r); hy <= y1; ++hy) {
-                if (w.hex_stack_top[hex_index(hx, hy)] / UNITS_PER_FORCE != force)
+                if (stored_top(w, hx, hy) / UNITS_PER_FORCE != force)
                     continue;
                 if (land_only && !is_hex_land(w, hx, hy))
                     continue;

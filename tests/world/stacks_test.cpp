@@ -211,6 +211,11 @@ TEST_F(StackTest, CountsAndEnemyOccupation)
     w.hex_stack_top[hex_index(5, 5)] = 31000;
     EXPECT_EQ(get_hex_top_unit(w, 5, 5), NO_UNIT);
     EXPECT_EQ(count_hex_stack(w, 5, 5, 3), 0);
+    w.hex_stack_top[hex_index(5, 5)] = -1;
+    EXPECT_EQ(is_hex_enemy_occupied(w, 5, 5, 2005), 0);
+    EXPECT_EQ(find_nearest_unit_distance(w, 6, 5, 0, 3, 0), 3);
+    w.hex_stack_top[hex_index(5, 5)] = 5;
+    EXPECT_EQ(find_nearest_unit_distance(w, 6, 5, 0, 3, 0), 1);
 }
 
 TEST_F(StackTest, RotateAndBringToTop)

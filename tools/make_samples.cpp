@@ -15,6 +15,7 @@
 #include "world/reset.h"
 #include "world/scenario_file.h"
 #include "world/services.h"
+#include "world/stacks.h"
 #include "world/world.h"
 
 namespace {
@@ -25,16 +26,13 @@ constexpr int MG_TRUCK = 136;
 constexpr int HOWITZER = 71;
 constexpr int LIGHT_TANK = 313;
 
+int placement_failures = 0;
+
 void put_on_stack(World& w, int unit, int x, int y)
 {
-    unit_record& u = w.units[unit];
-    int16_t& top = w.hex_stack_top[hex_index(x, y)];
-    u.x = x;
-    u.y = y;
-    u.next_in_hex = top;
-    u.status = UNIT_STATUS_DEFENDING;
-    u.target_x = u.target_y = NO_LOCATION;
-    top = int16_t(unit);
+    if (!place_unit_in_hex(w, x, y, unit))
+        ++placement_failures;
+    w.units[unit].status = UNIT_STATUS_DEFENDING;
 }
 
 void equip(World& w, int unit, int kind)
@@ -204,6 +202,10 @@ int main(int argc, char** argv)
     };
     for (const sample& s : {sample{"Border Crossing.SCE", build_small}, sample{"Grand Campaign.SCE", build_maximal}}) {
         s.build(*w);
+        if (placement_failures) {
+            std::fprintf(stderr, "%s: %d units could not be placed\n", s.file, placement_failures);
+            return 1;
+        }
         std::string path = folder + "/" + s.file;
         if (!write_scenario_file_to(*w, path, SCENARIO_KIND_SCENARIO)) {
             std::fprintf(stderr, "could not write %s\n", path.c_str());

@@ -510,3 +510,72 @@ TEST_F(ScenarioIoTest, CompleteFlagFollowsTheCriticalFindings)
     ASSERT_EQ(save(w, "again.SCE", SCENARIO_KIND_SCENARIO), 1);
     EXPECT_EQ(w.header.complete, 0);
 }
+
+TEST_F(ScenarioIoTest, ProbeAndOpenDialogs)
+{
+    new_scenario(w);
+    ASSERT_EQ(save(w, "base.SCE", SCENARIO_KIND_SCENARIO), 1);
+    std::vector<uint8_t> base = read_all(path("base.SCE"));
+    struct Probe {
+        const char* magic;
+        int version, mark;
+    };
+    const Probe probes[] = {
+        {"QEN huge scenario", 45, 1}, {"QEN huge scenario P", 45, 2}, {"QEN huge scenario N", 46, 3},
+        {"QEN scenario", 38, 1},      {"QEN scenario P", 38, 2},      {"QEN scenario N", 38, 3},
+        {"QEN huge scenario X", 45, 0}, {"", 45, 0},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.magic);
+        std::vector<uint8_t> bytes = base;
+        std::memset(bytes.data(), 0, 20);
+        std::memcpy(bytes.data(), p.magic, std::strlen(p.magic));
+        std::memcpy(bytes.data() + 284, &p.version, 4);
+        write_all(path("probe.SCE"), bytes);
+        EXPECT_EQ(probe_scenario_file(path("probe.SCE")), p.mark);
+    }
+    EXPECT_EQ(probe_scenario_file(""), 0);
+    EXPECT_EQ(probe_scenario_file(path("missing.SCE")), 0);
+    write_all(path("short.SCE"), std::vector<uint8_t>(base.begin(), base.begin() + 33099));
+    EXPECT_EQ(probe_scenario_file(path("short.SCE")), 0);
+    // A damaged extension block refuses the file.
+    std::vector<uint8_t> bad_ext = base;
+    bad_ext[33100 + 6] ^= 0xff;
+    write_all(path("ext.SCE"), bad_ext);
+    EXPECT_EQ(probe_scenario_file(path("ext.SCE")), 0);
+
+    struct Dialog {
+        int kind;
+        const char* title;
+        const char* folder;
+        const char* pattern;
+        const char* second;
+    };
+    const Dialog dialogs[] = {{1, "Open Saved or PBEM game", "SAVES", "*.SAL;", "*.PBL"},
+                              {3, "Open PBEM or Saved game", "SAVES", "*.PBL;", "*.SAL"},
+                              {0, "Open Scenario", "SCENARIOS", "*.SCE", ""}};
+    w.computer_player = COMPUTER_FORCE1;
+    for (const Dialog& d : dialogs) {
+        SCOPED_TRACE(d.title);
+        svc.dialog_requests.clear();
+        svc.message_lines.clear();
+        svc.answer_open_file("");  // cancel: no box, the world untouched
+        EXPECT_EQ(load_scenario_file(w, d.kind), 0);
+        ASSERT_EQ(svc.dialog_requests.size(), 1u);
+        EXPECT_EQ(svc.dialog_requests[0].title, d.title);
+        EXPECT_EQ(svc.dialog_requests[0].initial_folder, d.folder);
+        EXPECT_EQ(svc.dialog_requests[0].filter_pattern, d.pattern);
+        EXPECT_EQ(svc.dialog_requests[0].second_filter_pattern, d.second);
+        EXPECT_EQ(svc.message_lines, std::vector<std::string>{""});
+        EXPECT_EQ(svc.count("show_message_box"), 0);
+        EXPECT_EQ(w.computer_player, COMPUTER_FORCE1);
+    }
+    // The new-game selection gives the path for kind 2.
+    host().program_mode = PROGRAM_MODE_START_SCREEN;
+    w.header.first_force = 0;
+    svc.answer_open_file(path("base.SCE"));
+    EXPECT_EQ(load_scenario_file(w, SCENARIO_KIND_NEW_GAME), 1);
+    EXPECT_TRUE(svc.called("choose_new_game_scenario"));
+    EXPECT_EQ(w.current_force, 1);
+    EXPECT_EQ(std::string_view(scenario_file_name()), "base.SCE");
+}

@@ -36,8 +36,9 @@ function(ashfall_tests name)
   add_executable(${name}_tests ${srcs})
   target_link_libraries(${name}_tests PRIVATE ${name} ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name}_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/support)
-  gtest_discover_tests(${name}_tests
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;ASHFALL_SOURCE_DIR=${CMAKE_SOURCE_DIR};ASHFALL_DATA_DIR=${CMAKE_BINARY_DIR}/data"
-    DISCOVERY_TIMEOUT 60)
+  # Where the tests find the sources and the generated data; SDL uses its dummy drivers
+  # unless the environment says otherwise (tests/support/test_environment.cpp).
+  target_compile_definitions(${name}_tests PRIVATE
+    ASHFALL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ASHFALL_DATA_DIR="${CMAKE_BINARY_DIR}/data")
+  gtest_discover_tests(${name}_tests WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -122,15 +122,17 @@ TEST_F(EquipmentTest, FlagsFitTheirCategory)
         EXPECT_EQ((f & EQUIPMENT_FLAGS_AIRCRAFT) != 0, aircraft_category);
         EXPECT_EQ((f & EQUIPMENT_FLAGS_SHIP) != 0, h == 431);
         EXPECT_NE(f & mobility, 0u) << "no way to move";
-        if (f & EQUIPMENT_FLAG_RANGE)
+        if (f & EQUIPMENT_FLAG_RANGE) {
             EXPECT_GT(e.range_km, 0);
+        }
         else
             EXPECT_EQ(e.range_km, 0);
         if (aircraft_category) {
             EXPECT_TRUE(f & EQUIPMENT_FLAG_RANGE) << "aircraft have a combat radius";
             EXPECT_NE(f & EQUIPMENT_FLAGS_AIRCRAFT, EQUIPMENT_FLAGS_AIRCRAFT) << "low or high, not both";
-            if (f & EQUIPMENT_FLAG_ACTIVE)
+            if (f & EQUIPMENT_FLAG_ACTIVE) {
                 EXPECT_GT(e.anti_air, 0) << "fighters fight in the air";
+            }
             else
                 EXPECT_GT(e.anti_personnel, 0) << "bombers carry bombs";
             EXPECT_FALSE(f & (EQUIPMENT_FLAGS_MOTORIZED | EQUIPMENT_FLAG_SLOW | EQUIPMENT_FLAG_HIGH_AA |
@@ -138,27 +140,37 @@ TEST_F(EquipmentTest, FlagsFitTheirCategory)
         } else {
             EXPECT_FALSE(f & (EQUIPMENT_FLAG_NIGHT | EQUIPMENT_FLAG_ATOMIC | EQUIPMENT_FLAG_CARRIER_BASED));
         }
-        if (f & EQUIPMENT_FLAG_CARRIER)
+        if (f & EQUIPMENT_FLAG_CARRIER) {
             EXPECT_EQ(h, 431);
-        if (f & EQUIPMENT_FLAG_ANTI_SHIPPING)
+        }
+        if (f & EQUIPMENT_FLAG_ANTI_SHIPPING) {
             EXPECT_TRUE(aircraft_category || (f & EQUIPMENT_FLAG_FIXED));
-        if (f & EQUIPMENT_FLAG_HEAVY_FIXED)
+        }
+        if (f & EQUIPMENT_FLAG_HEAVY_FIXED) {
             EXPECT_TRUE(f & EQUIPMENT_FLAG_FIXED);
-        if (f & EQUIPMENT_FLAG_FIXED)
+        }
+        if (f & EQUIPMENT_FLAG_FIXED) {
             EXPECT_EQ(h, 84);
-        if (f & EQUIPMENT_FLAG_TRANSPORT)
+        }
+        if (f & EQUIPMENT_FLAG_TRANSPORT) {
             EXPECT_TRUE(f & (EQUIPMENT_FLAGS_MOTORIZED | EQUIPMENT_FLAG_MOUNTED));
+        }
         EXPECT_NE(f & 0xc0000000u, 0xc0000000u) << "slow and fast motor at once";
-        if (f & (EQUIPMENT_FLAG_ENGINEER | EQUIPMENT_FLAG_RAIL_REPAIR | EQUIPMENT_FLAG_BRIDGING))
+        if (f & (EQUIPMENT_FLAG_ENGINEER | EQUIPMENT_FLAG_RAIL_REPAIR | EQUIPMENT_FLAG_BRIDGING)) {
             EXPECT_TRUE(h == 0 || h == 200);
-        if (h == 84 || h == 162)
+        }
+        if (h == 84 || h == 162) {
             EXPECT_TRUE(f & EQUIPMENT_FLAG_RANGE) << "artillery fires at range";
-        if (h == 222 || (h == 135 && i != 161))
+        }
+        if (h == 222 || (h == 135 && i != 161)) {
             EXPECT_TRUE(f & EQUIPMENT_FLAGS_MOTORIZED);
-        if (h == 222)
+        }
+        if (h == 222) {
             EXPECT_TRUE(f & EQUIPMENT_FLAG_ARMORED);
-        if (f & EQUIPMENT_FLAG_HIGH_AA)
+        }
+        if (f & EQUIPMENT_FLAG_HIGH_AA) {
             EXPECT_GT(e.anti_armor, 0);
+        }
     }
     // A few special entries the rules look for.
     EXPECT_TRUE(equipment_types[2].flags & EQUIPMENT_FLAG_MOUNTED);      // Cavalry Squad

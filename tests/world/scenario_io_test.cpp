@@ -17,6 +17,7 @@
 #include "world/oob.h"
 #include "world/reset.h"
 #include "world/scenario_file.h"
+#include "test_environment.h"
 #include "world_fixture.h"
 
 using namespace file_fixtures;
@@ -464,10 +465,7 @@ TEST_F(ScenarioIoTest, SaveAsNamesMagicAndSession)
 
 TEST_F(ScenarioIoTest, SampleScenariosLoad)
 {
-    // The tests run in the build folder, where the build leaves its data.
-    const char* data = std::getenv("ASHFALL_DATA_DIR");
-    if (!data)
-        data = "data";
+    const std::string data = data_dir();
     struct Case {
         const char* file;
         int max_x, max_y, units;
@@ -476,7 +474,7 @@ TEST_F(ScenarioIoTest, SampleScenariosLoad)
     host().program_mode = PROGRAM_MODE_START_SCREEN;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        std::string file = std::string(data) + "/Scenarios/" + c.file;
+        std::string file = data + "/Scenarios/" + c.file;
         ASSERT_EQ(probe_scenario_file(file), 1);
         ASSERT_EQ(load_scenario_path(w, file, SCENARIO_KIND_NEW_GAME), 1);
         EXPECT_EQ(w.map_max_x, c.max_x);
@@ -496,8 +494,7 @@ TEST_F(ScenarioIoTest, CompleteFlagFollowsTheCriticalFindings)
     EXPECT_EQ(w.header.complete, 0);
 
     // The small sample leaves no critical finding open; breaking one clears the flag.
-    const char* data = std::getenv("ASHFALL_DATA_DIR");
-    std::string sample = std::string(data ? data : "data") + "/Scenarios/Border Crossing.SCE";
+    std::string sample = data_dir() + "/Scenarios/Border Crossing.SCE";
     std::vector<uint8_t> bytes = read_all(sample);
     ASSERT_GT(bytes.size(), 33100u);
     int32_t stored;

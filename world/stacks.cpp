@@ -12,6 +12,7 @@
 #include "world/map.h"
 #include "world/oob.h"
 #include "world/ownership.h"
+#include "world/scenario_file.h"
 #include "world/services.h"
 #include "world/unit_types.h"
 
@@ -137,7 +138,7 @@ void undeploy(World& w, int unit)
 // The broken-link exit: keep the game, then let the shell end the program.
 void broken_link_exit(World& w)
 {
-    (void)w;
+    save_game_snapshot(w, "pu_debug");
     services().fatal_exit("Parent Unit Error", "Parent unit|is invalid.", 1);
 }
 

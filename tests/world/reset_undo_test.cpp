@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "world/events.h"
 #include "world/playback.h"
 #include "world/reset.h"
+#include "world/scenario_file.h"
 #include "world/services.h"
 #include "world/undo.h"
 #include "world_fixture.h"
@@ -342,6 +345,20 @@ TEST_F(UndoFixture, UnsavedChangesHaveTheirOwnFlag)
     w.unsaved_changes = 0;
     undo_last_action(w, 1);
     EXPECT_EQ(w.unsaved_changes, 1);
+}
+
+TEST_F(UndoFixture, OnlyASuccessfulSaveClearsUnsavedChanges)
+{
+    take_undo_snapshot(w);
+    w.units[3].x = 12;
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("undo_save_" + std::to_string(getpid()));
+    EXPECT_EQ(write_scenario_file_to(w, (dir / "missing" / "a.SAL").string(), SCENARIO_KIND_SAVED_GAME), 0);
+    EXPECT_EQ(w.unsaved_changes, 1);
+    std::filesystem::create_directories(dir);
+    EXPECT_EQ(write_scenario_file_to(w, (dir / "a.SAL").string(), SCENARIO_KIND_SAVED_GAME), 1);
+    EXPECT_EQ(w.unsaved_changes, 0);
+    EXPECT_EQ(w.undo_available, 0);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "world/equipment.h"
@@ -458,6 +459,8 @@ TEST_F(StackTest, BrokenLinksTakeTheFatalPath)
     w.units[3].next_in_hex = NO_UNIT;
     run_with_timeout([&] { EXPECT_THROW(get_stack_top(w, 1), FatalExit); }, 10);
     EXPECT_TRUE(svc.called("fatal_exit Parent Unit Error / Parent unit|is invalid."));
+    // The game was kept before the end.
+    EXPECT_TRUE(std::filesystem::exists(dir / "Saves" / "pu_debug.sal"));
 
     // No unit above at all.
     w.units[2].next_in_hex = NO_UNIT;

@@ -9,6 +9,7 @@
 #include "world/helpers.h"
 #include "world/news.h"
 #include "world/oob.h"
+#include "world/runs.h"
 #include "world/scenario_file.h"
 #include "world/services.h"
 
@@ -30,16 +31,10 @@ void reset_scenario(World& w)
 {
     reset_scenario_extension(w);
 
-    for (int f = 0; f < FORCE_COUNT; ++f) {
-        w.rail_damage[f] = 100;
-        w.rail_repair[f] = 1;
-        w.shock[f] = 100;
-        w.reentry_point[f][0] = NO_LOCATION;
-        w.reentry_point[f][1] = NO_LOCATION;
-        w.supply_radius[f] = 4;
-        w.air_shock[f] = 100;
-    }
-    w.cease_fire = 0;
+    set_default_rail_and_shock(w);
+    set_default_supply_radius(w);
+    set_default_air_shock(w);
+    clear_cease_fire(w);
     w.selected_hex[0] = NO_LOCATION;
 
     set_map_size(w, MAP_SIZE - 1, MAP_SIZE - 1);

@@ -188,15 +188,17 @@ int write_scenario_file(World& w, std::FILE* file, int kind)
     w.header.complete = (check_scenario_completeness(w) & COMPLETENESS_CRITICAL_MASK) ? 0 : 2;
     compact_all_objectives(w);
     int ok = write_items(w, file, kind);
-    if (ok)
-        w.unsaved_changes = 0;
     services().set_busy_cursor(0);
     return ok;
 }
 
 int write_scenario_file_to(World& w, const std::string& path, int kind)
 {
-    return write_file_atomically(path, [&](std::FILE* file) { return write_scenario_file(w, file, kind); });
+    int ok = write_file_atomically(path, [&](std::FILE* file) { return write_scenario_file(w, file, kind); });
+    // Only a file that reached its place holds the changes.
+    if (ok)
+        w.unsaved_changes = 0;
+    return ok;
 }
 
 int save_scenario_file_as(World& w, int kind)
@@ -249,6 +251,7 @@ int save_scenario_file_as(World& w, int kind)
         show_write_error();
         return 0;
     }
+    w.unsaved_changes = 0;
     std::string title = std::string(PRODUCT_TITLE) + " - " + std::string(field_text(w.header.title));
     if (host().program_mode != PROGRAM_MODE_MAP_EDITOR && w.session.play_mode == PLAY_MODE_PBEM)
         title += " (PBEM)";

@@ -354,7 +354,11 @@ TEST_F(UndoFixture, OnlyASuccessfulSaveClearsUnsavedChanges)
     std::filesystem::path dir = std::filesystem::temp_directory_path() / ("undo_save_" + std::to_string(getpid()));
     EXPECT_EQ(write_scenario_file_to(w, (dir / "missing" / "a.SAL").string(), SCENARIO_KIND_SAVED_GAME), 0);
     EXPECT_EQ(w.unsaved_changes, 1);
-    std::filesystem::create_directories(dir);
+    std::filesystem::create_directories(dir / "taken.SAL" / "inside");
+    // Written whole, but the rename over a folder fails: still unsaved.
+    EXPECT_EQ(write_scenario_file_to(w, (dir / "taken.SAL").string(), SCENARIO_KIND_SAVED_GAME), 0);
+    EXPECT_EQ(w.unsaved_changes, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "taken.SAL.tmp"));
     EXPECT_EQ(write_scenario_file_to(w, (dir / "a.SAL").string(), SCENARIO_KIND_SAVED_GAME), 1);
     EXPECT_EQ(w.unsaved_changes, 0);
     EXPECT_EQ(w.undo_available, 0);

@@ -460,12 +460,13 @@ int is_dry_hex_without_river(const World& w, int x, int y)
     return c && !holds_water(*c) && !c->terrain(TERRAIN_RIVER);
 }
 
-int is_hex_free_of_cover(const World& w, int x, int y)
+// No kind from `first` to dense urban ruin and no forest or jungle.
+static int is_free_of_cover_from(const World& w, int x, int y, int first)
 {
     const hex_cell* c = cell_at(w, x, y);
     if (!c)
         return 0;
-    for (int k = TERRAIN_MOUNTAINS; k <= TERRAIN_DENSE_URBAN_RUIN; ++k)
+    for (int k = first; k <= TERRAIN_DENSE_URBAN_RUIN; ++k)
         if (c->terrain(k))
             return 0;
     for (int k = TERRAIN_EVERGREEN_FOREST; k <= TERRAIN_JUNGLE; ++k)
@@ -474,18 +475,11 @@ int is_hex_free_of_cover(const World& w, int x, int y)
     return 1;
 }
 
+int is_hex_free_of_cover(const World& w, int x, int y) { return is_free_of_cover_from(w, x, y, TERRAIN_MOUNTAINS); }
+
 int is_hex_free_of_cover_except_mountains(const World& w, int x, int y)
 {
-    const hex_cell* c = cell_at(w, x, y);
-    if (!c)
-        return 0;
-    for (int k = TERRAIN_ALPINE; k <= TERRAIN_DENSE_URBAN_RUIN; ++k)
-        if (c->terrain(k))
-            return 0;
-    for (int k = TERRAIN_EVERGREEN_FOREST; k <= TERRAIN_JUNGLE; ++k)
-        if (c->terrain(k))
-            return 0;
-    return 1;
+    return is_free_of_cover_from(w, x, y, TERRAIN_ALPINE);
 }
 
 int is_dry_hex_without_road(const World& w, int x, int y)

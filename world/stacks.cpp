@@ -304,17 +304,7 @@ int can_place_unit_at(const World& w, int x, int y, int unit)
     case MOVEMENT_CLASS_RAIL:
     case MOVEMENT_CLASS_AIR_TRANSPORT:
     case MOVEMENT_CLASS_SEA_TRANSPORT:
-        if (!is_hex_playable(w, x, y))
-            return 0;
-        if (is_hex_road_usable(w, x, y) || is_hex_improved_road_usable(w, x, y))
-            return 1;
-        if (is_hex_alpine(w, x, y) || is_hex_flooded_marsh(w, x, y))
-            return 0;
-        if (is_hex_shallow_water(w, x, y) && !is_hex_wide_water_frozen(w, x, y))
-            return 0;
-        if (is_hex_deep_water(w, x, y) || has_hex_super_river(w, x, y))
-            return 0;
-        return has_hex_major_canal(w, x, y) ? 0 : 1;
+        return can_land_units_enter_hex(w, x, y);
     case MOVEMENT_CLASS_NAVAL:
         if (!is_hex_playable(w, x, y))
             return 0;

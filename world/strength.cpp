@@ -14,6 +14,7 @@
 #include "world/oob.h"
 #include "world/ownership.h"
 #include "world/services.h"
+#include "world/stacks.h"
 #include "world/unit_types.h"
 
 const char strength_names[6][25] = {
@@ -355,22 +356,6 @@ void update_strength_scale(World& w)
 
 namespace {
 
-// Units in the stack walk of a hex whose top unit belongs to `force`.
-int count_force_stack(const World& w, int x, int y, int force)
-{
-    if (!is_on_map(w, x, y))
-        return 0;
-    int unit = w.hex_stack_top[hex_index(x, y)];
-    if (!is_unit_alive(w, unit, 0) || unit / UNITS_PER_FORCE != force)
-        return 0;
-    int n = 0;
-    while (n < STACK_WALK_LIMIT && is_unit_alive(w, unit, 0)) {
-        ++n;
-        unit = w.units[unit].next_in_hex;
-    }
-    return n;
-}
-
 struct hex_xy {
     int x, y;
 };
@@ -423,7 +408,7 @@ bool find_facing_target(const World& w, int unit, int whole_map, const std::vect
             get_effective_distance(w, u.x, u.y, x, y) != nearest)
             return;
         const int weight =
-            whole_map || is_hex_observed_by(w, x, y, 1 - enemy) ? count_force_stack(w, x, y, enemy) + 1 : 2;
+            whole_map || is_hex_observed_by(w, x, y, 1 - enemy) ? count_hex_stack(w, x, y, enemy) + 1 : 2;
         if (weight > best_weight || (weight == best_weight && random_in_range(1, 100) <= 50)) {
             best_weight = weight;
             tx = x;

@@ -15,58 +15,44 @@ void copy_item(A& to, const B& from)
     std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof(A));
 }
 
-void copy_to_snapshot(const World& w, undo_snapshot& s)
+// Visits every snapshot item but the playback count as (snapshot item, live item).
+template <class Visit>
+void for_each_snapshot_item(undo_snapshot& s, World& w, Visit visit)
 {
-    s.current_unit = w.current_unit;
-    copy_item(s.map_hexes, w.map_hexes);
-    copy_item(s.units, w.units);
-    s.playback_count = w.playback_count;
-    copy_item(s.formations, w.formations);
-    copy_item(s.forces, w.forces);
-    copy_item(s.aircraft_lost, w.aircraft_lost);
-    copy_item(s.hex_stack_top, w.hex_stack_top);
-    copy_item(s.events, w.events);
-    s.current_formation = w.current_formation;
-    copy_item(s.theater_interdiction, w.theater_interdiction);
-    copy_item(s.nuclear_used, w.nuclear_used);
-    copy_item(s.chemicals_allowed, w.chemicals_allowed);
-    copy_item(s.supply_points, w.supply_points);
-    copy_item(s.chemicals_used, w.chemicals_used);
+    visit(s.current_unit, w.current_unit);
+    visit(s.map_hexes, w.map_hexes);
+    visit(s.units, w.units);
+    visit(s.formations, w.formations);
+    visit(s.forces, w.forces);
+    visit(s.aircraft_lost, w.aircraft_lost);
+    visit(s.hex_stack_top, w.hex_stack_top);
+    visit(s.events, w.events);
+    visit(s.current_formation, w.current_formation);
+    visit(s.theater_interdiction, w.theater_interdiction);
+    visit(s.nuclear_used, w.nuclear_used);
+    visit(s.chemicals_allowed, w.chemicals_allowed);
+    visit(s.supply_points, w.supply_points);
+    visit(s.chemicals_used, w.chemicals_used);
     for (int f = 0; f < FORCE_COUNT; ++f) {
-        s.nuclear_attacks_left[f] = w.nuclear_attacks[f][1];
-        s.rail_transport_available[f] = w.rail_transport[f].available;
-        s.air_transport_available[f] = w.air_transport[f].available;
-        s.sea_transport_available[f] = w.sea_transport[f].available;
+        visit(s.nuclear_attacks_left[f], w.nuclear_attacks[f][1]);
+        visit(s.rail_transport_available[f], w.rail_transport[f].available);
+        visit(s.air_transport_available[f], w.air_transport[f].available);
+        visit(s.sea_transport_available[f], w.sea_transport[f].available);
     }
-    s.game_over = w.game_over;
-    copy_item(s.selected_hex, w.selected_hex);
+    visit(s.game_over, w.game_over);
+    visit(s.selected_hex, w.selected_hex);
+}
+
+void copy_to_snapshot(World& w, undo_snapshot& s)
+{
+    for_each_snapshot_item(s, w, [](auto& snap, const auto& live) { copy_item(snap, live); });
+    s.playback_count = w.playback_count;
 }
 
 // Everything but the playback count.
-void copy_from_snapshot(const undo_snapshot& s, World& w)
+void copy_from_snapshot(undo_snapshot& s, World& w)
 {
-    w.current_unit = s.current_unit;
-    copy_item(w.map_hexes, s.map_hexes);
-    copy_item(w.units, s.units);
-    copy_item(w.formations, s.formations);
-    copy_item(w.forces, s.forces);
-    copy_item(w.aircraft_lost, s.aircraft_lost);
-    copy_item(w.hex_stack_top, s.hex_stack_top);
-    copy_item(w.events, s.events);
-    w.current_formation = s.current_formation;
-    copy_item(w.theater_interdiction, s.theater_interdiction);
-    copy_item(w.nuclear_used, s.nuclear_used);
-    copy_item(w.chemicals_allowed, s.chemicals_allowed);
-    copy_item(w.supply_points, s.supply_points);
-    copy_item(w.chemicals_used, s.chemicals_used);
-    for (int f = 0; f < FORCE_COUNT; ++f) {
-        w.nuclear_attacks[f][1] = s.nuclear_attacks_left[f];
-        w.rail_transport[f].available = s.rail_transport_available[f];
-        w.air_transport[f].available = s.air_transport_available[f];
-        w.sea_transport[f].available = s.sea_transport_available[f];
-    }
-    w.game_over = s.game_over;
-    copy_item(w.selected_hex, s.selected_hex);
+    for_each_snapshot_item(s, w, [](const auto& snap, auto& live) { copy_item(live, snap); });
 }
 
 }  // namespace

@@ -108,15 +108,11 @@ int get_unit_class(const World& w, int unit)
     for (const equipment_slot& s : u.equipment) {
         if (s.count == 0 || s.type >= uint32_t(EQUIPMENT_TYPE_COUNT))
             continue;
-        const uint32_t f = equipment_types[s.type].flags;
-        if (f & EQUIPMENT_FLAG_RIVERINE)
-            return MOVEMENT_CLASS_RIVERINE;
-        if (f & EQUIPMENT_FLAG_CARRIER_BASED)
-            return MOVEMENT_CLASS_CARRIER_AIR;
-        if (f & EQUIPMENT_FLAGS_AIRCRAFT)
-            return MOVEMENT_CLASS_AIR;
-        if (f & EQUIPMENT_FLAGS_SHIP)
-            return MOVEMENT_CLASS_NAVAL;
+        // The first riverine, carrier, air or naval item decides.
+        const int c = get_equipment_class_of_flags(equipment_types[s.type].flags);
+        if (c == MOVEMENT_CLASS_RIVERINE || c == MOVEMENT_CLASS_CARRIER_AIR || c == MOVEMENT_CLASS_AIR ||
+            c == MOVEMENT_CLASS_NAVAL)
+            return c;
     }
     // Item counts are at most 24 x 2^32: sum in 64 bits.
     int64_t horse_transport = 0, motor_transport = 0, needs = 0, slow = 0, mounted = 0, motor = 0;

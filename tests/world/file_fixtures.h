@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
 #include <cstring>
 #include <random>
 #include <string>
@@ -18,9 +20,10 @@ namespace file_fixtures {
 
 inline std::string temp_dir()
 {
-    char tmpl[] = "/tmp/ashfall_files_XXXXXX";
-    char* d = mkdtemp(tmpl);
-    return d ? d : "/tmp";
+    std::string tmpl = (std::filesystem::temp_directory_path() / "ashfall_files_XXXXXX").string();
+    if (!mkdtemp(tmpl.data()))
+        throw std::runtime_error("cannot make a temporary folder");
+    return tmpl;
 }
 
 template <class T>

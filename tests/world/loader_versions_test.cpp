@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,8 +39,8 @@ protected:
     void TearDown() override
     {
         WorldTest::TearDown();
-        std::string cmd = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     }
     std::string path(const std::string& name) const { return dir + "/" + name; }
 

@@ -10,6 +10,9 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
+# The platform layer without SDL.
+./build-nosdl/tests/platform_tests --gtest_brief=1
+
 # Fuzz targets: a bounded run each, from the seeds in tests/fuzz/corpus/<target>.
 shopt -s nullglob
 for f in build-fuzz/tests/fuzz/fuzz_*; do

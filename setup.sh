@@ -44,6 +44,9 @@ fi
 if [ "${1:-}" = "--all" ]; then
   build build-asan -DASHFALL_SANITIZE=ON -DASHFALL_BENCH=OFF
   build build-fuzz -DASHFALL_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  # The platform layer also builds without SDL (headless backend only).
+  cmake -S . -B build-nosdl -G Ninja -DASHFALL_WITH_SDL=OFF -DASHFALL_BENCH=OFF >/dev/null
+  cmake --build build-nosdl -j "$jobs" --target platform_tests
 fi
 if [ "${1:-}" = "--run" ]; then
   exec ./build/shell/program/ashfall

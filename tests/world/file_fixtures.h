@@ -6,15 +6,17 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
 #include <cstring>
+#include <filesystem>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "world/blocks.h"
+#include "world/services.h"
 #include "world/world.h"
+#include "world_fixture.h"
 
 namespace file_fixtures {
 
@@ -221,6 +223,26 @@ struct file_writer {
     template <class T>
     void block(const T& v) { block(&v, sizeof v); }
     void i32(int32_t v) { raw(v); }
+};
+
+// A world whose game directory is a fresh temporary folder, removed afterwards.
+class GameFolderTest : public WorldTest {
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        dir = temp_dir();
+        host().game_directory = dir;
+    }
+    void TearDown() override
+    {
+        WorldTest::TearDown();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+
+    std::string dir;
 };
 
 }  // namespace file_fixtures

@@ -23,26 +23,17 @@ struct old_event {
 };
 static_assert(sizeof(old_event) == 172);
 
-class LoaderVersionsTest : public WorldTest {
+class LoaderVersionsTest : public GameFolderTest {
 protected:
     void SetUp() override
     {
-        WorldTest::SetUp();
-        dir = temp_dir();
-        host().game_directory = dir;
+        GameFolderTest::SetUp();
         host().program_mode = PROGRAM_MODE_MAP_EDITOR;
         reset_scenario(w);
         src = make_world();
         reset_scenario(*src);
         src->session.play_mode = PLAY_MODE_HOTSEAT;
     }
-    void TearDown() override
-    {
-        WorldTest::TearDown();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
 
     // The layout of a huge file of `version`, written from `s` item by item.
     std::string write_version(int version, bool game, const std::string& name = "v.bin")
@@ -149,7 +140,6 @@ protected:
     }
     int load(const std::string& file, int kind) { return load_scenario_path(w, file, kind); }
 
-    std::string dir;
     std::unique_ptr<World> src;
 };
 

@@ -19,23 +19,14 @@ using namespace file_fixtures;
 
 namespace {
 
-class MapFilesTest : public WorldTest {
+class MapFilesTest : public GameFolderTest {
 protected:
     void SetUp() override
     {
-        WorldTest::SetUp();
-        dir = temp_dir();
-        host().game_directory = dir;
+        GameFolderTest::SetUp();
         host().program_mode = PROGRAM_MODE_MAP_EDITOR;
         reset_scenario(w);
     }
-    void TearDown() override
-    {
-        WorldTest::TearDown();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
     std::vector<uint8_t> read_all(const std::string& name) const
     {
         std::ifstream in(path(name), std::ios::binary);
@@ -62,7 +53,6 @@ protected:
         w.units[u].target_y = 3;
         w.hex_stack_top[hex_index(x, y)] = int16_t(u);
     }
-    std::string dir;
 };
 
 }  // namespace

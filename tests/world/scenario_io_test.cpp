@@ -76,22 +76,8 @@ struct layout_reader {
     }
 };
 
-class ScenarioIoTest : public WorldTest {
+class ScenarioIoTest : public GameFolderTest {
 protected:
-    void SetUp() override
-    {
-        WorldTest::SetUp();
-        dir = temp_dir();
-        host().game_directory = dir;
-    }
-    void TearDown() override
-    {
-        WorldTest::TearDown();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-
     // A small fresh scenario as the reset leaves it.
     void new_scenario(World& x)
     {
@@ -100,7 +86,6 @@ protected:
     }
     int save(World& x, const std::string& name, int kind) { return write_scenario_file_to(x, path(name), kind); }
 
-    std::string dir;
 };
 
 }  // namespace

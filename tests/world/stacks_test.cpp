@@ -508,7 +508,7 @@ TEST_F(StackTest, RepairUndeploysBrokenLocations)
     EXPECT_EQ(repair_unit_locations(w), 0);
 }
 
-// The spec's repair, one check_unit_location per unit.
+// The plain repair, one check_unit_location per unit.
 int reference_repair(World& w)
 {
     int count = 0;

@@ -109,11 +109,6 @@ void HeadlessServices::redraw_formation_change(int of, int nf, int ofm, int nfm)
 }
 void HeadlessServices::redraw_force_editor_panels() { record("redraw_force_editor_panels"); }
 void HeadlessServices::show_attack_route_of(int unit) { record(line("show_attack_route_of", unit)); }
-int HeadlessServices::is_order_of_battle_complete(int offer_open)
-{
-    record(line("is_order_of_battle_complete", offer_open));
-    return oob_complete_answer;
-}
 void HeadlessServices::animate_explosion_at_hex(int x, int y, const char* sound)
 {
     record("animate_explosion_at_hex " + str(sound) + line("", x, y));

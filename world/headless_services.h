@@ -64,7 +64,6 @@ public:
     int end_pbem_turn_answer = 0;
     int confirm_end_turn_answer = 1;
     int hex_on_screen_answer = 0;
-    int oob_complete_answer = 1;
 
     void present_rect(int x, int y, int width, int height) override;
     void present_back_buffer() override;
@@ -100,7 +99,6 @@ public:
     void redraw_formation_change(int old_force, int new_force, int old_formation, int new_formation) override;
     void redraw_force_editor_panels() override;
     void show_attack_route_of(int unit) override;
-    int is_order_of_battle_complete(int offer_open) override;
     void animate_explosion_at_hex(int x, int y, const char* sound_name) override;
 
     int show_message_box(const char* title, const char* text, const char* button1, const char* button2,

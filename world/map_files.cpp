@@ -9,6 +9,7 @@
 #include "world/geometry.h"
 #include "world/loader.h"
 #include "world/oob.h"
+#include "world/oob_check.h"
 #include "world/stacks.h"
 #include "world/scenario_file.h"
 #include "world/services.h"
@@ -187,7 +188,7 @@ int open_oob_file(World& w)
     int mode = host().program_mode;
     if (mode == PROGRAM_MODE_FORCE_EDITOR) {
         services().redraw_force_editor_panels();
-    } else if (mode == PROGRAM_MODE_DEPLOYMENT && !services().is_order_of_battle_complete(0)) {
+    } else if (mode == PROGRAM_MODE_DEPLOYMENT && !is_order_of_battle_complete(w, 0)) {
         services().post_command(COMMAND_FORCES_EDITOR);
         return 1;
     }

@@ -138,8 +138,6 @@ public:
     // When the unit holds a bombardment or assault order: erase any shown route
     // and show the unit's attack route.
     virtual void show_attack_route_of(int unit) = 0;
-    // The force editor's check: every live unit in a formation and both forces with one.
-    virtual int is_order_of_battle_complete(int offer_open) = 0;
     virtual void animate_explosion_at_hex(int x, int y, const char* sound_name) = 0;
 
     // Boxes, prompts and cursors

@@ -12,6 +12,7 @@
 #include "file_fixtures.h"
 #include "world/loader.h"
 #include "world/map_files.h"
+#include "world/oob.h"
 #include "world/reset.h"
 #include "world_fixture.h"
 
@@ -180,10 +181,22 @@ TEST_F(MapFilesTest, OrderOfBattleFiles)
     EXPECT_EQ(other->units[0].x, NO_LOCATION) << "units arrive undeployed";
     EXPECT_TRUE(svc.called("redraw_force_editor_panels"));
 
-    // Deployment with an incomplete order of battle goes to the forces editor.
+    // Deployment with an incomplete order of battle (a live unit in no
+    // formation) goes to the forces editor.
+    int loose = 0;
+    while (loose < MAX_UNITS && !is_unit_alive(w, loose, 0))
+        ++loose;
+    ASSERT_LT(loose, MAX_UNITS);
+    for (auto& force : w.formations)
+        for (formation_record& f : force)
+            for (int32_t& slot : f.units)
+                if (slot == loose)
+                    slot = NO_UNIT;
+    host().program_mode = PROGRAM_MODE_FORCE_EDITOR;
+    svc.answer_save_file(path("loose.OOL"));
+    ASSERT_EQ(save_oob_file(w), 1);
     host().program_mode = PROGRAM_MODE_DEPLOYMENT;
-    svc.oob_complete_answer = 0;
-    svc.answer_open_file(path("forces.OOL"));
+    svc.answer_open_file(path("loose.OOL"));
     ASSERT_EQ(open_oob_file(*other), 1);
     EXPECT_TRUE(svc.called("post_command 40022"));
 

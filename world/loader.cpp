@@ -577,6 +577,29 @@ void exchange_worlds(World& a, World& b)
     std::swap_ranges(pa, pa + LOADED_BYTES, pb);
 }
 
+// The view settings a load changes: the staging reset and the commit move them.
+struct view_state {
+    int32_t scroll_limit[2];
+    int32_t view_origin[2];
+    int32_t oob_list_top;
+};
+
+view_state save_view()
+{
+    const HostSettings& h = host();
+    return {{h.scroll_limit_x, h.scroll_limit_y}, {h.view_origin[0], h.view_origin[1]}, h.oob_list_top};
+}
+
+void restore_view(const view_state& v)
+{
+    HostSettings& h = host();
+    h.scroll_limit_x = v.scroll_limit[0];
+    h.scroll_limit_y = v.scroll_limit[1];
+    h.view_origin[0] = v.view_origin[0];
+    h.view_origin[1] = v.view_origin[1];
+    h.oob_list_top = v.oob_list_top;
+}
+
 void start_view(World& w)
 {
     set_map_size(w, w.map_max_x, w.map_max_y);
@@ -655,11 +678,13 @@ int load_scenario_path(World& w, const std::string& path, int kind)
     std::unique_ptr<World> staging = make_world();
     World& s = *staging;
     std::memcpy(static_cast<void*>(&s), &w, LOADED_BYTES);
+    const view_state view = save_view();
     reset_scenario(s);
     services().set_busy_cursor(1);
 
     auto refuse = [&] {
         std::fclose(file);
+        restore_view(view);
         services().set_busy_cursor(0);
         services().set_main_window_title();
         return 0;
@@ -701,6 +726,7 @@ int load_scenario_path(World& w, const std::string& path, int kind)
     s.undo_available = 0;
 
     if (!ok && services().show_message_box("CAUTION", "Attempt to|update old|scenario?", "Yes", "No", "", "") != 1) {
+        restore_view(view);
         services().set_busy_cursor(0);
         services().set_main_window_title();
         return 0;
@@ -722,7 +748,7 @@ int load_scenario_path(World& w, const std::string& path, int kind)
         // A refused password must not leave the opponent's game in memory.
         exchange_worlds(w, s);
         w.undo_available = 0;
-        start_view(w);
+        restore_view(view);
         services().set_busy_cursor(0);
         services().set_main_window_title();
         return 0;

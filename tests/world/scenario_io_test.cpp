@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "file_fixtures.h"
+#include "world/geometry.h"
 #include "world/implode.h"
 #include "world/loader.h"
 #include "world/oob.h"
@@ -246,6 +247,49 @@ TEST_F(ScenarioIoTest, RefusedAndDamagedFilesKeepTheWorld)
     EXPECT_STREQ(w.header.title, "Alien Lands");
     EXPECT_STREQ(w.header.magic, "QEN huge scenario");
     std::fclose(f);
+}
+
+TEST_F(ScenarioIoTest, RefusedLoadKeepsTheView)
+{
+    fill_valid_world(w, 5);
+    ASSERT_EQ(save(w, "turn.PBL", SCENARIO_KIND_PBEM), 1);
+    std::vector<uint8_t> good = read_all(path("turn.PBL"));
+    std::vector<uint8_t> v34 = good;
+    v34[284] = 34;
+    write_all(path("v34.PBL"), v34);
+    write_all(path("cut.PBL"), std::vector<uint8_t>(good.begin(), good.begin() + 40000));
+
+    auto live_ptr = make_world();
+    World& live = *live_ptr;
+    new_scenario(live);
+    host().program_mode = PROGRAM_MODE_GAME;
+    host().visible_columns = 10;
+    host().visible_rows = 8;
+    set_map_size(live, 49, 39);
+    host().oob_list_top = 12;
+
+    struct Case {
+        const char* file;
+        int caution_answer;  // 0: no box expected
+        int password_answer;
+    };
+    const Case cases[] = {{"v34.PBL", 0, 1}, {"cut.PBL", 2, 1}, {"turn.PBL", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        host().view_origin[0] = 7;
+        host().view_origin[1] = 3;
+        if (c.caution_answer)
+            svc.answer_box(c.caution_answer, "CAUTION");
+        svc.pbem_passwords_answer = c.password_answer;
+        EXPECT_EQ(load_scenario_path(live, path(c.file), SCENARIO_KIND_PBEM), 0);
+        EXPECT_EQ(live.map_max_x, 49);
+        EXPECT_EQ(host().scroll_limit_x, 39);
+        EXPECT_EQ(host().scroll_limit_y, 31);
+        EXPECT_EQ(host().view_origin[0], 7);
+        EXPECT_EQ(host().view_origin[1], 3);
+        EXPECT_EQ(host().oob_list_top, 12);
+    }
+    svc.pbem_passwords_answer = 1;
 }
 
 TEST_F(ScenarioIoTest, HostileFileIsRepairedInOnePass)

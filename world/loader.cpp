@@ -91,11 +91,17 @@ int magic_mark(std::string_view magic, bool* old = nullptr)
     return 0;
 }
 
+// Force 2's older numbers move up by 1500. A damaged number too large to move stays
+// as it is; the repair pass cuts it.
+int shift_old_unit_number(int n)
+{
+    constexpr int shift = UNITS_PER_FORCE - OLD_UNITS_PER_FORCE;
+    return n >= OLD_UNITS_PER_FORCE && n <= INT32_MAX - shift ? n + shift : n;
+}
+
 int convert_old_unit_number(int n)
 {
-    if (n == OLD_NO_UNIT)
-        return NO_UNIT;
-    return n >= OLD_UNITS_PER_FORCE ? n + (UNITS_PER_FORCE - OLD_UNITS_PER_FORCE) : n;
+    return n == OLD_NO_UNIT ? NO_UNIT : shift_old_unit_number(n);
 }
 
 // Links of a live unit that name a unit that is not alive are cut.
@@ -542,7 +548,7 @@ int load_old_scenario_blocks(World& w, std::FILE* file, int version)
         event_record& ev = w.events[e];
         if (is_event_defined(w, e) && (ev.effect == EVENT_EFFECT_WITHDRAW_UNIT || ev.effect == EVENT_EFFECT_WITHDRAW_ARMY) &&
             ev.value >= OLD_UNITS_PER_FORCE)
-            ev.value += UNITS_PER_FORCE - OLD_UNITS_PER_FORCE;
+            ev.value = shift_old_unit_number(ev.value);
     }
     if (!ok)
         return 0;

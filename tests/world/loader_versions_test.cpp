@@ -260,6 +260,7 @@ TEST_F(LoaderVersionsTest, OlderNonHugeFormatIsConverted)
     units[612].next_in_hex = 613;
     units[613].x = 4;
     units[613].y = 5;
+    units[700].next_in_hex = INT32_MAX;  // damaged: too large to renumber
     out.block(units.data(), units.size() * sizeof(unit_record));
 
     struct old_formation {
@@ -281,6 +282,7 @@ TEST_F(LoaderVersionsTest, OlderNonHugeFormatIsConverted)
     for (int i = 0; i < 19; ++i)
         formations[100].objectives[i] = {i, i + 1, 2};
     formations[100].reserved[5] = 0xabcd;
+    formations[101].units[0] = INT32_MAX;
     out.block(formations.data(), formations.size() * sizeof(old_formation));
     out.block(src->forces);
 
@@ -294,6 +296,9 @@ TEST_F(LoaderVersionsTest, OlderNonHugeFormatIsConverted)
     events[9].head[0] = 1;   // trigger
     events[9].head[3] = 612;  // value
     events[9].head[9] = 12;  // withdraw unit
+    events[10].head[0] = 1;
+    events[10].head[3] = INT32_MAX;
+    events[10].head[9] = 36;  // withdraw army
     out.block(events.data(), events.size() * sizeof(old_event));
 
     supply_point supply[2][9];
@@ -315,7 +320,10 @@ TEST_F(LoaderVersionsTest, OlderNonHugeFormatIsConverted)
     std::fclose(f);
 
     ASSERT_EQ(probe_scenario_file(path("old.SCE")), 1);
+    svc.answer_box(1, "REPAIRED");
     ASSERT_EQ(load(path("old.SCE"), SCENARIO_KIND_SCENARIO), 1);
+    EXPECT_EQ(w.units[2200].next_in_hex, NO_UNIT);
+    EXPECT_EQ(w.formations[1][1].units[0], NO_UNIT);
     EXPECT_STREQ(w.header.magic, "QEN huge scenario");
     EXPECT_STREQ(w.units[2000].name, "First of Two");
     EXPECT_EQ(w.units[2000].parent, 2000);

@@ -24,6 +24,7 @@ inline constexpr int OLD_FORMATIONS_PER_FORCE = 100;
 inline constexpr int OLD_SUPPLY_POINTS = 9;
 inline constexpr int OLD_PLACE_NAMES = 200;
 inline constexpr int OLD_OBJECTIVES = 19;
+inline constexpr uint32_t COLOUR_SET_COUNT = 110;
 
 struct old_formation_record {
     char name[20];
@@ -180,8 +181,13 @@ void sanitize_units(World& w, load_repairs& r)
                 s = {0, 0, 0};
                 ++r.entries;
             }
+        // icon / 128 is a colour set 0..109.
+        bound(unit.icon, COLOUR_SET_COUNT * 128 - 1, uint32_t(u / UNITS_PER_FORCE * 640 + 10), r.entries);
         bound(unit.size, 0, 8, 0, r.entries);
         bound(unit.status, UNIT_STATUS_COUNT - 1, UNIT_STATUS_NOT_DEPLOYED, r.entries);
+        // A reinforcement released by an event names the event.
+        if (unit.status == UNIT_STATUS_ENTRY_EVENT)
+            bound(unit.entry_turn, 0, EVENT_COUNT - 1, NO_EVENT, r.links);
         bound(unit.emphasis, LOSS_EMPHASIS_IGNORE, LOSS_EMPHASIS_LIMIT, r.entries);
         bound_hex(unit.x, unit.y, r.entries);
         bound_hex(unit.target_x, unit.target_y, r.entries);
@@ -276,9 +282,17 @@ void sanitize_side_tables(World& w, load_repairs& r, bool game_state)
             bound(f.trend, FRONT_COOLING, FRONT_WARMING, FRONT_STEADY, r.counts);
         }
 
-    for (event_record& ev : w.events) {
+    for (int e = 0; e < EVENT_COUNT; ++e) {
+        event_record& ev = w.events[e];
         bound(ev.trigger_event, 0, NO_EVENT, NO_EVENT, r.links);
         terminate(ev.news, r);
+        if (!is_event_defined(w, e))
+            continue;
+        // The value of these effects names a unit or an event.
+        if (ev.effect == EVENT_EFFECT_WITHDRAW_UNIT || ev.effect == EVENT_EFFECT_WITHDRAW_ARMY)
+            bound(ev.value, 0, MAX_UNITS - 1, NO_UNIT, r.links);
+        else if (ev.effect >= EVENT_EFFECT_ACTIVATE_EVENT && ev.effect <= EVENT_EFFECT_ENABLE_EVENT)
+            bound(ev.value, 0, EVENT_COUNT - 1, NO_EVENT, r.links);
     }
     for (auto& force : w.supply_points)
         for (supply_point& p : force)
@@ -299,8 +313,10 @@ void sanitize_side_tables(World& w, load_repairs& r, bool game_state)
         bound(e.unit, NO_UNIT, NO_UNIT, r.links);
         bound(e.other_unit, NO_UNIT, NO_UNIT, r.links);
     }
-    for (int f = 0; f < FORCE_COUNT; ++f)
+    for (int f = 0; f < FORCE_COUNT; ++f) {
         bound_hex(w.reentry_point[f][0], w.reentry_point[f][1], r.entries);
+        bound(w.icon_tint[f], 0, 3, f, r.entries);  // gray, olive, tan, yellow
+    }
 
     scenario_header& h = w.header;
     terminate(h.magic, r);

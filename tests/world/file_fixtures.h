@@ -66,7 +66,10 @@ inline void fill_valid_world(World& w, unsigned seed)
         for (equipment_slot& s : u.equipment)
             s.type = uint32_t(pick(rng, 0, EQUIPMENT_TYPE_COUNT - 1));
         u.size = pick(rng, 0, 8);
+        u.icon = uint32_t(pick(rng, 0, 110 * 128 - 1));
         u.status = uint32_t(pick(rng, 0, UNIT_STATUS_COUNT - 1));
+        if (u.status == UNIT_STATUS_ENTRY_EVENT)
+            u.entry_turn = pick(rng, 0, NO_EVENT - 1);
         u.emphasis = uint32_t(pick(rng, 0, 2));
         u.x = u.y = NO_LOCATION;
         u.next_in_hex = NO_UNIT;
@@ -159,6 +162,8 @@ inline void fill_valid_world(World& w, unsigned seed)
         r[1] = pick(rng, 0, 299);
     }
     w.reentry_point[1][0] = w.reentry_point[1][1] = NO_LOCATION;
+    for (int32_t& tint : w.icon_tint)
+        tint = pick(rng, 0, 3);
     w.cease_fire = pick(rng, 0, 1);
     w.game_over = pick(rng, 0, 1);
     w.map_max_x = pick(rng, 19, 299);

@@ -324,6 +324,7 @@ TEST_F(LoaderVersionsTest, OlderNonHugeFormatIsConverted)
     ASSERT_EQ(load(path("old.SCE"), SCENARIO_KIND_SCENARIO), 1);
     EXPECT_EQ(w.units[2200].next_in_hex, NO_UNIT);
     EXPECT_EQ(w.formations[1][1].units[0], NO_UNIT);
+    EXPECT_EQ(w.events[10].value, NO_UNIT);
     EXPECT_STREQ(w.header.magic, "QEN huge scenario");
     EXPECT_STREQ(w.units[2000].name, "First of Two");
     EXPECT_EQ(w.units[2000].parent, 2000);

@@ -319,6 +319,20 @@ TEST_F(ScenarioIoTest, HostileFileIsRepairedInOnePass)
     w.computer_player = 12;
     w.events[4].trigger_event = 100000;
     w.playback_record[0].unit = 123456;  // the end entry once the count is cut
+    w.units[16].icon = 0xffffffffu;
+    w.units[17].status = UNIT_STATUS_ENTRY_EVENT;
+    w.units[17].entry_turn = 900;
+    w.icon_tint[1] = 77;
+    // Defined events whose value names a unit or an event.
+    struct EventCase {
+        int index, effect, value;
+    };
+    const EventCase event_cases[] = {{20, 12, 5000}, {21, 36, -2}, {22, 23, 501}, {23, 24, -1}, {24, 25, 77777}};
+    for (const EventCase& c : event_cases) {
+        w.events[c.index].trigger = 3;
+        w.events[c.index].effect = c.effect;
+        w.events[c.index].value = c.value;
+    }
     ASSERT_EQ(save(w, "hostile.SAL", SCENARIO_KIND_SAVED_GAME), 1);
 
     auto live_ptr = make_world();
@@ -360,6 +374,11 @@ TEST_F(ScenarioIoTest, HostileFileIsRepairedInOnePass)
     EXPECT_EQ(live.computer_player, COMPUTER_NEITHER);
     EXPECT_EQ(live.events[4].trigger_event, NO_EVENT);
     EXPECT_EQ(live.playback_record[0].unit, uint32_t(NO_UNIT));
+    EXPECT_EQ(live.units[16].icon, 10u) << "the icon of a fresh unit of the force";
+    EXPECT_EQ(live.units[17].entry_turn, NO_EVENT);
+    EXPECT_EQ(live.icon_tint[1], 1);
+    for (const EventCase& c : event_cases)
+        EXPECT_EQ(live.events[c.index].value, c.effect == 12 || c.effect == 36 ? NO_UNIT : NO_EVENT) << c.index;
 }
 
 TEST_F(ScenarioIoTest, WriterStopsAtTheFirstFailedWrite)

@@ -335,6 +335,9 @@ void sanitize_side_tables(World& w, load_repairs& r, bool game_state)
     bound(w.current_force, 0, 1, 0, r.counts);
     bound(w.first_force_this_turn, 0, 1, 0, r.counts);
     bound(w.computer_player, COMPUTER_FORCE1, COMPUTER_BOTH, COMPUTER_NEITHER, r.counts);
+    // The opponent settings name entries of the options screen.
+    bound(w.po_intelligence, 0, 2, 1, r.counts);
+    bound(w.po_handicap, 0, 4, 2, r.counts);
 
 
     session_block& s = w.session;

@@ -194,8 +194,8 @@ inline void fill_valid_world(World& w, unsigned seed)
     w.computer_player = pick(rng, 0, 3);
     random_bytes(rng, w.strength_display_scale);
     random_bytes(rng, w.game_options);
-    random_bytes(rng, w.po_intelligence);
-    random_bytes(rng, w.po_handicap);
+    w.po_intelligence = pick(rng, 0, 2);
+    w.po_handicap = pick(rng, 0, 4);
     random_bytes(rng, w.playback_record);
     for (playback_entry& e : w.playback_record) {
         e.unit = uint32_t(pick(rng, 0, NO_UNIT));

@@ -323,6 +323,8 @@ TEST_F(ScenarioIoTest, HostileFileIsRepairedInOnePass)
     w.units[17].status = UNIT_STATUS_ENTRY_EVENT;
     w.units[17].entry_turn = 900;
     w.icon_tint[1] = 77;
+    w.po_intelligence = 3;
+    w.po_handicap = -1;
     // Defined events whose value names a unit or an event.
     struct EventCase {
         int index, effect, value;
@@ -377,6 +379,8 @@ TEST_F(ScenarioIoTest, HostileFileIsRepairedInOnePass)
     EXPECT_EQ(live.units[16].icon, 10u) << "the icon of a fresh unit of the force";
     EXPECT_EQ(live.units[17].entry_turn, NO_EVENT);
     EXPECT_EQ(live.icon_tint[1], 1);
+    EXPECT_EQ(live.po_intelligence, 1);
+    EXPECT_EQ(live.po_handicap, 2);
     for (const EventCase& c : event_cases)
         EXPECT_EQ(live.events[c.index].value, c.effect == 12 || c.effect == 36 ? NO_UNIT : NO_EVENT) << c.index;
 }

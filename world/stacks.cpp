@@ -526,7 +526,9 @@ int cycle_hex_stack_at(World& w, int x, int y)
     Services& s = services();
     if (host().program_mode != PROGRAM_MODE_GAME || w.game_over || top / UNITS_PER_FORCE == w.current_force) {
         if (top == w.current_unit) {
-            rotate_hex_stack(w, x, y, 1);
+            // The hex is redrawn even when there is no second unit to rotate to.
+            rotate_hex_stack(w, x, y, 0);
+            s.redraw_hex(x, y, 0, 0);
             select_unit(w, stored_top(w, x, y), 1);
             if (is_3d_view())
                 s.refresh_map_view(MAP_FILTER_UNIT_LAYER);

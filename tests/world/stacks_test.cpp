@@ -11,11 +11,13 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "world/equipment.h"
+#include "world/geometry.h"
 #include "world/oob.h"
 #include "world/ownership.h"
 #include "world/playback.h"
@@ -628,6 +630,31 @@ TEST_F(StackTest, SelectingAndCycling)
     EXPECT_EQ(w.current_unit, 2);
     EXPECT_TRUE(svc.called("draw_unit_panel 2001"));
     EXPECT_EQ(cycle_hex_stack_at(w, 9, 9), 0);
+}
+
+TEST_F(StackTest, ClickOnTheCurrentUnitRedrawsItsHexOnce)
+{
+    // Whether or not there is a second unit to rotate to, the hex is redrawn once.
+    host().program_mode = PROGRAM_MODE_GAME;
+    w.computer_player = COMPUTER_NEITHER;
+    svc.hex_on_screen_answer = 1;
+    for (int u : {1, 2, 3})
+        make(u, foot);
+    place(1, 4, 4);
+    place(2, 6, 6);
+    place(3, 6, 6);
+    struct Case {
+        int x, y, current, new_top;
+    };
+    for (Case c : {Case{4, 4, 1, 1}, Case{6, 6, 3, 2}}) {
+        w.current_force = 0;
+        w.current_unit = c.current;
+        set_selected_hex(w, c.x, c.y, 0);
+        svc.calls.clear();
+        EXPECT_EQ(cycle_hex_stack_at(w, c.x, c.y), 1);
+        EXPECT_EQ(get_hex_top_unit(w, c.x, c.y), c.new_top);
+        EXPECT_EQ(svc.count("redraw_hex " + std::to_string(c.x) + " " + std::to_string(c.y) + " "), 1) << c.x;
+    }
 }
 
 TEST_F(StackTest, UndoPutsAMovedUnitBack)

@@ -77,6 +77,10 @@ void undo_last_action(World& w, int show)
     }
     s.set_busy_cursor(1);
     copy_from_snapshot(w.undo, w);
+    // The force is not kept in the snapshot: take it from the restored unit, so
+    // that unit, formation and force agree again.
+    if (w.current_unit >= 0 && w.current_unit < MAX_UNITS)
+        w.current_force = w.current_unit / UNITS_PER_FORCE;
     w.undo_available = 0;
     if (show) {
         s.redraw_screen();

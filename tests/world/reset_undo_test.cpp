@@ -230,7 +230,6 @@ TEST_F(UndoFixture, UndoRestoresExactlyTheSnapshotTables)
     EXPECT_EQ(w.unsaved_changes, 1);
     change_everything();
     // Items outside the snapshot keep their new values.
-    w.current_force = 1;
     w.rail_transport[0].capacity = 5;
     w.nuclear_attacks[0][0] = 2;
     w.calendar.current_turn = 8;
@@ -258,7 +257,6 @@ TEST_F(UndoFixture, UndoRestoresExactlyTheSnapshotTables)
     EXPECT_EQ(w.chemicals_used[1], 0);
     EXPECT_EQ(w.chemicals_allowed[0], 0);
     EXPECT_EQ(w.game_over, 0);
-    EXPECT_EQ(w.current_force, 1);
     EXPECT_EQ(w.rail_transport[0].capacity, 5);
     EXPECT_EQ(w.nuclear_attacks[0][0], 2);
     EXPECT_EQ(w.calendar.current_turn, 8);
@@ -288,6 +286,30 @@ TEST_F(UndoFixture, UndoRestoresExactlyTheSnapshotTables)
     EXPECT_EQ(w.units[3].x, 14);
     EXPECT_EQ(svc.message_lines.back(), "Can not undo last action.");
     EXPECT_EQ(svc.calls.size(), 1u);
+}
+
+TEST_F(UndoFixture, TheCurrentForceFollowsTheRestoredUnit)
+{
+    // A selection made after the snapshot may belong to the other force; the
+    // restored unit, formation and force belong together again.
+    struct Case {
+        int snapshot_unit, snapshot_formation, selected_unit, force_after;
+    };
+    for (Case c : {Case{3, 2, 2005, 0}, Case{2003, 7, 4, 1}, Case{NO_UNIT, 0, 2005, 1}}) {
+        for (int show : {0, 1}) {
+            w.current_unit = c.snapshot_unit;
+            w.current_formation = c.snapshot_formation;
+            w.current_force = c.snapshot_unit == NO_UNIT ? 0 : c.snapshot_unit / 2000;
+            take_undo_snapshot(w);
+            w.current_unit = c.selected_unit;
+            w.current_force = c.selected_unit / 2000;
+            w.current_formation = 11;
+            undo_last_action(w, show);
+            EXPECT_EQ(w.current_unit, c.snapshot_unit);
+            EXPECT_EQ(w.current_formation, c.snapshot_formation);
+            EXPECT_EQ(w.current_force, c.force_after) << c.snapshot_unit << " show " << show;
+        }
+    }
 }
 
 TEST_F(UndoFixture, AFileTransferEndsTheUndoButNotTheSnapshot)

@@ -14,6 +14,7 @@
 #include "world/ownership.h"
 #include "world/scenario_file.h"
 #include "world/services.h"
+#include "world/strength.h"
 #include "world/unit_types.h"
 
 namespace {
@@ -81,15 +82,6 @@ int count_class(const World& w, const stack_walk& s, int class_a, int class_b)
 bool unit_stands_in(const World& w, int unit, int x, int y)
 {
     return is_unit_index(unit) && w.units[unit].x == x && w.units[unit].y == y;
-}
-
-bool is_force_computer_controlled(const World& w, int force)
-{
-    if (host().program_mode != PROGRAM_MODE_GAME)
-        return false;
-    if (w.computer_player == COMPUTER_BOTH)
-        return true;
-    return force == w.computer_player;
 }
 
 bool is_3d_view() { return host().map_view_mode == 2 || host().map_view_mode == 3; }

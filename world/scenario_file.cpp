@@ -11,8 +11,9 @@
 #include "world/runs.h"
 #include "world/services.h"
 
+// 91 characters and the terminator fill the field.
 const char session_fixed_text[92] =
-    "This file holds one game of Gravenholt, Ashfall and its record of the last turn played.";
+    "This file holds a game of Gravenholt, Ashfall and the record of the last force turn played.";
 
 file_name_text& scenario_file_name()
 {

@@ -117,6 +117,8 @@ TEST_F(ScenarioIoTest, GoldenLayoutOfScenarioAndSavedGame)
             ASSERT_TRUE(r.raw(32));
             EXPECT_EQ(r.block(), 192);
             EXPECT_EQ(std::memcmp(r.out.data() + 16, session_fixed_text, 92), 0);
+            EXPECT_EQ(strnlen(reinterpret_cast<const char*>(r.out.data() + 16), 92), 91u)
+                << "a sentence of 91 characters and its terminator";
             ASSERT_TRUE(r.raw(4));
             EXPECT_EQ(r.block(), 400000);
             ASSERT_TRUE(r.raw(44));

@@ -67,6 +67,24 @@ TEST_F(EquipmentTest, NamesAndIndicesAreTheStoredOrder)
     EXPECT_EQ(std::strlen(equipment_types[162].name), 23u);
 }
 
+TEST_F(EquipmentTest, PictureNames)
+{
+    struct Case {
+        int slot;
+        const char* name;
+    } const cases[] = {{0, "i00000"}, {1, "i99201"}, {2, "i99203"}, {4, "i99202"}, {36, "i10011"},
+                       {117, "i21003"}, {119, "i21003"}, {120, "i21007"}, {121, "i21007"}, {193, "i99604"},
+                       {210, "i99513"}, {211, "i99301"}};
+    for (const Case& c : cases)
+        EXPECT_STREQ(equipment_3d_picture_names[c.slot], c.name) << c.slot;
+    for (const auto& name : equipment_3d_picture_names) {
+        ASSERT_EQ(strnlen(name, 7), 6u);
+        EXPECT_EQ(name[0], 'i');
+        for (int i = 1; i < 6; ++i)
+            EXPECT_TRUE(name[i] >= '0' && name[i] <= '9') << name;
+    }
+}
+
 TEST_F(EquipmentTest, TellingRows)
 {
     struct Row {

@@ -251,9 +251,11 @@ int get_unit_strength(const World& w, int unit, int kind, int context, int min_r
         kind == STRENGTH_RIVER_CROSSING || kind == STRENGTH_BRIDGING) {
         if (kind == STRENGTH_RECON && is_special_forces_unit(w, unit))
             sum *= 2;
+        // The handicap is read raw from saved games: scale in 128 bits.
+        __int128 scaled = sum;
         if (is_force_computer_controlled(w, force))
-            sum = (int64_t(w.po_handicap) + 10) * sum / 10;
-        const double per_km = double(static_cast<float>(sum)) / hexes_to_km(w, 1);
+            scaled = (__int128(w.po_handicap) + 10) * sum / 10;
+        const double per_km = double(static_cast<float>(scaled)) / hexes_to_km(w, 1);
         sum = per_km >= 9.0e18 ? int64_t(9.0e18) : per_km <= -9.0e18 ? int64_t(-9.0e18) : int64_t(per_km);
     }
     if (raw)

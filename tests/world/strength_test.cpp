@@ -229,6 +229,14 @@ TEST_F(StrengthTest, TrainShockAndOverflow)
     EXPECT_EQ(get_unit_strength(w, 2, 1, 4, 0), std::numeric_limits<int32_t>::max());
     w.units[2].readiness = -2000000000;
     EXPECT_EQ(get_unit_strength(w, 2, 1, 0, 0), std::numeric_limits<int32_t>::min());
+
+    // A saved game's handicap scales a huge engineering sum without overflow.
+    w.computer_player = COMPUTER_FORCE1;
+    w.po_handicap = 200000000;
+    unit_with(3, {{ENGINEER, 4000000000u}});
+    EXPECT_EQ(get_unit_strength(w, 3, 7, 4, 0), std::numeric_limits<int32_t>::max());
+    w.po_handicap = -200000000;
+    EXPECT_EQ(get_unit_strength(w, 3, 7, 4, 0), std::numeric_limits<int32_t>::min());
 }
 
 TEST_F(StrengthTest, AirPredicatesAndEngineeringRoll)

@@ -107,6 +107,10 @@ int open_map_file(World& w)
         }
     }
     set_map_size(w, max_x, max_y);
+    // The view stays inside the new scroll range.
+    HostSettings& h = host();
+    h.view_origin[0] = clamp_int(h.view_origin[0], 0, h.scroll_limit_x);
+    h.view_origin[1] = clamp_int(h.view_origin[1], 0, h.scroll_limit_y);
     report_load_repairs(repairs);
 
     if (!host().debug_flag) {

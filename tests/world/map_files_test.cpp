@@ -83,12 +83,19 @@ TEST_F(MapFilesTest, MapRoundTripAndSizes)
 
     auto other = make_world();
     reset_scenario(*other);
+    host().visible_columns = 10;
+    host().visible_rows = 8;
+    host().view_origin[0] = 250;
+    host().view_origin[1] = 30;
     svc.answer_open_file(path("cut.MAL"));
     ASSERT_EQ(open_map_file(*other), 1);
     EXPECT_SAME_TABLE(w, *other, map_hexes);
     EXPECT_SAME_TABLE(w, *other, place_names);
     EXPECT_EQ(other->map_max_x, 149);
     EXPECT_EQ(other->map_max_y, 99);
+    EXPECT_EQ(host().scroll_limit_x, 139);
+    EXPECT_EQ(host().view_origin[0], 139) << "the view stays inside the smaller map";
+    EXPECT_EQ(host().view_origin[1], 30);
 
     // Damaged bounds are limited to 19..299.
     std::vector<uint8_t> damaged = good;

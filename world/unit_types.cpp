@@ -238,7 +238,7 @@ int is_rail_unit(const World& w, int unit) { return type_in(get_unit_type(w, uni
 int is_ground_unit(const World& w, int unit) { return is_ground_type(defined_type(w, unit)); }
 int is_ground_combat_unit(const World& w, int unit)
 {
-    const int t = get_unit_type(w, unit);
+    const int t = defined_type(w, unit);
     return is_unit_alive(w, unit, 0) && is_ground_type(t) && t != 0 && t != 1;
 }
 int is_armor_unit_type(const World& w, int unit) { return is_armor_type(get_unit_type(w, unit)); }

@@ -159,15 +159,19 @@ TEST_F(UnitTypesTest, TypePredicateMatrix)
     for (int t = 0; t < 128; ++t) {
         unit_with(20, {{RIFLE, 1}}, uint32_t(t));
         unit_with(21, {}, uint32_t(t));  // not in use
+        unit_with(23, {{RIFLE, 1}}, uint32_t(t));
+        w.units[23].equipment[0].authorized = 0;  // items present, yet not in use
         for (const Predicate& p : preds) {
             EXPECT_EQ(p.fn(w, 20), int(p.types.count(t))) << p.name << " type " << t;
             int expect_unused = p.needs_in_use ? 0 : int(p.types.count(t));
             if (std::string(p.name) == "support")
                 expect_unused = int(support_without_use.count(t));
-            EXPECT_EQ(p.fn(w, 21), expect_unused) << p.name << " unused type " << t;
+            for (int unused : {21, 23})
+                EXPECT_EQ(p.fn(w, unused), expect_unused) << p.name << " unused type " << t << " unit " << unused;
         }
         EXPECT_EQ(is_ground_combat_unit(w, 20), int(ground.count(t) && t > 1)) << t;
         EXPECT_EQ(is_ground_combat_unit(w, 21), 0);
+        EXPECT_EQ(is_ground_combat_unit(w, 23), 0) << t;
     }
     // The icon's colour set does not change the type; NOT_AIRBORNE does change airborne.
     unit_with(22, {{RIFLE, 1}}, 50);

@@ -293,6 +293,15 @@ void sanitize_side_tables(World& w, load_repairs& r, bool game_state)
             bound(ev.value, 0, MAX_UNITS - 1, NO_UNIT, r.links);
         else if (ev.effect >= EVENT_EFFECT_ACTIVATE_EVENT && ev.effect <= EVENT_EFFECT_ENABLE_EVENT)
             bound(ev.value, 0, EVENT_COUNT - 1, NO_EVENT, r.links);
+        // The site of the place triggers and the refugee effects is a hex.
+        bool sited = ev.trigger == EVENT_TRIGGER_FORCE1_OCCUPIES || ev.trigger == EVENT_TRIGGER_FORCE2_OCCUPIES ||
+                     ev.trigger == EVENT_TRIGGER_FORCE1_ATTACKS || ev.trigger == EVENT_TRIGGER_FORCE2_ATTACKS ||
+                     ev.effect == EVENT_EFFECT_REFUGEES1 || ev.effect == EVENT_EFFECT_REFUGEES2;
+        if (sited && !in_map_array(ev.x, ev.y)) {
+            ev.x = 0;
+            ev.y = 0;
+            ++r.entries;
+        }
     }
     for (auto& force : w.supply_points)
         for (supply_point& p : force)

@@ -337,6 +337,13 @@ TEST_F(ScenarioIoTest, HostileFileIsRepairedInOnePass)
         w.events[c.index].effect = c.effect;
         w.events[c.index].value = c.value;
     }
+    // Defined events whose site is a hex: a place trigger, a refugee effect.
+    w.events[25] = w.events[26] = w.events[20];
+    w.events[25].trigger = 12;
+    w.events[25].effect = 11;
+    w.events[25].x = 300;
+    w.events[26].effect = 3;
+    w.events[26].y = -4;
     ASSERT_EQ(save(w, "hostile.SAL", SCENARIO_KIND_SAVED_GAME), 1);
 
     auto live_ptr = make_world();
@@ -385,6 +392,10 @@ TEST_F(ScenarioIoTest, HostileFileIsRepairedInOnePass)
     EXPECT_EQ(live.po_handicap, 2);
     for (const EventCase& c : event_cases)
         EXPECT_EQ(live.events[c.index].value, c.effect == 12 || c.effect == 36 ? NO_UNIT : NO_EVENT) << c.index;
+    for (int e : {25, 26}) {
+        EXPECT_EQ(live.events[e].x, 0) << e;
+        EXPECT_EQ(live.events[e].y, 0) << e;
+    }
 }
 
 TEST_F(ScenarioIoTest, WriterStopsAtTheFirstFailedWrite)

@@ -271,6 +271,8 @@ void sanitize_side_tables(World& w, load_repairs& r, bool game_state)
     for (int32_t& row : e.zone_first_row)
         if (row != NO_LOCATION)
             bound(row, 0, MAP_SIZE - 1, NO_LOCATION, r.counts);
+    for (int32_t& p : w.precipitation_forecast)
+        bound(p, PRECIPITATION_HEAVY, PRECIPITATION_NONE, PRECIPITATION_MODERATE, r.counts);
     for (weather_zone& z : w.weather_zones) {
         bound(z.precipitation, PRECIPITATION_HEAVY, PRECIPITATION_NONE, PRECIPITATION_MODERATE, r.counts);
         bound(z.temperature, TEMPERATURE_FROZEN3, TEMPERATURE_HOT, TEMPERATURE_TEMPERATE, r.counts);

@@ -155,7 +155,8 @@ inline void fill_valid_world(World& w, unsigned seed)
     random_bytes(rng, w.rail_transport);
     random_bytes(rng, w.air_transport);
     random_bytes(rng, w.sea_transport);
-    random_bytes(rng, w.precipitation_forecast);
+    for (int32_t& p : w.precipitation_forecast)
+        p = pick(rng, 0, 4);
     for (auto& r : w.reentry_point) {
         random_bytes(rng, r);
         r[0] = pick(rng, 0, 299);

@@ -326,6 +326,7 @@ TEST_F(ScenarioIoTest, HostileFileIsRepairedInOnePass)
     w.units[17].entry_turn = 900;
     w.icon_tint[1] = 77;
     w.po_intelligence = 3;
+    w.precipitation_forecast[2] = 9;
     w.po_handicap = -1;
     // Defined events whose value names a unit or an event.
     struct EventCase {
@@ -389,6 +390,7 @@ TEST_F(ScenarioIoTest, HostileFileIsRepairedInOnePass)
     EXPECT_EQ(live.units[17].entry_turn, NO_EVENT);
     EXPECT_EQ(live.icon_tint[1], 1);
     EXPECT_EQ(live.po_intelligence, 1);
+    EXPECT_EQ(live.precipitation_forecast[2], PRECIPITATION_MODERATE);
     EXPECT_EQ(live.po_handicap, 2);
     for (const EventCase& c : event_cases)
         EXPECT_EQ(live.events[c.index].value, c.effect == 12 || c.effect == 36 ? NO_UNIT : NO_EVENT) << c.index;

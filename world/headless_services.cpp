@@ -62,7 +62,6 @@ int HeadlessServices::is_hex_on_screen(int x, int y, int fully)
 void HeadlessServices::centre_view_on_hex(int x, int y) { record(line("centre_view_on_hex", x, y)); }
 void HeadlessServices::set_view_centre(int x, int y) { record(line("set_view_centre", x, y)); }
 void HeadlessServices::set_microview_centre(int x, int y) { record(line("set_microview_centre", x, y)); }
-void HeadlessServices::set_scroll_limits(int mx, int my) { record(line("set_scroll_limits", mx, my)); }
 void HeadlessServices::refresh_microview() { record("refresh_microview"); }
 void HeadlessServices::draw_unit_panel(int unit) { record(line("draw_unit_panel", unit)); }
 void HeadlessServices::refresh_unit_panel() { record("refresh_unit_panel"); }

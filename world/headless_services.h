@@ -77,7 +77,6 @@ public:
     void centre_view_on_hex(int x, int y) override;
     void set_view_centre(int x, int y) override;
     void set_microview_centre(int x, int y) override;
-    void set_scroll_limits(int map_max_x, int map_max_y) override;
     void refresh_microview() override;
     void draw_unit_panel(int unit) override;
     void refresh_unit_panel() override;

@@ -113,7 +113,6 @@ public:
     virtual void centre_view_on_hex(int x, int y) = 0;
     virtual void set_view_centre(int x, int y) = 0;
     virtual void set_microview_centre(int x, int y) = 0;
-    virtual void set_scroll_limits(int map_max_x, int map_max_y) = 0;
     virtual void refresh_microview() = 0;
     virtual void draw_unit_panel(int unit) = 0;
     virtual void refresh_unit_panel() = 0;

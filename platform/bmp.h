@@ -11,32 +11,32 @@
 namespace plat {
 
 struct Rgb {
-  uint8_t r = 0, g = 0, b = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
+    uint8_t r = 0, g = 0, b = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
 enum class BmpError {
-  none,
-  too_short,
-  not_bmp,
-  unsupported_header,
-  bad_header,
-  bad_dimensions,
-  unsupported_format,
-  bad_colour_table,
-  truncated,
+    none,
+    too_short,
+    not_bmp,
+    unsupported_header,
+    bad_header,
+    bad_dimensions,
+    unsupported_format,
+    bad_colour_table,
+    truncated,
 };
 const char* bmp_error_text(BmpError e);
 
 // A decoded Windows bitmap file: 1, 4, 8 or 24 bits per pixel, rows top-down, each row
 // `stride` bytes as in the file. `table` holds the colour entries the file supplied.
 struct Dib {
-  int w = 0;
-  int h = 0;
-  int bpp = 0;
-  int stride = 0;
-  std::vector<Rgb> table;
-  std::vector<uint8_t> bits;
+    int w = 0;
+    int h = 0;
+    int bpp = 0;
+    int stride = 0;
+    std::vector<Rgb> table;
+    std::vector<uint8_t> bits;
 };
 
 // Every header field is checked against the size of `file` before use.

@@ -14,141 +14,141 @@ namespace plat {
 
 // Thrown when the program waits for input that can never come.
 struct HeadlessStall : std::runtime_error {
-  using std::runtime_error::runtime_error;
+    using std::runtime_error::runtime_error;
 };
 
 class HeadlessBackend;
 
 // Input at virtual times (absolute tick counts). Each call adds an event at the current time.
 class Script {
- public:
-  explicit Script(HeadlessBackend& owner) : owner_(owner) {}
-  Script& at(uint32_t ticks);
-  Script& after(uint32_t ms) { return at(time_ + ms); }
-  Script& move(int x, int y);
-  Script& leave(uint64_t hit_code = 0);
-  Script& press(MouseButton b);
-  Script& release(MouseButton b);
-  Script& click(MouseButton b) { return press(b).release(b); }
-  Script& key_down(uint16_t vk);
-  Script& key_up(uint16_t vk);
-  Script& text(const std::string& latin1);
-  Script& resize(int w, int h);
-  Script& focus(bool active);
-  Script& close();
+public:
+    explicit Script(HeadlessBackend& owner) : owner_(owner) {}
+    Script& at(uint32_t ticks);
+    Script& after(uint32_t ms) { return at(time_ + ms); }
+    Script& move(int x, int y);
+    Script& leave(uint64_t hit_code = 0);
+    Script& press(MouseButton b);
+    Script& release(MouseButton b);
+    Script& click(MouseButton b) { return press(b).release(b); }
+    Script& key_down(uint16_t vk);
+    Script& key_up(uint16_t vk);
+    Script& text(const std::string& latin1);
+    Script& resize(int w, int h);
+    Script& focus(bool active);
+    Script& close();
 
- private:
-  Script& add(std::function<void()> f);
-  HeadlessBackend& owner_;
-  uint32_t time_ = 0;
+private:
+    Script& add(std::function<void()> f);
+    HeadlessBackend& owner_;
+    uint32_t time_ = 0;
 };
 
 struct PresentRecord {
-  uint64_t sequence;
-  Rect rect;
+    uint64_t sequence;
+    Rect rect;
 };
 
 // No SDL at all: an in-memory front surface, a virtual clock and scripted input.
 class HeadlessBackend final : public Backend, Window, Input {
- public:
-  explicit HeadlessBackend(Size client = {632, 434});
+public:
+    explicit HeadlessBackend(Size client = {632, 434});
 
-  Window& window() override { return *this; }
-  Input& input() override { return *this; }
-  Clock& clock() override { return clock_; }
-  VirtualClock& virtual_clock() { return clock_; }
-  MessageQueue& queue() override { return queue_; }
-  DisplayInfo display_info() const override { return display_; }
-  uint64_t physical_memory() const override { return memory_; }
+    Window& window() override { return *this; }
+    Input& input() override { return *this; }
+    Clock& clock() override { return clock_; }
+    VirtualClock& virtual_clock() { return clock_; }
+    MessageQueue& queue() override { return queue_; }
+    DisplayInfo display_info() const override { return display_; }
+    uint64_t physical_memory() const override { return memory_; }
 
-  // Injected facts.
-  void set_display_info(DisplayInfo d) { display_ = d; }
-  void set_physical_memory(uint64_t bytes) { memory_ = bytes; }
-  void set_screen_origin(Point p) { origin_ = p; }
-  // Pumps allowed after the script has run out and before the program is taken to hang.
-  void set_idle_pump_limit(uint64_t n) { idle_limit_ = n; }
+    // Injected facts.
+    void set_display_info(DisplayInfo d) { display_ = d; }
+    void set_physical_memory(uint64_t bytes) { memory_ = bytes; }
+    void set_screen_origin(Point p) { origin_ = p; }
+    // Pumps allowed after the script has run out and before the program is taken to hang.
+    void set_idle_pump_limit(uint64_t n) { idle_limit_ = n; }
 
-  Script& script() { return script_; }
-  bool script_done() const { return events_.empty(); }
+    Script& script() { return script_; }
+    bool script_done() const { return events_.empty(); }
 
-  // Recorders.
-  const std::vector<PresentRecord>& presents() const { return presents_; }
-  const std::vector<CursorId>& cursor_history() const { return cursors_; }
-  const std::vector<Point>& warps() const { return warps_; }
-  int beeps() const { return beeps_; }
-  bool captured() const { return captured_; }
+    // Recorders.
+    const std::vector<PresentRecord>& presents() const { return presents_; }
+    const std::vector<CursorId>& cursor_history() const { return cursors_; }
+    const std::vector<Point>& warps() const { return warps_; }
+    int beeps() const { return beeps_; }
+    bool captured() const { return captured_; }
 
-  // EventSource
-  void pump() override;
-  void wait(std::optional<uint32_t> timeout_ms) override;
-  Size client_size() const override { return client_; }
+    // EventSource
+    void pump() override;
+    void wait(std::optional<uint32_t> timeout_ms) override;
+    Size client_size() const override { return client_; }
 
-  // Window
-  void set_title(const std::string& t) override { title_ = t; }
-  std::string title() const override { return title_; }
-  void set_client_limits(Size min, Size max) override;
-  Size min_client() const { return min_; }
-  Size max_client() const { return max_; }
-  Placement placement() const override { return placement_; }
-  void set_placement(const Placement& p) override;
-  void show(ShowCmd cmd) override { placement_.show_cmd = int32_t(cmd); }
-  bool is_active() const override { return active_; }
-  Surface& front() override { return front_; }
-  void present(const Rect* rects, int n) override;
-  Point client_to_screen(Point p) const override { return {p.x + origin_.x, p.y + origin_.y}; }
-  Point screen_to_client(Point p) const override { return {p.x - origin_.x, p.y - origin_.y}; }
-  void set_icon(const Surface&) override {}
+    // Window
+    void set_title(const std::string& t) override { title_ = t; }
+    std::string title() const override { return title_; }
+    void set_client_limits(Size min, Size max) override;
+    Size min_client() const { return min_; }
+    Size max_client() const { return max_; }
+    Placement placement() const override { return placement_; }
+    void set_placement(const Placement& p) override;
+    void show(ShowCmd cmd) override { placement_.show_cmd = int32_t(cmd); }
+    bool is_active() const override { return active_; }
+    Surface& front() override { return front_; }
+    void present(const Rect* rects, int n) override;
+    Point client_to_screen(Point p) const override { return {p.x + origin_.x, p.y + origin_.y}; }
+    Point screen_to_client(Point p) const override { return {p.x - origin_.x, p.y - origin_.y}; }
+    void set_icon(const Surface&) override {}
 
-  // Input
-  bool key_down(uint16_t vk) override;
-  bool button_down(MouseButton b) override;
-  Point cursor_pos_client() override;
-  void warp_cursor(Point client) override;
-  void set_cursor(CursorId id) override { cursors_.push_back(id); }
-  void set_cursor_picture(CursorId, const Surface&, Point) override {}
-  void show_cursor(bool visible) override { cursor_visible_ = visible; }
-  bool cursor_visible() const override { return cursor_visible_; }
-  void capture_mouse(bool on) override { captured_ = on; }
-  void release_cursor_clip() override {}
-  void beep() override { ++beeps_; }
+    // Input
+    bool key_down(uint16_t vk) override;
+    bool button_down(MouseButton b) override;
+    Point cursor_pos_client() override;
+    void warp_cursor(Point client) override;
+    void set_cursor(CursorId id) override { cursors_.push_back(id); }
+    void set_cursor_picture(CursorId, const Surface&, Point) override {}
+    void show_cursor(bool visible) override { cursor_visible_ = visible; }
+    bool cursor_visible() const override { return cursor_visible_; }
+    void capture_mouse(bool on) override { captured_ = on; }
+    void release_cursor_clip() override {}
+    void beep() override { ++beeps_; }
 
- private:
-  friend class Script;
-  struct Event {
-    uint32_t time;
-    uint64_t order;
-    std::function<void()> apply;
-  };
-  void add_event(uint32_t time, std::function<void()> f);
-  void apply_resize(Size s);
-  void apply_focus(bool active) { active_ = active; }
+private:
+    friend class Script;
+    struct Event {
+        uint32_t time;
+        uint64_t order;
+        std::function<void()> apply;
+    };
+    void add_event(uint32_t time, std::function<void()> f);
+    void apply_resize(Size s);
+    void apply_focus(bool active) { active_ = active; }
 
-  VirtualClock clock_;
-  MessageQueue queue_;
-  InputState state_;
-  Script script_;
-  std::deque<Event> events_;
-  uint64_t event_order_ = 0;
-  uint64_t idle_pumps_ = 0;
-  uint64_t idle_limit_ = 5'000'000;
+    VirtualClock clock_;
+    MessageQueue queue_;
+    InputState state_;
+    Script script_;
+    std::deque<Event> events_;
+    uint64_t event_order_ = 0;
+    uint64_t idle_pumps_ = 0;
+    uint64_t idle_limit_ = 5'000'000;
 
-  Size client_;
-  Size min_{}, max_{};
-  Surface front_;
-  std::string title_;
-  Placement placement_{};
-  Point origin_{100, 100};
-  bool active_ = true;
-  bool cursor_visible_ = true;
-  bool captured_ = false;
-  DisplayInfo display_{1280, 1024, 32};
-  uint64_t memory_ = uint64_t(512) << 20;
+    Size client_;
+    Size min_{}, max_{};
+    Surface front_;
+    std::string title_;
+    Placement placement_{};
+    Point origin_{100, 100};
+    bool active_ = true;
+    bool cursor_visible_ = true;
+    bool captured_ = false;
+    DisplayInfo display_{1280, 1024, 32};
+    uint64_t memory_ = uint64_t(512) << 20;
 
-  std::vector<PresentRecord> presents_;
-  uint64_t present_seq_ = 0;
-  std::vector<CursorId> cursors_;
-  std::vector<Point> warps_;
-  int beeps_ = 0;
+    std::vector<PresentRecord> presents_;
+    uint64_t present_seq_ = 0;
+    std::vector<CursorId> cursors_;
+    std::vector<Point> warps_;
+    int beeps_ = 0;
 };
 
 }  // namespace plat

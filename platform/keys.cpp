@@ -2,8 +2,9 @@
 
 namespace plat {
 
-const char* cursor_resource_name(CursorId id) {
-  switch (id) {
+const char* cursor_resource_name(CursorId id)
+{
+    switch (id) {
     case CursorId::north: return "NORTHCURSOR";
     case CursorId::north_east: return "NORTHEASTCURSOR";
     case CursorId::east: return "EASTCURSOR";
@@ -18,7 +19,7 @@ const char* cursor_resource_name(CursorId id) {
     case CursorId::circles: return "CIRCLESCURSOR";
     case CursorId::box: return "BOXCURSOR";
     default: return "";
-  }
+    }
 }
 
 }  // namespace plat

@@ -26,9 +26,9 @@ inline constexpr uint16_t right = 39;
 inline constexpr uint16_t down = 40;
 inline constexpr uint16_t insert = 45;
 inline constexpr uint16_t del = 46;
-inline constexpr uint16_t digit0 = 48;  // .. digit0 + 9
+inline constexpr uint16_t digit0 = 48;    // .. digit0 + 9
 inline constexpr uint16_t letter_a = 65;  // .. letter_a + 25
-inline constexpr uint16_t numpad0 = 96;  // .. numpad0 + 9
+inline constexpr uint16_t numpad0 = 96;   // .. numpad0 + 9
 inline constexpr uint16_t multiply = 106;
 inline constexpr uint16_t add = 107;
 inline constexpr uint16_t subtract = 109;
@@ -54,25 +54,25 @@ inline constexpr int count = 256;
 enum class MouseButton { left, right, middle };
 
 enum class CursorId {
-  arrow,
-  wait,
-  size_ns,
-  size_nesw,
-  size_we,
-  size_nwse,
-  north,
-  north_east,
-  east,
-  south_east,
-  south,
-  south_west,
-  west,
-  north_west,
-  finger,
-  null_pointer,  // a visible plain pointer, not "no cursor"
-  crosshair,
-  circles,
-  box,
+    arrow,
+    wait,
+    size_ns,
+    size_nesw,
+    size_we,
+    size_nwse,
+    north,
+    north_east,
+    east,
+    south_east,
+    south,
+    south_west,
+    west,
+    north_west,
+    finger,
+    null_pointer,  // a visible plain pointer, not "no cursor"
+    crosshair,
+    circles,
+    box,
 };
 inline constexpr int cursor_count = int(CursorId::box) + 1;
 

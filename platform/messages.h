@@ -71,19 +71,18 @@ inline constexpr uint64_t sys_maximize = 0xF030;
 inline constexpr uint64_t key_repeat_bit = uint64_t(1) << 30;  // lparam of a key-down: key was already down
 
 struct Msg {
-  uint32_t id = msg::none;
-  uint64_t wparam = 0;
-  int64_t lparam = 0;
-  uint32_t time = 0;  // tick count when it was queued
-  Point pt{};         // cursor position (client) when it was queued
+    uint32_t id = msg::none;
+    uint64_t wparam = 0;
+    int64_t lparam = 0;
+    uint32_t time = 0;  // tick count when it was queued
+    Point pt{};         // cursor position (client) when it was queued
 };
 
 // x in the low 16 bits, y in the next 16, both signed (mouse messages, size).
-constexpr int64_t pack_point(Point p) {
-  return int64_t((uint32_t(uint16_t(p.x))) | (uint32_t(uint16_t(p.y)) << 16));
-}
-constexpr Point unpack_point(int64_t lparam) {
-  return {int16_t(uint16_t(lparam & 0xFFFF)), int16_t(uint16_t((lparam >> 16) & 0xFFFF))};
+constexpr int64_t pack_point(Point p) { return int64_t((uint32_t(uint16_t(p.x))) | (uint32_t(uint16_t(p.y)) << 16)); }
+constexpr Point unpack_point(int64_t lparam)
+{
+    return {int16_t(uint16_t(lparam & 0xFFFF)), int16_t(uint16_t((lparam >> 16) & 0xFFFF))};
 }
 constexpr uint32_t low_word(uint64_t v) { return uint32_t(v & 0xFFFF); }
 

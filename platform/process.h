@@ -13,42 +13,43 @@ std::string command_line(int argc, const char* const* argv);
 
 // Starting and replacing programs: never through a shell, always an argument vector.
 class Processes {
- public:
-  virtual ~Processes() = default;
-  // Runs argv[0] (a path) and waits; `while_waiting` runs about every 50 ms meanwhile.
-  // The exit status, or -1 when the program could not be started.
-  virtual int spawn_and_wait(const std::vector<std::string>& argv, const std::function<void()>& while_waiting = {}) = 0;
-  // Replaces this process; returns false only when that failed.
-  virtual bool replace_process(const std::string& path, const std::vector<std::string>& argv) = 0;
-  [[noreturn]] virtual void exit_process(int code) = 0;
+public:
+    virtual ~Processes() = default;
+    // Runs argv[0] (a path) and waits; `while_waiting` runs about every 50 ms meanwhile.
+    // The exit status, or -1 when the program could not be started.
+    virtual int spawn_and_wait(const std::vector<std::string>& argv,
+                               const std::function<void()>& while_waiting = {}) = 0;
+    // Replaces this process; returns false only when that failed.
+    virtual bool replace_process(const std::string& path, const std::vector<std::string>& argv) = 0;
+    [[noreturn]] virtual void exit_process(int code) = 0;
 };
 
 class PosixProcesses final : public Processes {
- public:
-  int spawn_and_wait(const std::vector<std::string>& argv, const std::function<void()>& while_waiting = {}) override;
-  bool replace_process(const std::string& path, const std::vector<std::string>& argv) override;
-  [[noreturn]] void exit_process(int code) override;
+public:
+    int spawn_and_wait(const std::vector<std::string>& argv, const std::function<void()>& while_waiting = {}) override;
+    bool replace_process(const std::string& path, const std::vector<std::string>& argv) override;
+    [[noreturn]] void exit_process(int code) override;
 };
 
 struct ProcessReplaced {
-  std::string path;
-  std::vector<std::string> argv;
+    std::string path;
+    std::vector<std::string> argv;
 };
 struct ProcessExit {
-  int code;
+    int code;
 };
 
 // For tests: records every call; replacement throws ProcessReplaced and exit throws ProcessExit.
 class RecordingProcesses final : public Processes {
- public:
-  int spawn_and_wait(const std::vector<std::string>& argv, const std::function<void()>& while_waiting = {}) override;
-  bool replace_process(const std::string& path, const std::vector<std::string>& argv) override;
-  [[noreturn]] void exit_process(int code) override;
+public:
+    int spawn_and_wait(const std::vector<std::string>& argv, const std::function<void()>& while_waiting = {}) override;
+    bool replace_process(const std::string& path, const std::vector<std::string>& argv) override;
+    [[noreturn]] void exit_process(int code) override;
 
-  std::function<int(const std::vector<std::string>&)> on_spawn;  // default: -1, not started
-  bool replace_fails = false;
-  std::vector<std::vector<std::string>> spawned;
-  std::vector<ProcessReplaced> replaced;
+    std::function<int(const std::vector<std::string>&)> on_spawn;  // default: -1, not started
+    bool replace_fails = false;
+    std::vector<std::vector<std::string>> spawned;
+    std::vector<ProcessReplaced> replaced;
 };
 
 }  // namespace plat

@@ -9,31 +9,31 @@ namespace plat {
 
 // 32-bit colour surface, pixels 0x00RRGGBB, rows top-down. Drawing is limited to `clip`.
 struct Surface {
-  Surface() = default;
-  Surface(int width, int height, uint32_t fill = 0);
+    Surface() = default;
+    Surface(int width, int height, uint32_t fill = 0);
 
-  int w = 0;
-  int h = 0;
-  std::vector<uint32_t> px;
-  Rect clip{};
+    int w = 0;
+    int h = 0;
+    std::vector<uint32_t> px;
+    Rect clip{};
 
-  Rect bounds() const { return Rect::xywh(0, 0, w, h); }
-  uint32_t at(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
-  uint32_t& at(int x, int y) { return px[size_t(y) * size_t(w) + size_t(x)]; }
+    Rect bounds() const { return Rect::xywh(0, 0, w, h); }
+    uint32_t at(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
+    uint32_t& at(int x, int y) { return px[size_t(y) * size_t(w) + size_t(x)]; }
 };
 
 // Monochrome bitmap: one byte per pixel, 0 or 1 (1 = white, the background colour).
 struct Mono {
-  Mono() = default;
-  Mono(int width, int height, uint8_t fill = 0);
+    Mono() = default;
+    Mono(int width, int height, uint8_t fill = 0);
 
-  int w = 0;
-  int h = 0;
-  std::vector<uint8_t> bit;
+    int w = 0;
+    int h = 0;
+    std::vector<uint8_t> bit;
 
-  Rect bounds() const { return Rect::xywh(0, 0, w, h); }
-  uint8_t at(int x, int y) const { return bit[size_t(y) * size_t(w) + size_t(x)]; }
-  uint8_t& at(int x, int y) { return bit[size_t(y) * size_t(w) + size_t(x)]; }
+    Rect bounds() const { return Rect::xywh(0, 0, w, h); }
+    uint8_t at(int x, int y) const { return bit[size_t(y) * size_t(w) + size_t(x)]; }
+    uint8_t& at(int x, int y) { return bit[size_t(y) * size_t(w) + size_t(x)]; }
 };
 
 inline constexpr uint32_t rgb_white = 0xFFFFFF;
@@ -66,15 +66,15 @@ void frame_rect(Surface& d, Rect r, uint32_t rgb);
 
 // Narrows the clip rectangle for its lifetime.
 class ClipScope {
- public:
-  ClipScope(Surface& s, Rect r) : s_(s), saved_(s.clip) { s.clip = intersect(s.clip, r); }
-  ~ClipScope() { s_.clip = saved_; }
-  ClipScope(const ClipScope&) = delete;
-  ClipScope& operator=(const ClipScope&) = delete;
+public:
+    ClipScope(Surface& s, Rect r) : s_(s), saved_(s.clip) { s.clip = intersect(s.clip, r); }
+    ~ClipScope() { s_.clip = saved_; }
+    ClipScope(const ClipScope&) = delete;
+    ClipScope& operator=(const ClipScope&) = delete;
 
- private:
-  Surface& s_;
-  Rect saved_;
+private:
+    Surface& s_;
+    Rect saved_;
 };
 
 }  // namespace plat

@@ -5,9 +5,9 @@
 namespace plat {
 
 struct LocalTime {
-  int year, month, day;  // month 1..12
-  int hour, minute, second;
-  int weekday;  // 0 = Sunday
+    int year, month, day;  // month 1..12
+    int hour, minute, second;
+    int weekday;  // 0 = Sunday
 };
 
 LocalTime local_time(int64_t unix_seconds);

@@ -173,8 +173,8 @@ void build_maximal(World& w)
                 int k = n * 5 + i;  // 0..1999: a 20-column block per force
                 put_on_stack(w, u, (force ? 160 : 40) + k % 100, k / 100 * 10 + 50);
             }
-            add_formation(w, force, n, format_text("%s Division", format_ordinal(n + 1).c_str()).c_str(),
-                          base + n * 5, 5, force ? 100 : 200, 150);
+            add_formation(w, force, n, format_text("%s Division", format_ordinal(n + 1).c_str()).c_str(), base + n * 5,
+                          5, force ? 100 : 200, 150);
         }
         for (int s = 0; s < SUPPLY_POINTS_PER_FORCE; ++s)
             w.supply_points[force][s] = {force ? 299 : 0, s * 8, 0};

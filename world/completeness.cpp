@@ -62,8 +62,8 @@ int is_environment_default(const World& w)
 int is_calendar_default(const World& w)
 {
     const calendar_block& c = w.calendar;
-    return c.turn_length == 3 && c.start_half == 0 && c.start_day == 0 && c.start_month == 8 &&
-           c.start_year == 38 && c.last_turn == 11;
+    return c.turn_length == 3 && c.start_half == 0 && c.start_day == 0 && c.start_month == 8 && c.start_year == 38 &&
+           c.last_turn == 11;
 }
 
 int is_force_record_default(const World& w, int force)

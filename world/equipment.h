@@ -19,7 +19,7 @@ struct equipment_type {
     int32_t anti_personnel;
     int32_t anti_air;
     int32_t defense;
-    int32_t range_km;     // with EQUIPMENT_FLAG_RANGE
+    int32_t range_km;  // with EQUIPMENT_FLAG_RANGE
 };
 static_assert(sizeof(equipment_type) == 80 && is_record_v<equipment_type>);
 static_assert(offsetof(equipment_type, icon) == 0x1c && offsetof(equipment_type, origin) == 0x20);

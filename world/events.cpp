@@ -3,22 +3,22 @@
 #include "world/helpers.h"
 
 const char event_trigger_names[EVENT_TRIGGER_COUNT][17] = {
-    "No trigger",      "1 occupies",      "2 occupies",     "Turn",           "Force 1 winning",
-    "Force 2 winning", "Event activated", "Event cancelled", "1 uses chemical", "2 uses chemical",
-    "1 uses nuclear",  "2 uses nuclear",  "1 attacks",      "2 attacks",
+    "No trigger",      "1 occupies",      "2 occupies",      "Turn",
+    "Force 1 winning", "Force 2 winning", "Event activated", "Event cancelled",
+    "1 uses chemical", "2 uses chemical", "1 uses nuclear",  "2 uses nuclear",
+    "1 attacks",       "2 attacks",
 };
 
 const char event_effect_names[EVENT_EFFECT_COUNT][17] = {
-    "No effect",        "Victory 1+",       "Victory 2+",      "Refugees 1",      "Refugees 2",
-    "Storms",           "Cool front",       "Warm front",      "End victory 1",   "End victory 2",
-    "End normal",       "News only",        "Withdraw unit",   "Use chemicals 1", "Use chemicals 2",
-    "Nuclear OK 1",     "Nuclear OK 2",     "Replacements 1*", "Replacements 2*", "Supply 1+",
-    "Supply 2+",        "Supply 1-",        "Supply 2-",       "Activate event",  "Cancel event",
-    "Enable event",     "Theater recon 1",  "Theater recon 2", "Guerrillas 1",    "Guerrillas 2",
-    "Air transport 1",  "Air transport 2",  "Sea transport 1", "Sea transport 2", "Rail transport 1",
-    "Rail transport 2", "Withdraw army",    "Shock 1",         "Shock 2",         "Rail repair 1",
-    "Rail repair 2",    "Rail damage 1",    "Rail damage 2",   "Supply radius 1", "Supply radius 2",
-    "Air Shock 1",      "Air Shock 2",      "Cease Fire",      "Open Fire",
+    "No effect",       "Victory 1+",      "Victory 2+",      "Refugees 1",      "Refugees 2",       "Storms",
+    "Cool front",      "Warm front",      "End victory 1",   "End victory 2",   "End normal",       "News only",
+    "Withdraw unit",   "Use chemicals 1", "Use chemicals 2", "Nuclear OK 1",    "Nuclear OK 2",     "Replacements 1*",
+    "Replacements 2*", "Supply 1+",       "Supply 2+",       "Supply 1-",       "Supply 2-",        "Activate event",
+    "Cancel event",    "Enable event",    "Theater recon 1", "Theater recon 2", "Guerrillas 1",     "Guerrillas 2",
+    "Air transport 1", "Air transport 2", "Sea transport 1", "Sea transport 2", "Rail transport 1", "Rail transport 2",
+    "Withdraw army",   "Shock 1",         "Shock 2",         "Rail repair 1",   "Rail repair 2",    "Rail damage 1",
+    "Rail damage 2",   "Supply radius 1", "Supply radius 2", "Air Shock 1",     "Air Shock 2",      "Cease Fire",
+    "Open Fire",
 };
 
 namespace {
@@ -40,8 +40,7 @@ int is_event_active(const World& w, int event)
     if (!is_event_defined(w, event))
         return 0;
     int32_t state = w.events[event].state;
-    return state == EVENT_STATE_FIRED_THIS_TURN || state == EVENT_STATE_ARMED_REPEATABLE ||
-           state == EVENT_STATE_ARMED;
+    return state == EVENT_STATE_FIRED_THIS_TURN || state == EVENT_STATE_ARMED_REPEATABLE || state == EVENT_STATE_ARMED;
 }
 
 int does_trigger_claim_value(int trigger)

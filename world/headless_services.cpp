@@ -38,20 +38,23 @@ int HeadlessServices::count(const std::string& prefix) const
     return n;
 }
 
-void HeadlessServices::unscripted(const std::string& what)
-{
-    throw UnscriptedPrompt("no scripted answer for " + what);
-}
+void HeadlessServices::unscripted(const std::string& what) { throw UnscriptedPrompt("no scripted answer for " + what); }
 
 void HeadlessServices::present_rect(int x, int y, int w, int h) { record(line("present_rect", x, y, w, h)); }
 void HeadlessServices::present_back_buffer() { record("present_back_buffer"); }
 void HeadlessServices::redraw_screen() { record("redraw_screen"); }
-void HeadlessServices::redraw_hex(int x, int y, int defer, int units3d) { record(line("redraw_hex", x, y, defer, units3d)); }
+void HeadlessServices::redraw_hex(int x, int y, int defer, int units3d)
+{
+    record(line("redraw_hex", x, y, defer, units3d));
+}
 void HeadlessServices::redraw_hex_and_neighbours(int x, int y, int defer)
 {
     record(line("redraw_hex_and_neighbours", x, y, defer));
 }
-void HeadlessServices::redraw_microview_hex(int x, int y, int defer) { record(line("redraw_microview_hex", x, y, defer)); }
+void HeadlessServices::redraw_microview_hex(int x, int y, int defer)
+{
+    record(line("redraw_microview_hex", x, y, defer));
+}
 void HeadlessServices::draw_map_hexes(int filter) { record(line("draw_map_hexes", filter)); }
 void HeadlessServices::refresh_map_view(int filter) { record(line("refresh_map_view", filter)); }
 int HeadlessServices::is_hex_on_screen(int x, int y, int fully)
@@ -203,7 +206,10 @@ std::string HeadlessServices::choose_save_file(const FileDialogRequest& r)
     return p;
 }
 
-void HeadlessServices::play_sound(const char* name, int no_stop) { record("play_sound " + str(name) + line("", no_stop)); }
+void HeadlessServices::play_sound(const char* name, int no_stop)
+{
+    record("play_sound " + str(name) + line("", no_stop));
+}
 void HeadlessServices::post_user_message(int offset) { record(line("post_user_message", offset)); }
 void HeadlessServices::post_command(int command) { record(line("post_command", command)); }
 

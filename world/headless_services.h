@@ -12,8 +12,10 @@
 // Thrown by fatal_exit: the program would end here.
 struct FatalExit : std::runtime_error {
     FatalExit(const std::string& title, const std::string& text, int code)
-        : std::runtime_error("fatal exit " + std::to_string(code) + ": " + title + " / " + text),
-          title(title), text(text), code(code) {}
+            : std::runtime_error("fatal exit " + std::to_string(code) + ": " + title + " / " + text), title(title),
+              text(text), code(code)
+    {
+    }
     std::string title, text;
     int code;
 };
@@ -103,8 +105,7 @@ public:
     int show_message_box(const char* title, const char* text, const char* button1, const char* button2,
                          const char* button3, const char* button4) override;
     int prompt_for_number(const char* title, const char* prompt, int initial, int min, int max) override;
-    std::string prompt_for_text(const char* title, const char* prompt, const char* initial,
-                                int max_length) override;
+    std::string prompt_for_text(const char* title, const char* prompt, const char* initial, int max_length) override;
     void open_dialog_box(const char* title, int& x, int& y, int& w, int& h) override;
     void show_please_wait_box(int framed) override;
     int confirm_end_turn() override;

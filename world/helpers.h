@@ -68,8 +68,8 @@ int ceil_sqrt(int n);
 // ---------------------------------------------------------------------------
 struct runtime_random_state {
     uint32_t state = 1;
-    uint64_t draws = 0;                   // every draw counts, for tests
-    std::function<int()> source;          // tests may replace the generator
+    uint64_t draws = 0;           // every draw counts, for tests
+    std::function<int()> source;  // tests may replace the generator
 };
 runtime_random_state& runtime_random();
 void seed_runtime_random(uint32_t seed);

@@ -100,10 +100,7 @@ int shift_old_unit_number(int n)
     return n >= OLD_UNITS_PER_FORCE && n <= INT32_MAX - shift ? n + shift : n;
 }
 
-int convert_old_unit_number(int n)
-{
-    return n == OLD_NO_UNIT ? NO_UNIT : shift_old_unit_number(n);
-}
+int convert_old_unit_number(int n) { return n == OLD_NO_UNIT ? NO_UNIT : shift_old_unit_number(n); }
 
 // Links of a live unit that name a unit that is not alive are cut.
 int repair_stack_links(World& w)
@@ -350,7 +347,6 @@ void sanitize_side_tables(World& w, load_repairs& r, bool game_state)
     bound(w.po_intelligence, 0, 2, 1, r.counts);
     bound(w.po_handicap, 0, 4, 2, r.counts);
 
-
     session_block& s = w.session;
     bound(s.play_mode, PLAY_MODE_COMPUTER_FORCE1, PLAY_MODE_PBEM, PLAY_MODE_HOTSEAT, r.counts);
     bound(s.pbem_phase, 0, 3, 0, r.counts);
@@ -576,7 +572,8 @@ int load_old_scenario_blocks(World& w, std::FILE* file, int version)
 
     for (int e = 0; e < EVENT_COUNT; ++e) {
         event_record& ev = w.events[e];
-        if (is_event_defined(w, e) && (ev.effect == EVENT_EFFECT_WITHDRAW_UNIT || ev.effect == EVENT_EFFECT_WITHDRAW_ARMY) &&
+        if (is_event_defined(w, e) &&
+            (ev.effect == EVENT_EFFECT_WITHDRAW_UNIT || ev.effect == EVENT_EFFECT_WITHDRAW_ARMY) &&
             ev.value >= OLD_UNITS_PER_FORCE)
             ev.value = shift_old_unit_number(ev.value);
     }
@@ -674,9 +671,8 @@ bool read_huge_items(World& s, std::FILE* file, int version, int kind, int& stac
 
     ok = ok && read_block(file, s.formations, s) && read_forces(s, file, version) &&
          read_block(file, s.hex_stack_top, s) && read_block(file, s.calendar, s) &&
-         read_block(file, s.environment, s) && read_events(s, file, version) &&
-         read_block(file, s.supply_points, s) && read_block(file, s.place_names, s) &&
-         read_shared_tail(s, file, version);
+         read_block(file, s.environment, s) && read_events(s, file, version) && read_block(file, s.supply_points, s) &&
+         read_block(file, s.place_names, s) && read_shared_tail(s, file, version);
     if (version < 41 && (kind == SCENARIO_KIND_SCENARIO || kind == SCENARIO_KIND_NEW_GAME))
         set_default_rail_and_shock(s);
     return ok;
@@ -696,8 +692,8 @@ int load_scenario_path(World& w, const std::string& path, int kind)
     int32_t computer_player = w.computer_player;
     if (!probe_scenario_file(path)) {
         if (!path.empty())
-            services().show_message_box("NOT LOADABLE", "This version of|VORL can not load|this scenario.",
-                                        "Continue", "", "", "");
+            services().show_message_box("NOT LOADABLE", "This version of|VORL can not load|this scenario.", "Continue",
+                                        "", "", "");
         services().show_message_line("", 0);
         services().set_busy_cursor(0);
         w.computer_player = computer_player;
@@ -752,8 +748,7 @@ int load_scenario_path(World& w, const std::string& path, int kind)
     s.header.version = SCENARIO_FORMAT_VERSION;
     for (int f = 0; f < FORCE_COUNT; ++f)
         std::memcpy(s.header.force_name[f], s.forces[f].name, sizeof s.header.force_name[f]);
-    load_repairs repairs =
-        sanitize_loaded_world(s, kind == SCENARIO_KIND_SAVED_GAME || kind == SCENARIO_KIND_PBEM);
+    load_repairs repairs = sanitize_loaded_world(s, kind == SCENARIO_KIND_SAVED_GAME || kind == SCENARIO_KIND_PBEM);
     repairs.links += stack_repairs;
     // The bounds as set_map_size keeps them; the view follows on commit.
     s.map_max_x = clamp_int(s.map_max_x, 19, MAP_SIZE - 1);

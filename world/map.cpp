@@ -159,8 +159,8 @@ int has_hex_river_or_canal(const World& w, int x, int y)
 int is_hex_forest(const World& w, int x, int y)
 {
     const hex_cell* c = playable_cell_at(w, x, y);
-    return c && (has_kind(*c, TERRAIN_EVERGREEN_FOREST) || has_kind(*c, TERRAIN_FOREST) ||
-                 has_kind(*c, TERRAIN_JUNGLE));
+    return c &&
+           (has_kind(*c, TERRAIN_EVERGREEN_FOREST) || has_kind(*c, TERRAIN_FOREST) || has_kind(*c, TERRAIN_JUNGLE));
 }
 
 int is_hex_light_woods(const World& w, int x, int y) { return kind_test(w, x, y, TERRAIN_LIGHT_WOODS); }
@@ -306,9 +306,9 @@ text132 get_location_text(const World& w, int x, int y)
     const hex_cell* c = cell_at(w, x, y);
     if (!c)
         return t;
-    bool urban = !(c->flags & HEX_NON_PLAYABLE) &&
-                 (has_kind(*c, TERRAIN_URBAN) || has_kind(*c, TERRAIN_DENSE_URBAN) ||
-                  has_kind(*c, TERRAIN_URBAN_RUIN) || has_kind(*c, TERRAIN_DENSE_URBAN_RUIN));
+    bool urban =
+        !(c->flags & HEX_NON_PLAYABLE) && (has_kind(*c, TERRAIN_URBAN) || has_kind(*c, TERRAIN_DENSE_URBAN) ||
+                                           has_kind(*c, TERRAIN_URBAN_RUIN) || has_kind(*c, TERRAIN_DENSE_URBAN_RUIN));
     if (urban) {
         for (const place_name& p : w.place_names) {
             if (p.x == x && p.y == y && !field_text(p.name).empty()) {

@@ -59,8 +59,8 @@ int has_hex_river_or_canal(const World& w, int x, int y);  // kinds 22..25, not 
 int is_hex_forest(const World& w, int x, int y);           // not light woods
 int is_hex_light_woods(const World& w, int x, int y);
 int has_hex_fortified_line(const World& w, int x, int y);
-int has_hex_rail(const World& w, int x, int y);            // not broken rail
-int is_hex_open(const World& w, int x, int y);             // none of kinds 2..29
+int has_hex_rail(const World& w, int x, int y);  // not broken rail
+int is_hex_open(const World& w, int x, int y);   // none of kinds 2..29
 int has_hex_anchorage(const World& w, int x, int y);
 int has_hex_airfield(const World& w, int x, int y);
 int has_hex_peak(const World& w, int x, int y);

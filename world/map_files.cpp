@@ -10,9 +10,9 @@
 #include "world/loader.h"
 #include "world/oob.h"
 #include "world/oob_check.h"
-#include "world/stacks.h"
 #include "world/scenario_file.h"
 #include "world/services.h"
+#include "world/stacks.h"
 
 namespace {
 
@@ -144,8 +144,7 @@ int save_map_file(World& w)
 
 int open_oob_file(World& w)
 {
-    std::string path =
-        choose_file(false, oob_file_name, "new.OOL", "OOB Files", "*.OOL", "Open Order of Battle");
+    std::string path = choose_file(false, oob_file_name, "new.OOL", "OOB Files", "*.OOL", "Open Order of Battle");
     if (path.empty())
         return 0;
     file_ptr f(std::fopen(path.c_str(), "rb"));

@@ -136,10 +136,10 @@ int get_unit_movement_allowance(const World& w, int unit, int mode)
     const int64_t k = convert_by_scale(turn_base(w.calendar.turn_length), scale, true);
     const float factor = scale_factor(k);
     // Readiness is not capped; a damaged record may hold any value.
-    const long double condition = static_cast<long double>(int64_t(clamp_int(u.supply, 0, 100)) +
-                                                           int64_t(u.readiness) + 200);
-    const float s = static_cast<float>(condition * static_cast<long double>(factor) *
-                                       static_cast<long double>(0.0025f));
+    const long double condition =
+        static_cast<long double>(int64_t(clamp_int(u.supply, 0, 100)) + int64_t(u.readiness) + 200);
+    const float s =
+        static_cast<float>(condition * static_cast<long double>(factor) * static_cast<long double>(0.0025f));
 
     int64_t m = 0;
     switch (get_unit_class(w, unit)) {

@@ -6,11 +6,11 @@
 #include "world/helpers.h"
 #include "world/services.h"
 
-const char unit_size_names[9][10] = {"Section", "Platoon", "Company",  "Battalion", "Regiment",
-                                     "Brigade", "Division", "Corps", "Army"};
+const char unit_size_names[9][10] = {"Section", "Platoon",  "Company", "Battalion", "Regiment",
+                                     "Brigade", "Division", "Corps",   "Army"};
 const char loss_emphasis_names[3][17] = {"Minimize Losses", "Limit Losses", "Ignore Losses"};
-const char formation_orders_names[12][17] = {"Defend", "Attack", "Secure", "Screen",      "Static", "Wait",
-                                             "Hold",   "Delay",  "Independent", "Fixed", "Retreat", "No Orders"};
+const char formation_orders_names[12][17] = {"Defend", "Attack", "Secure",      "Screen", "Static",  "Wait",
+                                             "Hold",   "Delay",  "Independent", "Fixed",  "Retreat", "No Orders"};
 const char support_scope_names[4][17] = {"Internal Support", "Army Support", "Force Support", "Free Support"};
 
 void init_unit(World& w, int unit, int with_icon)

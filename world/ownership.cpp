@@ -280,8 +280,7 @@ int edit_objective_value_at(World& w, int x, int y)
     find_objective_holder(w, x, y, force, n, slot);
     hex_cell* c = cell_at(w, x, y);
     if (slot == FORMATION_OBJECTIVES || !c) {
-        services().show_message_box("No Objective", "There is no|objective at that|location.", "Continue", "", "",
-                                    "");
+        services().show_message_box("No Objective", "There is no|objective at that|location.", "Continue", "", "", "");
         return 1;
     }
     int value = services().prompt_for_number("Objective Value", "Please enter a new objective value (0,99).",

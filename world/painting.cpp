@@ -423,8 +423,8 @@ void apply_tile(World& w, int x, int y, int tile)
         break;
     case TILE_NON_PLAYABLE: c.flags |= HEX_NON_PLAYABLE; break;
     case TILE_MUDDY:
-        if (!is_map_edge_hex(w, x, y) && !is_hex_water(w, x, y) && !is_hex_dunes(w, x, y) &&
-            !is_hex_marsh(w, x, y) && !is_hex_flooded_marsh(w, x, y))
+        if (!is_map_edge_hex(w, x, y) && !is_hex_water(w, x, y) && !is_hex_dunes(w, x, y) && !is_hex_marsh(w, x, y) &&
+            !is_hex_flooded_marsh(w, x, y))
             c.flags |= HEX_MUDDY;
         break;
     case TILE_SNOWY:

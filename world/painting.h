@@ -33,11 +33,11 @@ void paint_hex_sand(World& w, int x, int y);
 void paint_hex_dunes(World& w, int x, int y);
 void paint_hex_badlands(World& w, int x, int y);
 void paint_hex_hills(World& w, int x, int y);
-void paint_hex_mountains(World& w, int x, int y, int kind);     // 6 or 7
-void paint_hex_marsh(World& w, int x, int y, int kind);         // 8 or 9
-void paint_hex_water(World& w, int x, int y, int kind);         // 10 or 11
-void paint_hex_cultivation(World& w, int x, int y, int kind);   // 12 or 13
-void paint_hex_urban(World& w, int x, int y, int kind);         // 14..17
+void paint_hex_mountains(World& w, int x, int y, int kind);    // 6 or 7
+void paint_hex_marsh(World& w, int x, int y, int kind);        // 8 or 9
+void paint_hex_water(World& w, int x, int y, int kind);        // 10 or 11
+void paint_hex_cultivation(World& w, int x, int y, int kind);  // 12 or 13
+void paint_hex_urban(World& w, int x, int y, int kind);        // 14..17
 void paint_hex_rocky(World& w, int x, int y);
 void paint_hex_escarpment(World& w, int x, int y);
 void paint_hex_major_escarpment(World& w, int x, int y);
@@ -46,9 +46,9 @@ void paint_hex_river(World& w, int x, int y);
 void paint_hex_super_river(World& w, int x, int y);
 void paint_hex_canal(World& w, int x, int y);
 void paint_hex_major_canal(World& w, int x, int y);
-void paint_hex_forest(World& w, int x, int y, int kind);        // 26..29
+void paint_hex_forest(World& w, int x, int y, int kind);  // 26..29
 void paint_hex_fortified_line(World& w, int x, int y);
-void paint_hex_road(World& w, int x, int y, int kind);          // 31 or 32
+void paint_hex_road(World& w, int x, int y, int kind);  // 31 or 32
 void paint_hex_rail(World& w, int x, int y);
 void paint_hex_broken_rail(World& w, int x, int y);
 

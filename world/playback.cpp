@@ -65,8 +65,8 @@ void start_playback_turn(World& w)
     w.playback_count = 0;
     w.playback_record[0].type = PLAYBACK_END;
     int force = w.current_force == 1 ? 1 : 0;
-    record_playback_event(w, PLAYBACK_HEADER + force, NO_UNIT, 0, NO_LOCATION, NO_LOCATION, 0, NO_LOCATION,
-                          NO_LOCATION, 0, NO_UNIT);
+    record_playback_event(w, PLAYBACK_HEADER + force, NO_UNIT, 0, NO_LOCATION, NO_LOCATION, 0, NO_LOCATION, NO_LOCATION,
+                          0, NO_UNIT);
     int max_x = w.map_max_x < MAP_SIZE ? w.map_max_x : MAP_SIZE - 1;
     int max_y = w.map_max_y < MAP_SIZE ? w.map_max_y : MAP_SIZE - 1;
     for (int x = 0; x <= max_x; ++x)
@@ -74,11 +74,12 @@ void start_playback_turn(World& w)
             int top = w.hex_stack_top[hex_index(x, y)];
             if (!is_unit_alive(w, top, 1) || !is_hex_observed_by(w, x, y, 1 - force))
                 continue;
-            record_playback_event(w, PLAYBACK_START_POSITION, uint32_t(top), w.map_hexes[hex_index(x, y)].visibility & 0xf,
-                                  x, y, 0, NO_LOCATION, NO_LOCATION, 0, NO_UNIT);
+            record_playback_event(w, PLAYBACK_START_POSITION, uint32_t(top),
+                                  w.map_hexes[hex_index(x, y)].visibility & 0xf, x, y, 0, NO_LOCATION, NO_LOCATION, 0,
+                                  NO_UNIT);
         }
-    record_playback_event(w, PLAYBACK_START_DONE, NO_UNIT, 0, NO_LOCATION, NO_LOCATION, 0, NO_LOCATION, NO_LOCATION,
-                          0, NO_UNIT);
+    record_playback_event(w, PLAYBACK_START_DONE, NO_UNIT, 0, NO_LOCATION, NO_LOCATION, 0, NO_LOCATION, NO_LOCATION, 0,
+                          NO_UNIT);
 }
 
 int playback_from_x(const playback_entry& e) { return decode_coordinate(e, e.from_x, 0); }

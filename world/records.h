@@ -22,7 +22,7 @@ inline constexpr int FORMATION_OBJECTIVES = 39;
 inline constexpr int EQUIPMENT_SLOTS = 24;
 inline constexpr int EQUIPMENT_TYPE_COUNT = 691;
 inline constexpr int NO_LOCATION = 999;
-inline constexpr int MAP_SIZE = 300;               // columns and rows of the map arrays
+inline constexpr int MAP_SIZE = 300;  // columns and rows of the map arrays
 inline constexpr int MAP_CELLS = MAP_SIZE * MAP_SIZE;
 inline constexpr int FORCE_COUNT = 2;
 inline constexpr int STACK_WALK_LIMIT = 9;
@@ -42,21 +42,21 @@ struct unit_record {
     char name[20];
     equipment_slot equipment[EQUIPMENT_SLOTS];
     uint32_t flags;
-    uint32_t icon;            // type = icon % 128, colour set = icon / 128, colour group = icon / 640
-    int32_t size;             // unit_size 0..8
+    uint32_t icon;  // type = icon % 128, colour set = icon / 128, colour group = icon / 640
+    int32_t size;   // unit_size 0..8
     int32_t movement_left;
     int32_t proficiency;
     int32_t readiness;
     int32_t supply;
     int32_t saved_movement;
-    int32_t next_in_hex;      // 4000 = end of the stack
-    int32_t x;                // 999 = not on the map
+    int32_t next_in_hex;  // 4000 = end of the stack
+    int32_t x;            // 999 = not on the map
     int32_t y;
-    uint32_t status;          // unit_status 0..26
+    uint32_t status;  // unit_status 0..26
     int32_t entry_turn;
     int32_t target_x;
     int32_t target_y;
-    uint32_t emphasis;        // loss_emphasis 0..2
+    uint32_t emphasis;  // loss_emphasis 0..2
     int32_t movement_full;
     int32_t parent;
 };
@@ -87,7 +87,7 @@ struct force_record {
     uint8_t reserved[18];  // never written; stored as found
     int32_t proficiency;
     int32_t supply;
-    int32_t flag;          // flag picture 0..71
+    int32_t flag;  // flag picture 0..71
 };
 
 struct transport_capacity {
@@ -546,7 +546,7 @@ struct route_step {
 // Layout checks: every size and the offsets the formats quote.
 // ---------------------------------------------------------------------------
 template <class T>
-inline constexpr bool is_record_v = std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T>;
+inline constexpr bool is_record_v = std::is_trivially_copyable_v<T>&& std::is_standard_layout_v<T>;
 
 static_assert(sizeof(equipment_slot) == 12 && is_record_v<equipment_slot>);
 static_assert(sizeof(unit_record) == 380 && is_record_v<unit_record>);

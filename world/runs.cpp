@@ -15,12 +15,24 @@ raw_item item(T& field)
 raw_items run_a_items(World& w)
 {
     return {
-        item(w.map_max_x),          item(w.map_max_y),         item(w.weather_zones),
-        item(w.next_fronts),        item(w.current_fronts),    item(w.chemicals_used),
-        item(w.nuclear_used),       item(w.chemicals_allowed), item(w.nuclear_attacks),
-        item(w.theater_recon),      item(w.guerrillas),        item(w.rail_transport),
-        item(w.air_transport),      item(w.sea_transport),     item(w.game_over),
-        item(w.reinforcements_arrived), item(w.theater_interdiction), item(w.precipitation_forecast),
+        item(w.map_max_x),
+        item(w.map_max_y),
+        item(w.weather_zones),
+        item(w.next_fronts),
+        item(w.current_fronts),
+        item(w.chemicals_used),
+        item(w.nuclear_used),
+        item(w.chemicals_allowed),
+        item(w.nuclear_attacks),
+        item(w.theater_recon),
+        item(w.guerrillas),
+        item(w.rail_transport),
+        item(w.air_transport),
+        item(w.sea_transport),
+        item(w.game_over),
+        item(w.reinforcements_arrived),
+        item(w.theater_interdiction),
+        item(w.precipitation_forecast),
         item(w.news_count),
     };
 }
@@ -47,16 +59,18 @@ raw_items run_b_items(World& w, int version)
 
 raw_items run_c_head_items(World& w)
 {
-    return {item(w.current_unit),  item(w.current_formation), item(w.current_force),
-            item(w.first_force_this_turn), item(w.panel_unit), item(w.computer_player),
-            item(w.aircraft_lost)};
+    return {item(w.current_unit), item(w.current_formation), item(w.current_force), item(w.first_force_this_turn),
+            item(w.panel_unit),   item(w.computer_player),   item(w.aircraft_lost)};
 }
 
 raw_items run_c_tail_items(World& w, int version)
 {
     std::size_t options = version >= 36 ? sizeof w.game_options : 5 * sizeof(int32_t);
-    return {item(w.start_strength), item(w.strength_display_scale), {w.game_options, options},
-            item(w.po_intelligence), item(w.po_handicap)};
+    return {item(w.start_strength),
+            item(w.strength_display_scale),
+            {w.game_options, options},
+            item(w.po_intelligence),
+            item(w.po_handicap)};
 }
 
 std::size_t raw_items_size(const raw_items& items)

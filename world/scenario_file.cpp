@@ -209,8 +209,8 @@ int save_scenario_file_as(World& w, int kind)
     save_kind_settings k = settings_for(kind);
     file_name_text proposed;
     if (kind == SCENARIO_KIND_SAVED_GAME)
-        proposed = make_safe_file_name(field_text(w.header.title),
-                                       format_text(" %d%s", w.current_turn() + 1, k.extension));
+        proposed =
+            make_safe_file_name(field_text(w.header.title), format_text(" %d%s", w.current_turn() + 1, k.extension));
     else
         proposed = make_safe_file_name(field_text(w.header.title), k.extension);
 

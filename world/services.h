@@ -44,11 +44,11 @@ struct HostSettings {
     std::string default_pbem_password;
     // Map view metrics, kept by the map view. The world reads them, writes the
     // scroll limits (set_map_size) and the view origin after a load.
-    int32_t view_origin[2] = {0, 0};            // first visible column and row
-    int32_t map_area_rect[4] = {0, 0, 0, 0};    // left, top, width, height
+    int32_t view_origin[2] = {0, 0};          // first visible column and row
+    int32_t map_area_rect[4] = {0, 0, 0, 0};  // left, top, width, height
     int32_t hex_column_pitch = 40;
     int32_t hex_row_pitch = 44;
-    int32_t hex_tile_overlap = 11;              // tile width minus column pitch
+    int32_t hex_tile_overlap = 11;  // tile width minus column pitch
     int32_t visible_columns = 0;
     int32_t visible_rows = 0;
     int32_t scroll_limit_x = 0;
@@ -84,8 +84,8 @@ struct FileDialogRequest {
     std::string initial_folder;
     std::string title;
     std::string default_extension;
-    std::string proposed_name;  // the file name offered in a save dialog
-    std::string second_filter_name;     // an optional second filter entry
+    std::string proposed_name;       // the file name offered in a save dialog
+    std::string second_filter_name;  // an optional second filter entry
     std::string second_filter_pattern;
 };
 
@@ -124,15 +124,14 @@ public:
     virtual void draw_help_line(const char* text, int defer) = 0;
     virtual void draw_text_centred(int style, const char* text, int centre_x, int y, int defer) = 0;
     virtual void draw_panel(int x, int y, int w, int h, int style, int defer) = 0;
-    virtual void copy_bitmap_to_back_buffer(int x, int y, int w, int h, const char* bitmap, int src_x,
-                                            int src_y, int defer) = 0;
+    virtual void copy_bitmap_to_back_buffer(int x, int y, int w, int h, const char* bitmap, int src_x, int src_y,
+                                            int defer) = 0;
     virtual void load_terrain_tiles() = 0;
     virtual void load_unit_icon_sets(int all) = 0;
     virtual void rebuild_3d_icon_resources() = 0;
     virtual void set_main_window_title() = 0;
     virtual void set_window_title(const char* text) = 0;  // exactly this text
-    virtual void redraw_formation_change(int old_force, int new_force, int old_formation,
-                                         int new_formation) = 0;
+    virtual void redraw_formation_change(int old_force, int new_force, int old_formation, int new_formation) = 0;
     virtual void redraw_force_editor_panels() = 0;
     // When the unit holds a bombardment or assault order: erase any shown route
     // and show the unit's attack route.
@@ -140,12 +139,10 @@ public:
     virtual void animate_explosion_at_hex(int x, int y, const char* sound_name) = 0;
 
     // Boxes, prompts and cursors
-    virtual int show_message_box(const char* title, const char* text, const char* button1,
-                                 const char* button2, const char* button3, const char* button4) = 0;
-    virtual int prompt_for_number(const char* title, const char* prompt, int initial, int min,
-                                  int max) = 0;
-    virtual std::string prompt_for_text(const char* title, const char* prompt, const char* initial,
-                                        int max_length) = 0;
+    virtual int show_message_box(const char* title, const char* text, const char* button1, const char* button2,
+                                 const char* button3, const char* button4) = 0;
+    virtual int prompt_for_number(const char* title, const char* prompt, int initial, int min, int max) = 0;
+    virtual std::string prompt_for_text(const char* title, const char* prompt, const char* initial, int max_length) = 0;
     virtual void open_dialog_box(const char* title, int& x, int& y, int& w, int& h) = 0;
     virtual void show_please_wait_box(int framed) = 0;
     virtual int confirm_end_turn() = 0;

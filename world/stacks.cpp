@@ -295,22 +295,18 @@ int can_place_unit_at(const World& w, int x, int y, int unit)
     case MOVEMENT_CLASS_MOTORIZED_FAST:
     case MOVEMENT_CLASS_RAIL:
     case MOVEMENT_CLASS_AIR_TRANSPORT:
-    case MOVEMENT_CLASS_SEA_TRANSPORT:
-        return can_land_units_enter_hex(w, x, y);
+    case MOVEMENT_CLASS_SEA_TRANSPORT: return can_land_units_enter_hex(w, x, y);
     case MOVEMENT_CLASS_NAVAL:
         if (!is_hex_playable(w, x, y))
             return 0;
         return is_hex_deep_water(w, x, y) || (is_hex_shallow_water(w, x, y) && !is_hex_wide_water_frozen(w, x, y));
-    case MOVEMENT_CLASS_AIR:
-        return can_air_unit_use_airfield(w, x, y, 1, unit);
-    case MOVEMENT_CLASS_CARRIER_AIR:
-        return can_air_unit_base_at(w, x, y, 1, unit);
+    case MOVEMENT_CLASS_AIR: return can_air_unit_use_airfield(w, x, y, 1, unit);
+    case MOVEMENT_CLASS_CARRIER_AIR: return can_air_unit_base_at(w, x, y, 1, unit);
     case MOVEMENT_CLASS_RIVERINE:
         if (!is_hex_playable(w, x, y))
             return 0;
         return has_hex_river(w, x, y) || has_hex_super_river(w, x, y) || is_hex_shallow_water(w, x, y);
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

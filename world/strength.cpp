@@ -1,8 +1,8 @@
 #include "world/strength.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -155,8 +155,9 @@ int get_unit_strength(const World& w, int unit, int kind, int context, int min_r
         int64_t eff = -1;
         if (air_context) {
             const bool night = f & EQUIPMENT_FLAG_NIGHT;
-            eff = context == STRENGTH_CONTEXT_AIR ? 100 : context == STRENGTH_CONTEXT_AIR_LIGHT ? (night ? 100 : 66)
-                                                                                              : (night ? 66 : 33);
+            eff = context == STRENGTH_CONTEXT_AIR         ? 100
+                  : context == STRENGTH_CONTEXT_AIR_LIGHT ? (night ? 100 : 66)
+                                                          : (night ? 66 : 33);
             if (pm_turn && !night)
                 eff /= 3;
         }
@@ -169,9 +170,7 @@ int get_unit_strength(const World& w, int unit, int kind, int context, int min_r
             continue;
         int64_t v = 0;
         switch (kind) {
-        case STRENGTH_ANTI_ARMOR:
-            v = with_eff(e.anti_armor * n * m.a / 10);
-            break;
+        case STRENGTH_ANTI_ARMOR: v = with_eff(e.anti_armor * n * m.a / 10); break;
         case STRENGTH_ANTI_PERSONNEL:
             v = e.anti_personnel * n;
             if (!raw) {
@@ -186,9 +185,7 @@ int get_unit_strength(const World& w, int unit, int kind, int context, int min_r
                 break;
             v = with_eff(is_aircraft(f) || (f & EQUIPMENT_FLAG_HIGH_AA) ? e.anti_air * n : 0);
             break;
-        case STRENGTH_LOW_AA:
-            v = with_eff((f & EQUIPMENT_FLAG_HIGH_AA) && !is_aircraft(f) ? 0 : e.anti_air * n);
-            break;
+        case STRENGTH_LOW_AA: v = with_eff((f & EQUIPMENT_FLAG_HIGH_AA) && !is_aircraft(f) ? 0 : e.anti_air * n); break;
         case STRENGTH_DEFENSE:
             v = e.defense * n;
             if (f & EQUIPMENT_FLAGS_MOTORIZED)
@@ -222,12 +219,8 @@ int get_unit_strength(const World& w, int unit, int kind, int context, int min_r
             else if (f & EQUIPMENT_FLAG_ACTIVE)
                 v = f & EQUIPMENT_FLAGS_MOTORIZED ? n / 2 : n;
             break;
-        case STRENGTH_ENGINEERING:
-            v = f & EQUIPMENT_FLAG_ENGINEER ? n * 18 : 0;
-            break;
-        case STRENGTH_RAIL_REPAIR:
-            v = f & EQUIPMENT_FLAG_RAIL_REPAIR ? n * 18 : 0;
-            break;
+        case STRENGTH_ENGINEERING: v = f & EQUIPMENT_FLAG_ENGINEER ? n * 18 : 0; break;
+        case STRENGTH_RAIL_REPAIR: v = f & EQUIPMENT_FLAG_RAIL_REPAIR ? n * 18 : 0; break;
         case STRENGTH_RIVER_CROSSING:
             if (f & EQUIPMENT_FLAG_ENGINEER)
                 v += n * 9;
@@ -236,9 +229,7 @@ int get_unit_strength(const World& w, int unit, int kind, int context, int min_r
             if ((f & EQUIPMENT_FLAG_TRANSPORT) && (f & EQUIPMENT_FLAG_AMPHIBIOUS))
                 v += n * 9;
             break;
-        case STRENGTH_BRIDGING:
-            v = f & EQUIPMENT_FLAG_BRIDGING ? n * 18 : 0;
-            break;
+        case STRENGTH_BRIDGING: v = f & EQUIPMENT_FLAG_BRIDGING ? n * 18 : 0; break;
         default:
             v = e.anti_armor * n;
             v += chemicals && (f & EQUIPMENT_FLAG_RANGE) ? e.anti_personnel * n * 15 / 10 : e.anti_personnel * n;
@@ -371,8 +362,7 @@ bool is_facing_candidate(const World& w, int x, int y, int enemy)
 // Candidates at the nearest distance are weighed in scan order (columns, then rows);
 // ties are settled by a draw each. `listed`, when given, holds every candidate hex of
 // the map in scan order.
-bool find_facing_target(const World& w, int unit, int whole_map, const std::vector<hex_xy>* listed, int& tx,
-                        int& ty)
+bool find_facing_target(const World& w, int unit, int whole_map, const std::vector<hex_xy>* listed, int& tx, int& ty)
 {
     const unit_record& u = w.units[unit];
     const int enemy = 1 - unit / UNITS_PER_FORCE;

@@ -50,7 +50,7 @@ struct World {
     int32_t chemicals_used[FORCE_COUNT];
     int32_t nuclear_attacks[FORCE_COUNT][2];  // {allowed per turn, left this turn}
     int32_t nuclear_used[FORCE_COUNT];
-    int32_t reentry_point[FORCE_COUNT][3];    // {x, y, spare}
+    int32_t reentry_point[FORCE_COUNT][3];  // {x, y, spare}
     int32_t microview_colour[FORCE_COUNT];
     transport_capacity rail_transport[FORCE_COUNT];
     transport_capacity air_transport[FORCE_COUNT];

@@ -19,15 +19,18 @@ struct sample {
 };
 
 // Patterned content of a given table size: text-like head, numbers, zero runs.
-bytes table_of_size(size_t n, uint32_t seed) {
+bytes table_of_size(size_t n, uint32_t seed)
+{
     bytes b = codec_samples::text_bytes(n);
     const bytes noise = codec_samples::random_bytes(n, seed);
     for (size_t i = 0; i < n; ++i)
-        if (i % 64 >= 40) b[i] = i % 7 == 0 ? noise[i] : 0;
+        if (i % 64 >= 40)
+            b[i] = i % 7 == 0 ? noise[i] : 0;
     return b;
 }
 
-std::vector<sample> samples(bool large) {
+std::vector<sample> samples(bool large)
+{
     std::vector<sample> s = {
         {"one byte", {0x5a}},
         {"two bytes", {0x00, 0x00}},
@@ -39,7 +42,8 @@ std::vector<sample> samples(bool large) {
         {"period 300", codec_samples::repeats(20000, 300)},
     };
     for (const uint32_t size : codec_samples::table_sizes)
-        if (large || size <= 100000) s.push_back({"table " + std::to_string(size), table_of_size(size, size)});
+        if (large || size <= 100000)
+            s.push_back({"table " + std::to_string(size), table_of_size(size, size)});
     if (large) {
         s.push_back({"zeros 4230000", bytes(4230000, 0)});
         s.push_back({"random 1520000", codec_samples::random_bytes(1520000, 4)});
@@ -49,14 +53,16 @@ std::vector<sample> samples(bool large) {
     return s;
 }
 
-bytes ours_implode(const bytes& src, implode_literals mode = implode_literals::binary, uint32_t dict = 4096) {
+bytes ours_implode(const bytes& src, implode_literals mode = implode_literals::binary, uint32_t dict = 4096)
+{
     auto work = std::make_unique<implode_work>();
     bytes out(src.size() * 2 + 64);
     out.resize(implode_bytes(*work, src, out, mode, dict));
     return out;
 }
 
-TEST(Interop, StormExpandsWhatWeImplode) {
+TEST(Interop, StormExpandsWhatWeImplode)
+{
     for (const auto& [name, data] : samples(true)) {
         const bytes stream = ours_implode(data);
         ASSERT_FALSE(stream.empty()) << name;
@@ -64,7 +70,8 @@ TEST(Interop, StormExpandsWhatWeImplode) {
     }
 }
 
-TEST(Interop, StormExpandsOurOtherModes) {
+TEST(Interop, StormExpandsOurOtherModes)
+{
     for (const auto mode : {implode_literals::binary, implode_literals::ascii})
         for (const uint32_t dict : {1024u, 2048u, 4096u})
             for (const auto& [name, data] : samples(false)) {
@@ -74,7 +81,8 @@ TEST(Interop, StormExpandsOurOtherModes) {
             }
 }
 
-TEST(Interop, WeExpandWhatStormImplodes) {
+TEST(Interop, WeExpandWhatStormImplodes)
+{
     for (const unsigned type : {0u, 1u})
         for (const unsigned dict : {1024u, 2048u, 4096u})
             for (const auto& [name, data] : samples(type == 0 && dict == 4096)) {
@@ -90,7 +98,8 @@ TEST(Interop, WeExpandWhatStormImplodes) {
             }
 }
 
-TEST(Interop, OurStreamsAreNoMoreThanTwoPercentLarger) {
+TEST(Interop, OurStreamsAreNoMoreThanTwoPercentLarger)
+{
     const std::vector<sample> tables = {
         {"map", codec_samples::map_like()},
         {"units", codec_samples::units_like()},

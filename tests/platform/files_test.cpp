@@ -13,72 +13,78 @@ namespace {
 using plat::testing::TempDir;
 using plat::testing::write_text;
 
-std::span<const uint8_t> bytes(const std::string& s) {
-  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
+std::span<const uint8_t> bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
 struct FilesTest : ::testing::Test {
-  TempDir dir;
-  std::string saved_cwd = current_directory();
-  void SetUp() override {
-    std::filesystem::create_directories(dir / "Scenarios/Sub");
-    write_text(dir / "Scenarios/Fulda.SCE", "f");
-    write_text(dir / "Scenarios/ardennes.sce", "a");
-    write_text(dir / "Scenarios/notes.txt", "n");
-    write_text(dir / "Scenarios/.hidden.sce", "h");
-  }
-  void TearDown() override { change_directory(saved_cwd); }
+    TempDir dir;
+    std::string saved_cwd = current_directory();
+    void SetUp() override
+    {
+        std::filesystem::create_directories(dir / "Scenarios/Sub");
+        write_text(dir / "Scenarios/Fulda.SCE", "f");
+        write_text(dir / "Scenarios/ardennes.sce", "a");
+        write_text(dir / "Scenarios/notes.txt", "n");
+        write_text(dir / "Scenarios/.hidden.sce", "h");
+    }
+    void TearDown() override { change_directory(saved_cwd); }
 };
 
-TEST(Paths, ToNativeTurnsBackslashesAndCollapsesDoubles) {
-  EXPECT_EQ(to_native("SAVES\\game1.SAL"), "SAVES/game1.SAL");
-  EXPECT_EQ(to_native("C:\\\\games//x"), "C:/games/x");
-  EXPECT_EQ(to_native(""), "");
+TEST(Paths, ToNativeTurnsBackslashesAndCollapsesDoubles)
+{
+    EXPECT_EQ(to_native("SAVES\\game1.SAL"), "SAVES/game1.SAL");
+    EXPECT_EQ(to_native("C:\\\\games//x"), "C:/games/x");
+    EXPECT_EQ(to_native(""), "");
 }
 
-TEST_F(FilesTest, ResolvesEachComponentIgnoringCase) {
-  EXPECT_EQ(resolve_ci(dir.path() + "\\SCENARIOS\\fulda.sce"), dir / "Scenarios/Fulda.SCE");
-  EXPECT_EQ(resolve_ci(dir / "scenarios/SUB"), dir / "Scenarios/Sub");
-  EXPECT_FALSE(resolve_ci(dir / "scenarios/none.sce"));
-  EXPECT_FALSE(resolve_ci(dir / "missing/Fulda.SCE"));
-  ASSERT_TRUE(change_directory(dir.path()));
-  EXPECT_EQ(resolve_ci("scenarios\\ARDENNES.SCE"), "Scenarios/ardennes.sce");
-  EXPECT_TRUE(file_exists("SCENARIOS\\Fulda.sce"));
-  EXPECT_FALSE(file_exists("Scenarios"));
-  EXPECT_EQ(resolve_for_write("SCENARIOS\\New.SCE"), "Scenarios/New.SCE");
-  EXPECT_EQ(resolve_for_write("scenarios/FULDA.sce"), "Scenarios/Fulda.SCE");
+TEST_F(FilesTest, ResolvesEachComponentIgnoringCase)
+{
+    EXPECT_EQ(resolve_ci(dir.path() + "\\SCENARIOS\\fulda.sce"), dir / "Scenarios/Fulda.SCE");
+    EXPECT_EQ(resolve_ci(dir / "scenarios/SUB"), dir / "Scenarios/Sub");
+    EXPECT_FALSE(resolve_ci(dir / "scenarios/none.sce"));
+    EXPECT_FALSE(resolve_ci(dir / "missing/Fulda.SCE"));
+    ASSERT_TRUE(change_directory(dir.path()));
+    EXPECT_EQ(resolve_ci("scenarios\\ARDENNES.SCE"), "Scenarios/ardennes.sce");
+    EXPECT_TRUE(file_exists("SCENARIOS\\Fulda.sce"));
+    EXPECT_FALSE(file_exists("Scenarios"));
+    EXPECT_EQ(resolve_for_write("SCENARIOS\\New.SCE"), "Scenarios/New.SCE");
+    EXPECT_EQ(resolve_for_write("scenarios/FULDA.sce"), "Scenarios/Fulda.SCE");
 }
 
-TEST_F(FilesTest, ChangeDirectoryFollowsCaseAndCurrentDirectoryReportsIt) {
-  ASSERT_TRUE(change_directory(dir.path() + "/SCENARIOS"));
-  EXPECT_EQ(std::filesystem::path(current_directory()).filename(), "Scenarios");
-  EXPECT_FALSE(change_directory("no_such_folder"));
-  EXPECT_EQ(std::filesystem::path(current_directory()).filename(), "Scenarios");
+TEST_F(FilesTest, ChangeDirectoryFollowsCaseAndCurrentDirectoryReportsIt)
+{
+    ASSERT_TRUE(change_directory(dir.path() + "/SCENARIOS"));
+    EXPECT_EQ(std::filesystem::path(current_directory()).filename(), "Scenarios");
+    EXPECT_FALSE(change_directory("no_such_folder"));
+    EXPECT_EQ(std::filesystem::path(current_directory()).filename(), "Scenarios");
 }
 
-TEST_F(FilesTest, FindFilesMatchesThePatternIgnoringCase) {
-  ASSERT_TRUE(change_directory(dir.path()));
-  EXPECT_EQ(find_files("Scenarios\\*.SCE"), (std::vector<std::string>{"Fulda.SCE", "ardennes.sce"}));
-  EXPECT_EQ(find_files("scenarios", "*.txt"), std::vector<std::string>{"notes.txt"});
-  EXPECT_TRUE(find_files("Nowhere\\*.SCE").empty());
+TEST_F(FilesTest, FindFilesMatchesThePatternIgnoringCase)
+{
+    ASSERT_TRUE(change_directory(dir.path()));
+    EXPECT_EQ(find_files("Scenarios\\*.SCE"), (std::vector<std::string>{"Fulda.SCE", "ardennes.sce"}));
+    EXPECT_EQ(find_files("scenarios", "*.txt"), std::vector<std::string>{"notes.txt"});
+    EXPECT_TRUE(find_files("Nowhere\\*.SCE").empty());
 }
 
-TEST_F(FilesTest, AtomicReplaceWritesWholeFilesAndLeavesNoTemporaries) {
-  const std::string target = dir / "Scenarios/fulda.sce";  // case differs: replaces Fulda.SCE
-  const std::string text = "new contents";
-  ASSERT_TRUE(write_file_atomic(target, bytes(text)));
-  EXPECT_EQ(read_file(dir / "Scenarios/Fulda.SCE"), std::vector<uint8_t>(text.begin(), text.end()));
-  EXPECT_FALSE(write_file_atomic(dir / "missing/x.bin", bytes("x")));
-  EXPECT_FALSE(write_file_atomic(dir / "Scenarios/Sub", bytes("x"))) << "a folder is not replaced";
-  int entries = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir / "Scenarios")) entries += e.is_regular_file();
-  EXPECT_EQ(entries, 4);
+TEST_F(FilesTest, AtomicReplaceWritesWholeFilesAndLeavesNoTemporaries)
+{
+    const std::string target = dir / "Scenarios/fulda.sce";  // case differs: replaces Fulda.SCE
+    const std::string text = "new contents";
+    ASSERT_TRUE(write_file_atomic(target, bytes(text)));
+    EXPECT_EQ(read_file(dir / "Scenarios/Fulda.SCE"), std::vector<uint8_t>(text.begin(), text.end()));
+    EXPECT_FALSE(write_file_atomic(dir / "missing/x.bin", bytes("x")));
+    EXPECT_FALSE(write_file_atomic(dir / "Scenarios/Sub", bytes("x"))) << "a folder is not replaced";
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "Scenarios"))
+        entries += e.is_regular_file();
+    EXPECT_EQ(entries, 4);
 }
 
-TEST_F(FilesTest, ReadFileRefusesFoldersAndMissingFiles) {
-  EXPECT_FALSE(read_file(dir / "Scenarios"));
-  EXPECT_FALSE(read_file(dir / "nothing"));
-  EXPECT_EQ(read_file(dir / "SCENARIOS/NOTES.TXT")->size(), 1u);
+TEST_F(FilesTest, ReadFileRefusesFoldersAndMissingFiles)
+{
+    EXPECT_FALSE(read_file(dir / "Scenarios"));
+    EXPECT_FALSE(read_file(dir / "nothing"));
+    EXPECT_EQ(read_file(dir / "SCENARIOS/NOTES.TXT")->size(), 1u);
 }
 
 }  // namespace

@@ -25,102 +25,117 @@ using plat::testing::TempDir;
 
 // An X server of our own for the length of one test.
 class XServer {
- public:
-  bool start() {
-    const auto xvfb = find_tool("Xvfb");
-    if (!xvfb) return false;
-    for (int n = 90 + getpid() % 100; n < 400 && pid_ <= 0; n += 7) {
-      if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-          std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
-        continue;
-      }
-      display_ = ":" + std::to_string(n);
-      std::vector<std::string> args{*xvfb, display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      if (posix_spawn(&pid_, xvfb->c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
-      if (pid_ > 0 && !wait_for_socket(n)) stop();
+public:
+    bool start()
+    {
+        const auto xvfb = find_tool("Xvfb");
+        if (!xvfb)
+            return false;
+        for (int n = 90 + getpid() % 100; n < 400 && pid_ <= 0; n += 7) {
+            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+                std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+                continue;
+            }
+            display_ = ":" + std::to_string(n);
+            std::vector<std::string> args{*xvfb, display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+            std::vector<char*> argv;
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            if (posix_spawn(&pid_, xvfb->c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+                pid_ = 0;
+            if (pid_ > 0 && !wait_for_socket(n))
+                stop();
+        }
+        return pid_ > 0;
     }
-    return pid_ > 0;
-  }
-  void stop() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    pid_ = 0;
-  }
-  ~XServer() { stop(); }
-  const std::string& display() const { return display_; }
-
- private:
-  bool wait_for_socket(int n) {
-    for (int i = 0; i < 100; ++i) {
-      if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) return true;
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+    void stop()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
         pid_ = 0;
-        return false;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return false;
-  }
-  pid_t pid_ = 0;
-  std::string display_;
+    ~XServer() { stop(); }
+    const std::string& display() const { return display_; }
+
+private:
+    bool wait_for_socket(int n)
+    {
+        for (int i = 0; i < 100; ++i) {
+            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
+                return true;
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = 0;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    pid_t pid_ = 0;
+    std::string display_;
 };
 
 // Pumps for up to two seconds of real time until a message with this id arrives.
-std::optional<Msg> wait_for(Backend& b, uint32_t id) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (std::chrono::steady_clock::now() < until) {
-    Msg m;
-    while (b.queue().peek(m, 0, 0, true)) {
-      if (m.id == msg::paint) b.queue().validate();
-      if (m.id == id) return m;
+std::optional<Msg> wait_for(Backend& b, uint32_t id)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < until) {
+        Msg m;
+        while (b.queue().peek(m, 0, 0, true)) {
+            if (m.id == msg::paint)
+                b.queue().validate();
+            if (m.id == id)
+                return m;
+        }
+        b.wait(20);
     }
-    b.wait(20);
-  }
-  return std::nullopt;
+    return std::nullopt;
 }
 
-TEST(RealWindow, ClickFromXdotoolArrivesAtClientCoordinatesAndPresentIsOnScreen) {
+TEST(RealWindow, ClickFromXdotoolArrivesAtClientCoordinatesAndPresentIsOnScreen)
+{
 #ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "the X and D-Bus client libraries keep allocations the leak checker reports";
+    GTEST_SKIP() << "the X and D-Bus client libraries keep allocations the leak checker reports";
 #endif
-  XServer x;
-  if (!find_tool("xdotool") || !x.start()) GTEST_SKIP() << "Xvfb or xdotool not available";
-  setenv("DISPLAY", x.display().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  constexpr int menu = 20;
-  std::string error;
-  auto b = create_sdl_backend({"Gravenholt, Ashfall", {632, 434}, menu}, &error);
-  ASSERT_TRUE(b) << error;
-  Placement p;
-  p.normal = Rect::xywh(50, 60, 632, 434 + menu);
-  b->window().set_placement(p);
-  wait_for(*b, msg::paint);  // mapped and exposed
+    XServer x;
+    if (!find_tool("xdotool") || !x.start())
+        GTEST_SKIP() << "Xvfb or xdotool not available";
+    setenv("DISPLAY", x.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    constexpr int menu = 20;
+    std::string error;
+    auto b = create_sdl_backend({"Gravenholt, Ashfall", {632, 434}, menu}, &error);
+    ASSERT_TRUE(b) << error;
+    Placement p;
+    p.normal = Rect::xywh(50, 60, 632, 434 + menu);
+    b->window().set_placement(p);
+    wait_for(*b, msg::paint);  // mapped and exposed
 
-  fill_rect(b->window().front(), b->window().front().bounds(), 0x2040C0);
-  const Rect all = b->window().front().bounds();
-  b->window().present(&all, 1);
+    fill_rect(b->window().front(), b->window().front().bounds(), 0x2040C0);
+    const Rect all = b->window().front().bounds();
+    b->window().present(&all, 1);
 
-  const Point screen = b->window().client_to_screen({100, 120});
-  EXPECT_EQ(screen, (Point{150, 60 + menu + 120}));
-  ASSERT_EQ(run_tool("xdotool", {"mousemove", std::to_string(screen.x), std::to_string(screen.y)}), 0);
-  ASSERT_TRUE(wait_for(*b, msg::mouse_move));  // a click right as the pointer enters may be taken as focus
-  ASSERT_EQ(run_tool("xdotool", {"click", "1"}), 0);
-  const auto down = wait_for(*b, msg::left_button_down);
-  ASSERT_TRUE(down);
-  EXPECT_EQ(unpack_point(down->lparam), (Point{100, 120}));
+    const Point screen = b->window().client_to_screen({100, 120});
+    EXPECT_EQ(screen, (Point{150, 60 + menu + 120}));
+    ASSERT_EQ(run_tool("xdotool", {"mousemove", std::to_string(screen.x), std::to_string(screen.y)}), 0);
+    ASSERT_TRUE(wait_for(*b, msg::mouse_move));  // a click right as the pointer enters may be taken as focus
+    ASSERT_EQ(run_tool("xdotool", {"click", "1"}), 0);
+    const auto down = wait_for(*b, msg::left_button_down);
+    ASSERT_TRUE(down);
+    EXPECT_EQ(unpack_point(down->lparam), (Point{100, 120}));
 
-  if (!find_tool("import") || !find_tool("convert")) return;
-  TempDir dir;
-  ASSERT_EQ(run_tool("import", {"-display", x.display(), "-window", "root", dir / "shot.png"}), 0);
-  ASSERT_EQ(run_tool("convert", {dir / "shot.png", "-crop", "1x1+" + std::to_string(screen.x) + "+" + std::to_string(screen.y),
-                                 "-depth", "8", "rgb:" + (dir / "px.rgb")}),
-            0);
-  EXPECT_EQ(read_bytes(dir / "px.rgb"), (std::vector<uint8_t>{0x20, 0x40, 0xC0}));
+    if (!find_tool("import") || !find_tool("convert"))
+        return;
+    TempDir dir;
+    ASSERT_EQ(run_tool("import", {"-display", x.display(), "-window", "root", dir / "shot.png"}), 0);
+    ASSERT_EQ(run_tool("convert",
+                       {dir / "shot.png", "-crop", "1x1+" + std::to_string(screen.x) + "+" + std::to_string(screen.y),
+                        "-depth", "8", "rgb:" + (dir / "px.rgb")}),
+              0);
+    EXPECT_EQ(read_bytes(dir / "px.rgb"), (std::vector<uint8_t>{0x20, 0x40, 0xC0}));
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "support/codec_samples.h"
-#include "world/world.h"
 #include "world/implode.h"
+#include "world/world.h"
 
 namespace {
 
@@ -17,11 +17,15 @@ using codec_samples::bytes;
 
 struct temp_file {
     std::FILE* f = std::tmpfile();
-    ~temp_file() {
-        if (f) std::fclose(f);
+    ~temp_file()
+    {
+        if (f)
+            std::fclose(f);
     }
-    void put(const bytes& b) {
-        if (b.empty()) return;
+    void put(const bytes& b)
+    {
+        if (b.empty())
+            return;
         ASSERT_EQ(std::fwrite(b.data(), 1, b.size(), f), b.size());
     }
     void rewind() { std::rewind(f); }
@@ -31,7 +35,8 @@ struct temp_file {
 bytes length_word(uint32_t n) { return {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)}; }
 
 // A raw block holding `src` imploded.
-bytes block_of(const bytes& src) {
+bytes block_of(const bytes& src)
+{
     auto work = std::make_unique<implode_work>();
     bytes stream(src.size() * 2 + 16);
     stream.resize(implode_bytes(*work, src, stream));
@@ -40,9 +45,11 @@ bytes block_of(const bytes& src) {
     return b;
 }
 
-TEST(Blocks, TablesRoundTripInOrder) {
+TEST(Blocks, TablesRoundTripInOrder)
+{
     std::vector<bytes> tables;
-    for (const uint32_t size : codec_samples::table_sizes) tables.push_back(codec_samples::text_bytes(size));
+    for (const uint32_t size : codec_samples::table_sizes)
+        tables.push_back(codec_samples::text_bytes(size));
     tables.push_back(bytes(4230000, 0));
     tables.push_back(codec_samples::random_bytes(1520000, 3));
 
@@ -65,7 +72,8 @@ TEST(Blocks, TablesRoundTripInOrder) {
     EXPECT_EQ(read_compressed_block(file.f, more.data(), 28, undo), 0u);  // end of file
 }
 
-TEST(Blocks, ExpandingToAnotherSizeFails) {
+TEST(Blocks, ExpandingToAnotherSizeFails)
+{
     for (const size_t stored : {size_t(24), size_t(27), size_t(29), size_t(32)}) {
         temp_file file;
         file.put(block_of(codec_samples::text_bytes(stored)));
@@ -74,11 +82,13 @@ TEST(Blocks, ExpandingToAnotherSizeFails) {
         int32_t undo = 1;
         EXPECT_EQ(read_compressed_block(file.f, dest.data(), 28, undo), 0u) << stored;
         EXPECT_EQ(undo, 0);
-        for (size_t i = 28; i < dest.size(); ++i) ASSERT_EQ(dest[i], 0x77) << "canary hit, stored " << stored;
+        for (size_t i = 28; i < dest.size(); ++i)
+            ASSERT_EQ(dest[i], 0x77) << "canary hit, stored " << stored;
     }
 }
 
-TEST(Blocks, BadLengthsAndCutFilesFail) {
+TEST(Blocks, BadLengthsAndCutFilesFail)
+{
     const bytes good = block_of(codec_samples::text_bytes(864));
     struct file_case {
         const char* what;
@@ -91,11 +101,13 @@ TEST(Blocks, BadLengthsAndCutFilesFail) {
         {"length 0", length_word(0), 4},
         {"length above the staging buffer", length_word(STAGING_CAPACITY + 1), 4},
         {"cut inside the data", bytes(good.begin(), good.end() - 1), long(good.size() - 1)},
-        {"malformed data", [] {
+        {"malformed data",
+         [] {
              bytes b = length_word(6);
              b.insert(b.end(), {0x00, 0x04, 0x07, 0x00, 0x00, 0x00});  // a match before the start
              return b;
-         }(), 10},
+         }(),
+         10},
     };
     for (const auto& c : cases) {
         temp_file file;
@@ -109,7 +121,8 @@ TEST(Blocks, BadLengthsAndCutFilesFail) {
     }
 }
 
-TEST(Blocks, LargestStoredLengthIsAccepted) {
+TEST(Blocks, LargestStoredLengthIsAccepted)
+{
     // A block of exactly the staging capacity: a stream padded after its end code.
     const bytes table = codec_samples::random_bytes(3000000, 6);
     bytes block = block_of(table);
@@ -126,7 +139,8 @@ TEST(Blocks, LargestStoredLengthIsAccepted) {
     EXPECT_TRUE(dest == table);
 }
 
-TEST(Blocks, WritesThatCannotCompleteFail) {
+TEST(Blocks, WritesThatCannotCompleteFail)
+{
     // Random bytes of the map's size grow past the staging buffer: nothing is written.
     const bytes noise = codec_samples::random_bytes(4230000, 8);
     temp_file file;
@@ -145,7 +159,8 @@ TEST(Blocks, WritesThatCannotCompleteFail) {
     std::fclose(read_only);
 }
 
-TEST(Blocks, WorldBlocksEndTheUndoAndLeaveTheSnapshotAlone) {
+TEST(Blocks, WorldBlocksEndTheUndoAndLeaveTheSnapshotAlone)
+{
     const std::unique_ptr<World> w = make_world();
     std::memset(w->undo.map_hexes, 0x3c, sizeof w->undo.map_hexes);
     const bytes map = codec_samples::map_like();

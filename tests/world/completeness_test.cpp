@@ -48,9 +48,21 @@ TEST_F(CompletenessTest, OneChangeFixtures)
              live(w, 2005);
          },
          1u << 8 | 1u << 9, 1u << 6 | 1u << 7},  // 4/5 and 14/15 stay
-        {"a dead unit", [](World& w) { w.units[5].equipment[0] = {1, 0, 3}; }, 0, 0},
-        {"a supply point at 999", [](World& w) { w.supply_points[0][3] = {999, 4, 0}; }, 0, 0},
-        {"a supply point in bounds", [](World& w) { w.supply_points[1][35] = {299, 0, 0}; }, 0, 1u << 13},
+        {"a dead unit",
+         [](World& w) {
+             w.units[5].equipment[0] = {1, 0, 3};
+         },
+         0, 0},
+        {"a supply point at 999",
+         [](World& w) {
+             w.supply_points[0][3] = {999, 4, 0};
+         },
+         0, 0},
+        {"a supply point in bounds",
+         [](World& w) {
+             w.supply_points[1][35] = {299, 0, 0};
+         },
+         0, 1u << 13},
         {"a smaller map", [](World& w) { w.map_max_x = 120; }, 0, 1u << 20},
         {"an inconsistent event",
          [](World& w) {
@@ -60,17 +72,26 @@ TEST_F(CompletenessTest, OneChangeFixtures)
          1u << 24, 0},
         {"a briefing", [](World& w) { std::strcpy(w.header.briefing, "Autumn."); }, 0, 1u << 22},
         {"an empty force-2 hex", [](World& w) { set_hex_owner(w, 4, 7, 1); }, 0, 1u << 23 | 1u << 19},
-        {"a force-2 hex under a unit", [](World& w) {
+        {"a force-2 hex under a unit",
+         [](World& w) {
              set_hex_owner(w, 4, 7, 1);
              w.hex_stack_top[hex_index(4, 7)] = 2000;
-         }, 0, 1u << 19},
-        {"an empty force-2 hex off the map", [](World& w) {
+         },
+         0, 1u << 19},
+        {"an empty force-2 hex off the map",
+         [](World& w) {
              w.map_max_y = 100;
              w.map_hexes[hex_index(4, 200)].conditions = HEX_OWNER_FORCE2;
-         }, 0, 1u << 19 | 1u << 20},
+         },
+         0, 1u << 19 | 1u << 20},
         {"a drawn hex", [](World& w) { w.map_hexes[hex_index(2, 2)].set_terrain(TERRAIN_FOREST, 0x40); }, 0, 1u << 19},
         {"a place name", [](World& w) { w.place_names[3].x = 7; }, 0, 1u << 21},
-        {"no events", [](World& w) { for (int n = 0; n < 5; ++n) reset_event(w, n); }, 1u << 18, 0},
+        {"no events",
+         [](World& w) {
+             for (int n = 0; n < 5; ++n)
+                 reset_event(w, n);
+         },
+         1u << 18, 0},
         {"a replacement", [](World& w) { w.replacements[1][10].rate = 2; }, 0, 1u << 17},
         {"a replacement end turn only", [](World& w) { w.replacements[0][10].end_turn = 5; }, 0, 0},
         {"force 1 settings", [](World& w) { w.forces[0].supply = 80; }, 0, 1u << 2},

@@ -72,9 +72,9 @@ TEST_F(EquipmentTest, PictureNames)
     struct Case {
         int slot;
         const char* name;
-    } const cases[] = {{0, "i00000"}, {1, "i99201"}, {2, "i99203"}, {4, "i99202"}, {36, "i10011"},
-                       {117, "i21003"}, {119, "i21003"}, {120, "i21007"}, {121, "i21007"}, {193, "i99604"},
-                       {210, "i99513"}, {211, "i99301"}};
+    } const cases[] = {{0, "i00000"},   {1, "i99201"},   {2, "i99203"},   {4, "i99202"},
+                       {36, "i10011"},  {117, "i21003"}, {119, "i21003"}, {120, "i21007"},
+                       {121, "i21007"}, {193, "i99604"}, {210, "i99513"}, {211, "i99301"}};
     for (const Case& c : cases)
         EXPECT_STREQ(equipment_3d_picture_names[c.slot], c.name) << c.slot;
     for (const auto& name : equipment_3d_picture_names) {
@@ -142,16 +142,14 @@ TEST_F(EquipmentTest, FlagsFitTheirCategory)
         EXPECT_NE(f & mobility, 0u) << "no way to move";
         if (f & EQUIPMENT_FLAG_RANGE) {
             EXPECT_GT(e.range_km, 0);
-        }
-        else
+        } else
             EXPECT_EQ(e.range_km, 0);
         if (aircraft_category) {
             EXPECT_TRUE(f & EQUIPMENT_FLAG_RANGE) << "aircraft have a combat radius";
             EXPECT_NE(f & EQUIPMENT_FLAGS_AIRCRAFT, EQUIPMENT_FLAGS_AIRCRAFT) << "low or high, not both";
             if (f & EQUIPMENT_FLAG_ACTIVE) {
                 EXPECT_GT(e.anti_air, 0) << "fighters fight in the air";
-            }
-            else
+            } else
                 EXPECT_GT(e.anti_personnel, 0) << "bombers carry bombs";
             EXPECT_FALSE(f & (EQUIPMENT_FLAGS_MOTORIZED | EQUIPMENT_FLAG_SLOW | EQUIPMENT_FLAG_HIGH_AA |
                               EQUIPMENT_FLAG_TRANSPORT | EQUIPMENT_FLAG_ARMORED));
@@ -191,12 +189,12 @@ TEST_F(EquipmentTest, FlagsFitTheirCategory)
         }
     }
     // A few special entries the rules look for.
-    EXPECT_TRUE(equipment_types[2].flags & EQUIPMENT_FLAG_MOUNTED);      // Cavalry Squad
-    EXPECT_TRUE(equipment_types[17].flags & EQUIPMENT_FLAG_RAIL_REPAIR);  // Rail Repair Crew
-    EXPECT_TRUE(equipment_types[18].flags & EQUIPMENT_FLAG_BRIDGING);     // Ferry/Bridging Team
-    EXPECT_TRUE(equipment_types[216].flags & EQUIPMENT_FLAG_BRIDGING);    // Tracked Bridge Carrier
-    EXPECT_TRUE(equipment_types[133].flags & EQUIPMENT_FLAG_HEAVY_FIXED); // 38cm Fixed Gun
-    EXPECT_TRUE(equipment_types[134].flags & EQUIPMENT_FLAG_HEAVY_FIXED); // 40cm Fixed Gun
+    EXPECT_TRUE(equipment_types[2].flags & EQUIPMENT_FLAG_MOUNTED);        // Cavalry Squad
+    EXPECT_TRUE(equipment_types[17].flags & EQUIPMENT_FLAG_RAIL_REPAIR);   // Rail Repair Crew
+    EXPECT_TRUE(equipment_types[18].flags & EQUIPMENT_FLAG_BRIDGING);      // Ferry/Bridging Team
+    EXPECT_TRUE(equipment_types[216].flags & EQUIPMENT_FLAG_BRIDGING);     // Tracked Bridge Carrier
+    EXPECT_TRUE(equipment_types[133].flags & EQUIPMENT_FLAG_HEAVY_FIXED);  // 38cm Fixed Gun
+    EXPECT_TRUE(equipment_types[134].flags & EQUIPMENT_FLAG_HEAVY_FIXED);  // 40cm Fixed Gun
     EXPECT_FALSE(equipment_types[132].flags & EQUIPMENT_FLAG_HEAVY_FIXED);
 }
 
@@ -232,9 +230,8 @@ TEST_F(EquipmentTest, RangeInHexes)
     struct Case {
         int id, scale, hexes;
     } const cases[] = {
-        {104, 2, 2}, {104, 0, 5}, {104, 1, 3}, {104, 3, 1}, {104, 6, 1}, {104, 7, 1}, {104, -1, 1},
-        {649, 2, 265}, {649, 5, 106}, {649, 6, 53},
-        {7, 0, 1}, {437, 0, 1}, {-1, 2, 1}, {691, 2, 1}, {0, 2, 1},
+        {104, 2, 2},   {104, 0, 5},  {104, 1, 3}, {104, 3, 1}, {104, 6, 1}, {104, 7, 1}, {104, -1, 1}, {649, 2, 265},
+        {649, 5, 106}, {649, 6, 53}, {7, 0, 1},   {437, 0, 1}, {-1, 2, 1},  {691, 2, 1}, {0, 2, 1},
     };
     for (const Case& c : cases) {
         w.environment.hex_scale = c.scale;
@@ -289,9 +286,9 @@ TEST_F(EquipmentTest, ClassPrecedence)
         EXPECT_EQ(get_equipment_class_of_flags(c.flags), c.cls) << std::hex << c.flags;
     EXPECT_EQ(get_equipment_class(-1), 14);
     EXPECT_EQ(get_equipment_class(691), 14);
-    EXPECT_EQ(get_equipment_class(0), 2);     // headers fall through
-    EXPECT_EQ(get_equipment_class(204), 4);   // Truck
-    EXPECT_EQ(get_equipment_class(203), 6);   // Jeep
+    EXPECT_EQ(get_equipment_class(0), 2);    // headers fall through
+    EXPECT_EQ(get_equipment_class(204), 4);  // Truck
+    EXPECT_EQ(get_equipment_class(203), 6);  // Jeep
     EXPECT_EQ(get_equipment_class(104), 1);
     EXPECT_EQ(get_equipment_class(436), 7);
     EXPECT_EQ(get_equipment_class(649), 8);
@@ -306,9 +303,8 @@ TEST_F(EquipmentTest, CompatibilityMatrix)
     struct Case {
         int id, unit, ok;
     } const cases[] = {
-        {204, 0, 1}, {104, 0, 1}, {7, 0, 1}, {436, 0, 0}, {649, 0, 0},
-        {436, 1, 1}, {7, 1, 0}, {649, 1, 0},
-        {436, 2, 1}, {649, 2, 1}, {7, 2, 1}, {-1, 2, 1},
+        {204, 0, 1}, {104, 0, 1}, {7, 0, 1},   {436, 0, 0}, {649, 0, 0}, {436, 1, 1},
+        {7, 1, 0},   {649, 1, 0}, {436, 2, 1}, {649, 2, 1}, {7, 2, 1},   {-1, 2, 1},
         {649, 3, 1}, {641, 3, 1}, {640, 3, 0}, {436, 3, 0}, {-1, 0, 0},
     };
     for (const Case& c : cases)

@@ -70,9 +70,8 @@ TEST_F(EventsTest, DefinedAndActiveTable)
         int trigger, effect, state, defined, active;
     };
     const Case cases[] = {
-        {0, 11, 4, 0, 0},  {3, 0, 4, 0, 0},   {14, 11, 4, 0, 0}, {3, 49, 3, 0, 0}, {-1, 11, 4, 0, 0},
-        {3, 11, 0, 1, 0},  {3, 11, 2, 1, 1},  {3, 11, 3, 1, 1},  {13, 48, 4, 1, 1}, {3, 11, 5, 1, 0},
-        {1, 48, 6, 1, 0},  {3, 11, 1, 1, 0},
+        {0, 11, 4, 0, 0}, {3, 0, 4, 0, 0},  {14, 11, 4, 0, 0}, {3, 49, 3, 0, 0}, {-1, 11, 4, 0, 0}, {3, 11, 0, 1, 0},
+        {3, 11, 2, 1, 1}, {3, 11, 3, 1, 1}, {13, 48, 4, 1, 1}, {3, 11, 5, 1, 0}, {1, 48, 6, 1, 0},  {3, 11, 1, 1, 0},
     };
     for (const Case& c : cases) {
         w.events[9].trigger = c.trigger;
@@ -94,10 +93,9 @@ TEST_F(EventsTest, ValuePairingDecidesConsistency)
     const int free_effects[] = {5, 6, 7, 8, 9, 10, 11, 13, 14, 47, 48};
     for (int t = 1; t <= 13; ++t)
         for (int e = 1; e <= 48; ++e) {
-            bool trigger_claims = std::find(std::begin(value_triggers), std::end(value_triggers), t) !=
-                                  std::end(value_triggers);
-            bool effect_free = std::find(std::begin(free_effects), std::end(free_effects), e) !=
-                               std::end(free_effects);
+            bool trigger_claims =
+                std::find(std::begin(value_triggers), std::end(value_triggers), t) != std::end(value_triggers);
+            bool effect_free = std::find(std::begin(free_effects), std::end(free_effects), e) != std::end(free_effects);
             w.events[3].trigger = t;
             w.events[3].effect = e;
             EXPECT_EQ(is_event_consistent(w, 3), !(trigger_claims && !effect_free)) << t << "/" << e;

@@ -80,9 +80,8 @@ void reference_facing(World& w, int unit, int whole_map)
 TEST_F(FacingTest, DirectionCodes)
 {
     place(0, 10, 10);
-    const uint32_t expected[] = {UNIT_FLAG_FACING_N,  UNIT_FLAG_FACING_NE, UNIT_FLAG_FACING_NW,
-                                 UNIT_FLAG_FACING_SE, UNIT_FLAG_FACING_S,  UNIT_FLAG_FACING_SW,
-                                 UNIT_FLAG_FACING_NW, UNIT_FLAG_FACING_NW};
+    const uint32_t expected[] = {UNIT_FLAG_FACING_N, UNIT_FLAG_FACING_NE, UNIT_FLAG_FACING_NW, UNIT_FLAG_FACING_SE,
+                                 UNIT_FLAG_FACING_S, UNIT_FLAG_FACING_SW, UNIT_FLAG_FACING_NW, UNIT_FLAG_FACING_NW};
     w.units[0].flags = UNIT_FLAG_VETERAN | UNIT_FLAGS_FACING;
     for (int d = 0; d < 8; ++d) {
         set_unit_facing(w, 0, d, 0);
@@ -101,7 +100,7 @@ TEST_F(FacingTest, NearestBeatsHeavierAndRadius)
     enemy_land(10, 18);  // 8 hexes south: beyond 6
     set_unit_facing(w, 0, 8, 0);
     EXPECT_EQ(facing(0), UNIT_FLAG_FACING_S);
-    enemy_land(10, 2);  // also 8 north, seen first in the scan
+    enemy_land(10, 2);                            // also 8 north, seen first in the scan
     runtime_random().source = [] { return 99; };  // a tie draws 100: the first stays
     set_unit_facing(w, 0, 8, 1);
     EXPECT_EQ(facing(0), UNIT_FLAG_FACING_N);

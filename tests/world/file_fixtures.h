@@ -115,9 +115,10 @@ inline void fill_valid_world(World& w, unsigned seed)
         random_text(rng, w.forces[f].alt_name);
         w.forces[f].flag = pick(rng, 0, 71);
     }
-    w.calendar = {pick(rng, 0, 3), pick(rng, 0, 1), pick(rng, 0, 30), pick(rng, 0, 11), pick(rng, 0, 99),
-                  pick(rng, 0, 999), pick(rng, 0, 999)};
-    w.environment = {pick(rng, 0, 6), pick(rng, 0, 2), pick(rng, 0, 4), pick(rng, 0, 7), {pick(rng, 0, 299), NO_LOCATION}};
+    w.calendar = {pick(rng, 0, 3),  pick(rng, 0, 1),   pick(rng, 0, 30), pick(rng, 0, 11),
+                  pick(rng, 0, 99), pick(rng, 0, 999), pick(rng, 0, 999)};
+    w.environment = {
+        pick(rng, 0, 6), pick(rng, 0, 2), pick(rng, 0, 4), pick(rng, 0, 7), {pick(rng, 0, 299), NO_LOCATION}};
     for (weather_zone& z : w.weather_zones)
         z = {pick(rng, 0, 4), pick(rng, 0, 7), pick(rng, 0, 2)};
     for (auto* fronts : {&w.next_fronts, &w.current_fronts})
@@ -146,10 +147,10 @@ inline void fill_valid_world(World& w, unsigned seed)
         random_text(rng, n.text);
     w.news_count = pick(rng, 0, NEWS_LINE_COUNT);
 
-    for (auto* pair : {&w.shock, &w.air_shock, &w.rail_damage, &w.rail_repair, &w.supply_radius, &w.theater_recon,
-                       &w.guerrillas, &w.victory_points, &w.chemicals_allowed, &w.chemicals_used, &w.nuclear_used,
-                       &w.microview_colour, &w.theater_interdiction, &w.aircraft_lost, &w.start_strength,
-                       &w.reinforcements_arrived, &w.icon_tint})
+    for (auto* pair :
+         {&w.shock, &w.air_shock, &w.rail_damage, &w.rail_repair, &w.supply_radius, &w.theater_recon, &w.guerrillas,
+          &w.victory_points, &w.chemicals_allowed, &w.chemicals_used, &w.nuclear_used, &w.microview_colour,
+          &w.theater_interdiction, &w.aircraft_lost, &w.start_strength, &w.reinforcements_arrived, &w.icon_tint})
         random_bytes(rng, *pair);
     random_bytes(rng, w.nuclear_attacks);
     random_bytes(rng, w.rail_transport);
@@ -224,10 +225,16 @@ struct file_writer {
     int32_t undo = 0;
     void raw(const void* p, std::size_t n) { ASSERT_EQ(std::fwrite(p, 1, n, f), n); }
     template <class T>
-    void raw(const T& v) { raw(&v, sizeof v); }
+    void raw(const T& v)
+    {
+        raw(&v, sizeof v);
+    }
     void block(const void* p, std::size_t n) { ASSERT_TRUE(write_compressed_block(f, p, uint32_t(n), undo)); }
     template <class T>
-    void block(const T& v) { block(&v, sizeof v); }
+    void block(const T& v)
+    {
+        block(&v, sizeof v);
+    }
     void i32(int32_t v) { raw(v); }
 };
 

@@ -80,7 +80,10 @@ TEST_F(HelpersTest, StopwatchesAcrossTheWrap)
 {
     uint32_t now = 0xfffffff0u;
     int reads = 0;
-    set_tick_source([&] { ++reads; return now; });
+    set_tick_source([&] {
+        ++reads;
+        return now;
+    });
     EXPECT_EQ(restart_timer(-4), now);
     now += 0x20;  // wrapped past 2^32
     EXPECT_EQ(get_timer_elapsed(0), 0x20u);
@@ -141,9 +144,9 @@ TEST_F(HelpersTest, ShortenText)
 TEST_F(HelpersTest, FormatOrdinalTable)
 {
     const std::pair<int, const char*> cases[] = {
-        {1, "1st"},     {2, "2nd"},     {3, "3rd"},     {4, "4th"},     {11, "11th"},  {12, "12th"},
-        {13, "13th"},   {20, "20th"},   {21, "21st"},   {22, "22nd"},   {23, "23rd"},  {100, "100th"},
-        {101, "101st"}, {111, "111st"}, {112, "112nd"}, {113, "113rd"}, {0, "0th"},    {-1, "-1th"},
+        {1, "1st"},     {2, "2nd"},     {3, "3rd"},     {4, "4th"},     {11, "11th"}, {12, "12th"},
+        {13, "13th"},   {20, "20th"},   {21, "21st"},   {22, "22nd"},   {23, "23rd"}, {100, "100th"},
+        {101, "101st"}, {111, "111st"}, {112, "112nd"}, {113, "113rd"}, {0, "0th"},   {-1, "-1th"},
     };
     for (auto [n, text] : cases)
         EXPECT_EQ(format_ordinal(n), text) << n;

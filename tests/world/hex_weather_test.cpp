@@ -26,7 +26,8 @@ protected:
 
 TEST_F(HexWeatherTest, ZoneOfRow)
 {
-    const std::pair<int, int> rows[] = {{0, 0}, {9, 0}, {10, 1}, {19, 1}, {20, 2}, {29, 2}, {998, 2}, {999, 0}, {-4, 0}};
+    const std::pair<int, int> rows[] = {{0, 0},  {9, 0},   {10, 1},  {19, 1}, {20, 2},
+                                        {29, 2}, {998, 2}, {999, 0}, {-4, 0}};
     for (auto [row, zone] : rows)
         EXPECT_EQ(get_weather_zone_of_row(w, row), zone) << row;
     w.environment.zone_first_row[0] = w.environment.zone_first_row[1] = 999;
@@ -78,11 +79,11 @@ TEST_F(HexWeatherTest, TemperatureLevelAndBits)
         int x, t, level;
     };
     const Case cases[] = {
-        {2, 0, 0},  {2, 7, 7},   {2, 5, 5},   {2, 99, 7}, {2, -4, 0},                      // land
-        {5, 0, 1},  {5, 4, 5},   {5, 5, 5},   {5, 6, 5},  {5, 7, 6},                       // shallow water
-        {8, 0, 3},  {8, 1, 3},   {8, 2, 3},   {8, 3, 4},  {8, 6, 5},                       // deep water
-        {12, 0, 0}, {12, 3, 2},  {12, 7, 6},                                               // mountains
-        {17, 0, 0}, {17, 4, 4},  {17, 7, 5},                                               // both
+        {2, 0, 0},  {2, 7, 7},  {2, 5, 5},  {2, 99, 7}, {2, -4, 0},  // land
+        {5, 0, 1},  {5, 4, 5},  {5, 5, 5},  {5, 6, 5},  {5, 7, 6},   // shallow water
+        {8, 0, 3},  {8, 1, 3},  {8, 2, 3},  {8, 3, 4},  {8, 6, 5},   // deep water
+        {12, 0, 0}, {12, 3, 2}, {12, 7, 6},                          // mountains
+        {17, 0, 0}, {17, 4, 4}, {17, 7, 5},                          // both
     };
     for (const Case& c : cases) {
         w.weather_zones[0].temperature = c.t;

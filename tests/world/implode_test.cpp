@@ -14,7 +14,8 @@ using codec_samples::bytes;
 using codec_samples::random_bytes;
 using codec_samples::text_bytes;
 
-bytes compress(const bytes& src, implode_literals mode = implode_literals::binary, uint32_t dict = 4096) {
+bytes compress(const bytes& src, implode_literals mode = implode_literals::binary, uint32_t dict = 4096)
+{
     auto work = std::make_unique<implode_work>();
     bytes out(src.size() * 2 + 16);
     out.resize(implode_bytes(*work, src, out, mode, dict));
@@ -23,7 +24,8 @@ bytes compress(const bytes& src, implode_literals mode = implode_literals::binar
 
 explode_result expand(const bytes& stream, bytes& out) { return explode_bytes(stream, out); }
 
-TEST(Explode, PublicVector) {
+TEST(Explode, PublicVector)
+{
     const bytes stream = {0x00, 0x04, 0x82, 0x24, 0x25, 0x8f, 0x80, 0x7f};
     bytes out(64);
     const auto r = expand(stream, out);
@@ -33,7 +35,8 @@ TEST(Explode, PublicVector) {
 }
 
 // Streams written by an independent implementation.
-TEST(Explode, ForeignVectors) {
+TEST(Explode, ForeignVectors)
+{
     struct vector_case {
         const char* what;
         bytes stream;
@@ -54,7 +57,8 @@ TEST(Explode, ForeignVectors) {
     }
 }
 
-TEST(Implode, RoundTripsEveryModeAndDictionary) {
+TEST(Implode, RoundTripsEveryModeAndDictionary)
+{
     const std::vector<std::pair<const char*, bytes>> inputs = {
         {"empty", {}},
         {"one byte", {0x41}},
@@ -79,7 +83,8 @@ TEST(Implode, RoundTripsEveryModeAndDictionary) {
             }
 }
 
-TEST(Implode, CompressesLargeTables) {
+TEST(Implode, CompressesLargeTables)
+{
     const bytes zeros(4230000, 0);
     const bytes stream = compress(zeros);
     EXPECT_LT(stream.size(), 4230000u / 518 * 3 + 16);  // 24 bits per longest match
@@ -94,7 +99,8 @@ TEST(Implode, CompressesLargeTables) {
     EXPECT_TRUE(back == noise);
 }
 
-TEST(Implode, RejectsBadDictionaryAndSmallOutput) {
+TEST(Implode, RejectsBadDictionaryAndSmallOutput)
+{
     auto work = std::make_unique<implode_work>();
     const bytes src = text_bytes(1000);
     bytes out(2000);
@@ -104,12 +110,14 @@ TEST(Implode, RejectsBadDictionaryAndSmallOutput) {
     for (const size_t cap : {size_t(0), size_t(1), size_t(2), full / 2, full - 1}) {
         bytes small(cap + 8, 0x5c);
         EXPECT_EQ(implode_bytes(*work, src, std::span(small).first(cap)), 0u) << cap;
-        for (size_t i = cap; i < small.size(); ++i) ASSERT_EQ(small[i], 0x5c) << "wrote past " << cap;
+        for (size_t i = cap; i < small.size(); ++i)
+            ASSERT_EQ(small[i], 0x5c) << "wrote past " << cap;
     }
     EXPECT_EQ(implode_bytes(*work, src, std::span(out).first(full)), full);
 }
 
-TEST(Explode, RejectsBadHeaders) {
+TEST(Explode, RejectsBadHeaders)
+{
     bytes out(16);
     for (const bytes& s : {bytes{0x02, 0x06, 0x00}, bytes{0x00, 0x03, 0x00}, bytes{0x00, 0x07, 0x00}})
         EXPECT_EQ(expand(s, out).status, explode_status::bad_header);
@@ -117,7 +125,8 @@ TEST(Explode, RejectsBadHeaders) {
         EXPECT_EQ(expand(s, out).status, explode_status::truncated);
 }
 
-TEST(Explode, EveryTruncationFailsWithoutOverrun) {
+TEST(Explode, EveryTruncationFailsWithoutOverrun)
+{
     const bytes src = text_bytes(3000);
     const bytes stream = compress(src);
     for (size_t cut = 0; cut < stream.size(); ++cut) {
@@ -130,14 +139,16 @@ TEST(Explode, EveryTruncationFailsWithoutOverrun) {
     }
 }
 
-TEST(Explode, MatchBeforeTheStartFails) {
+TEST(Explode, MatchBeforeTheStartFails)
+{
     // First token: a match of length 3 (code 11), distance 1.
     const bytes stream = {0x00, 0x04, 0x07, 0x00, 0x00, 0x00};
     bytes out(16);
     EXPECT_EQ(expand(stream, out).status, explode_status::bad_distance);
 }
 
-TEST(Explode, StopsAtTheOutputEnd) {
+TEST(Explode, StopsAtTheOutputEnd)
+{
     const bytes src = text_bytes(1000);
     const bytes stream = compress(src);
     for (const size_t cap : {size_t(0), size_t(1), size_t(999)}) {
@@ -146,7 +157,8 @@ TEST(Explode, StopsAtTheOutputEnd) {
         EXPECT_EQ(r.status, explode_status::output_full);
         EXPECT_LE(r.written, cap);
         EXPECT_TRUE(std::equal(out.begin(), out.begin() + long(r.written), src.begin()));
-        for (size_t i = cap; i < out.size(); ++i) ASSERT_EQ(out[i], 0xee) << "wrote past " << cap;
+        for (size_t i = cap; i < out.size(); ++i)
+            ASSERT_EQ(out[i], 0xee) << "wrote past " << cap;
     }
 }
 

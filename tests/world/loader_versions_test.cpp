@@ -293,9 +293,9 @@ TEST_F(LoaderVersionsTest, OlderNonHugeFormatIsConverted)
     out.block(src->environment);
     std::vector<old_event> events(500);
     std::memcpy(events[0].head, &src->events[0], 40);
-    events[9].head[0] = 1;   // trigger
+    events[9].head[0] = 1;    // trigger
     events[9].head[3] = 612;  // value
-    events[9].head[9] = 12;  // withdraw unit
+    events[9].head[9] = 12;   // withdraw unit
     events[10].head[0] = 1;
     events[10].head[3] = INT32_MAX;
     events[10].head[9] = 36;  // withdraw army

@@ -20,10 +20,7 @@ protected:
         w.map_max_y = 29;
     }
     hex_cell& at(int x, int y) { return w.map_hexes[hex_index(x, y)]; }
-    void fill_garbage(int x, int y)
-    {
-        std::memset(&at(x, y), 0xFF, sizeof(hex_cell));
-    }
+    void fill_garbage(int x, int y) { std::memset(&at(x, y), 0xFF, sizeof(hex_cell)); }
 };
 
 using Predicate = int (*)(const World&, int, int);
@@ -100,7 +97,7 @@ TEST_F(MapTest, EveryPredicateIsZeroOffTheMapAndOnNonPlayableHexes)
         fill_garbage(i, 30);
     }
     fill_garbage(5, 5);  // every byte set, non-playable included
-    const std::pair<int, int> places[] = {{-1, 0}, {0, -1}, {30, 0}, {0, 30}, {999, 999},
+    const std::pair<int, int> places[] = {{-1, 0}, {0, -1},   {30, 0},  {0, 30}, {999, 999},
                                           {5, 5},  {-999, 7}, {300, 0}, {0, 300}};
     for (const Named& p : all_predicates)
         for (auto [x, y] : places)
@@ -346,8 +343,8 @@ TEST_F(MapTest, LocationText)
 TEST_F(MapTest, CoastalNeedsPlayableDeepWaterNextDoor)
 {
     at(10, 10).set_terrain(TERRAIN_DEEP_WATER, 0x3F);
-    EXPECT_EQ(is_hex_coastal(w, 9, 10), 1);   // its south-east side
-    EXPECT_EQ(is_hex_coastal(w, 9, 11), 1);   // its north-east side
+    EXPECT_EQ(is_hex_coastal(w, 9, 10), 1);  // its south-east side
+    EXPECT_EQ(is_hex_coastal(w, 9, 11), 1);  // its north-east side
     EXPECT_EQ(is_hex_coastal(w, 9, 12), 0);
     EXPECT_EQ(is_hex_coastal(w, 8, 10), 0);
     EXPECT_EQ(is_hex_coastal(w, 10, 10), 0);  // deep water itself

@@ -36,8 +36,8 @@ protected:
 
 TEST_F(OobQueryTest, DefinedVersusAlive)
 {
-    w.units[10].equipment[3] = {7, 0, 5};               // authorized only
-    w.units[11].status = UNIT_STATUS_ELIMINATED;        // no slots
+    w.units[10].equipment[3] = {7, 0, 5};         // authorized only
+    w.units[11].status = UNIT_STATUS_ELIMINATED;  // no slots
     w.units[12].status = UNIT_STATUS_DIVIDED;
     make_alive(13);
     struct Case {
@@ -176,8 +176,7 @@ TEST_F(OobQueryTest, FullNamesAndLabels)
     std::memcpy(w.forces[1].name, "FFFFFFFFFFFFFFFFF", 17);
     std::memcpy(w.units[2100].name, "UUUUUUUUUUUUUUUUUUUU", 20);
     std::memcpy(w.formations[1][2].name, "GGGGGGGGGGGGGGGGGGGG", 20);
-    EXPECT_EQ(get_unit_full_name(w, 2100),
-              "FFFFFFFFFFFFFFFFF GGGGGGGGGGGGGGGGGGGG, UUUUUUUUUUUUUUUUUUUU");
+    EXPECT_EQ(get_unit_full_name(w, 2100), "FFFFFFFFFFFFFFFFF GGGGGGGGGGGGGGGGGGGG, UUUUUUUUUUUUUUUUUUUU");
 }
 
 TEST_F(OobQueryTest, VeteranAndCopy)
@@ -279,9 +278,9 @@ TEST_F(OobQueryTest, PurgeKeepsGaps)
     w.units[4].status = UNIT_STATUS_ELIMINATED;
     formation_record& f = w.formations[0][0];
     f.units[0] = 2;
-    f.units[1] = 3;     // not in use
+    f.units[1] = 3;  // not in use
     f.units[2] = 4;
-    f.units[3] = -7;    // damaged
+    f.units[3] = -7;  // damaged
     f.units[4] = 4001;
     purge_formation_slots(w);
     EXPECT_EQ(f.units[0], 2);

@@ -16,7 +16,7 @@ TEST_F(OobTest, InitUnitTable)
         uint32_t icon;
     };
     const Case cases[] = {
-        {0, 1, "1st Cadre", 10},    {1999, 1, "2000th Cadre", 10}, {2000, 1, "1st Cadre", 650},
+        {0, 1, "1st Cadre", 10},      {1999, 1, "2000th Cadre", 10}, {2000, 1, "1st Cadre", 650},
         {2011, 1, "12th Cadre", 650}, {2000, 0, "1st Cadre", 0},
     };
     for (const Case& c : cases) {

@@ -128,8 +128,18 @@ TEST_F(OwnershipTest, ObjectiveValuesAndLookups)
     EXPECT_EQ(get_hex_objective_value(w, 5, 5), 0);
     EXPECT_EQ(get_hex_objective_value(w, 40, 4), 0);
 
-    set_list(1, 7, {{1, 1, 0}, {2, 2, 0}, {3, 3, 0}, {4, 4, 0}, {6, 6, 0}, {6, 6, 0}, {6, 6, 0}, {6, 6, 0},
-                    {6, 6, 0}, {6, 6, 0}, {4, 4, 0}});
+    set_list(1, 7,
+             {{1, 1, 0},
+              {2, 2, 0},
+              {3, 3, 0},
+              {4, 4, 0},
+              {6, 6, 0},
+              {6, 6, 0},
+              {6, 6, 0},
+              {6, 6, 0},
+              {6, 6, 0},
+              {6, 6, 0},
+              {4, 4, 0}});
     EXPECT_EQ(find_formation_objective_slot(w, 4, 4, 1, 7), 10);
     EXPECT_EQ(find_formation_objective_slot(w, 9, 9, 1, 7), 39);
     EXPECT_EQ(find_formation_objective_slot(w, 999, 999, 1, 7), 39);  // free slots are no hex
@@ -206,7 +216,7 @@ TEST_F(OwnershipTest, FirstObjectiveSchedulesUnplacedMembers)
     w.units[11].entry_turn = 6;
     make_member(0, 4, 2, 12, UNIT_STATUS_ENTRY_EVENT);
     make_member(0, 4, 3, 13, UNIT_STATUS_NOT_DEPLOYED, 3);  // on the map
-    w.formations[0][4].units[4] = 123456;                  // a damaged slot is skipped
+    w.formations[0][4].units[4] = 123456;                   // a damaged slot is skipped
 
     EXPECT_EQ(place_objective_at(w, 7, 8, 0, 4), 1);
     EXPECT_EQ(w.undo_available, 1);
@@ -222,7 +232,7 @@ TEST_F(OwnershipTest, FirstObjectiveSchedulesUnplacedMembers)
     EXPECT_EQ(w.units[12].status, UNIT_STATUS_ENTRY_EVENT);
     EXPECT_EQ(w.units[13].status, UNIT_STATUS_NOT_DEPLOYED);
     EXPECT_EQ(svc.calls, (std::vector<std::string>{"set_busy_cursor 1", "redraw_hex 7 8 0 0", "refresh_microview",
-                                                    "refresh_status_lines", "set_busy_cursor 0"}));
+                                                   "refresh_status_lines", "set_busy_cursor 0"}));
 
     // A second objective goes to the next slot and schedules nobody.
     w.units[10].status = UNIT_STATUS_NOT_DEPLOYED;
@@ -289,7 +299,8 @@ TEST_F(OwnershipTest, EditObjectiveValue)
     at(5, 6).objective_value = 10;
     svc.answer_number(42);
     EXPECT_EQ(edit_objective_value_at(w, 5, 6), 1);
-    EXPECT_EQ(svc.calls.back(), "prompt_for_number Objective Value / Please enter a new objective value (0,99). 10 0 99");
+    EXPECT_EQ(svc.calls.back(),
+              "prompt_for_number Objective Value / Please enter a new objective value (0,99). 10 0 99");
     EXPECT_EQ(at(5, 6).objective_value, 42);
     EXPECT_EQ(obj(0, 3)[0].value, 1);
     EXPECT_EQ(obj(0, 3)[1].value, 42);

@@ -132,12 +132,17 @@ TEST_F(PaintingTest, ExclusionTable)
         {TERRAIN_MAJOR_ESCARPMENT, {19, 11}, {19, 11}, {20}},
         {TERRAIN_WADI, {22, 25, 10}, {22, 25, 10}, {21}},
         {TERRAIN_RIVER, {21, 23, 24, 25, 10}, {21, 23, 24, 25}, {22, 10}},
-        {TERRAIN_FOREST, {2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 18, 26, 5}, {2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 18}, {26, 27, 5}},
+        {TERRAIN_FOREST,
+         {2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 18, 26, 5},
+         {2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 18},
+         {26, 27, 5}},
         {TERRAIN_FORTIFIED, {10, 11}, {10, 11}, {30}},
         {TERRAIN_RAIL, {34}, {34}, {33}},
         {TERRAIN_BROKEN_RAIL, {33}, {33}, {34}},
-        {TILE_OPEN, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 18, 19, 20, 31},
-         {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 18, 19, 20}, {4, 12, 31}},
+        {TILE_OPEN,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 18, 19, 20, 31},
+         {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 18, 19, 20},
+         {4, 12, 31}},
         {37, {5, 4}, {5}, {4}},  // an unknown tile paints open
     };
     for (const Case& c : cases) {
@@ -300,8 +305,8 @@ TEST_F(PaintingTest, PlacementTests)
             at(2, 2).set_terrain(k, TERRAIN_WHOLE_HEX);
         const int expected[] = {c.dry_no_river, c.free, c.free_but_mountains, c.dry_no_road, c.dry_no_rail};
         for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(tests[i](w, 2, 2), expected[i]) << "test " << i << " first kind "
-                                                      << (c.kinds.empty() ? 0 : c.kinds[0]);
+            EXPECT_EQ(tests[i](w, 2, 2), expected[i])
+                << "test " << i << " first kind " << (c.kinds.empty() ? 0 : c.kinds[0]);
     }
     for (Test t : tests) {
         EXPECT_EQ(t(w, -1, 2), 0);

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <unistd.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 #include "world/blocks.h"
@@ -274,9 +274,9 @@ TEST_F(UndoFixture, UndoRestoresExactlyTheSnapshotTables)
     EXPECT_EQ(e.other_unit, uint32_t(NO_UNIT));
     EXPECT_EQ(w.playback_record[7].type, PLAYBACK_END);
 
-    std::vector<std::string> expected = {"show_message_line Undoing last action. Please Wait 0", "set_busy_cursor 1",
-                                         "redraw_screen", "draw_help_line Last action has been undone. 0",
-                                         "present_back_buffer", "set_busy_cursor 0"};
+    std::vector<std::string> expected = {
+        "show_message_line Undoing last action. Please Wait 0", "set_busy_cursor 1",   "redraw_screen",
+        "draw_help_line Last action has been undone. 0",        "present_back_buffer", "set_busy_cursor 0"};
     EXPECT_EQ(svc.calls, expected);
 
     // One level only: a second undo finds nothing.

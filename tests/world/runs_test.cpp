@@ -124,8 +124,8 @@ TEST_F(RunsTest, RunBVersionGating)
         std::vector<int32_t> stored(c.bytes / 4, 7);
         std::fwrite(stored.data(), 4, stored.size(), f);
         std::rewind(f);
-        for (auto* p : {&w.microview_colour, &w.icon_tint, &w.victory_points, &w.shock, &w.rail_repair,
-                        &w.rail_damage, &w.supply_radius, &w.air_shock})
+        for (auto* p : {&w.microview_colour, &w.icon_tint, &w.victory_points, &w.shock, &w.rail_repair, &w.rail_damage,
+                        &w.supply_radius, &w.air_shock})
             (*p)[0] = (*p)[1] = -1;
         std::memset(w.reentry_point, 0xff, sizeof w.reentry_point);
         w.cease_fire = -1;
@@ -134,8 +134,8 @@ TEST_F(RunsTest, RunBVersionGating)
         EXPECT_EQ(std::ftell(f), long(c.bytes));
         std::fclose(f);
 
-        auto pair = [](const int32_t (&v)[2]) { return std::vector<int32_t>{v[0], v[1]}; };
-        auto expect_pair = [&](const int32_t (&v)[2], int since, int32_t older) {
+        auto pair = [](const int32_t(&v)[2]) { return std::vector<int32_t>{v[0], v[1]}; };
+        auto expect_pair = [&](const int32_t(&v)[2], int since, int32_t older) {
             int32_t want = c.version >= since ? 7 : older;
             EXPECT_EQ(pair(v), (std::vector<int32_t>{want, want}));
         };

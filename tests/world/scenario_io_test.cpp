@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "file_fixtures.h"
+#include "test_environment.h"
 #include "world/geometry.h"
 #include "world/implode.h"
 #include "world/loader.h"
 #include "world/oob.h"
 #include "world/reset.h"
 #include "world/scenario_file.h"
-#include "test_environment.h"
 #include "world_fixture.h"
 
 using namespace file_fixtures;
@@ -86,7 +86,6 @@ protected:
         reset_scenario(x);
     }
     int save(World& x, const std::string& name, int kind) { return write_scenario_file_to(x, path(name), kind); }
-
 };
 
 }  // namespace
@@ -139,7 +138,8 @@ TEST_F(ScenarioIoTest, RoundTripKeepsEveryTable)
         new_scenario(l);
         l.undo_available = 1;
         host().program_mode = PROGRAM_MODE_GAME;
-        ASSERT_EQ(load_scenario_path(l, path("trip.bin"), kind == 0 ? SCENARIO_KIND_SCENARIO : SCENARIO_KIND_SAVED_GAME), 1);
+        ASSERT_EQ(
+            load_scenario_path(l, path("trip.bin"), kind == 0 ? SCENARIO_KIND_SCENARIO : SCENARIO_KIND_SAVED_GAME), 1);
         EXPECT_EQ(l.undo_available, 0);
         if (kind == SCENARIO_KIND_PBEM) {
             EXPECT_TRUE(svc.called("ask_pbem_passwords 3")) << "a PBEM file counts as kind 3";
@@ -188,9 +188,7 @@ TEST_F(ScenarioIoTest, RefusedAndDamagedFilesKeepTheWorld)
     fill_valid_world(live, 99);
     auto before_ptr = make_world();
     std::memcpy(static_cast<void*>(before_ptr.get()), &live, offsetof(World, undo));
-    auto unchanged = [&] {
-        return std::memcmp(before_ptr.get(), &live, offsetof(World, undo)) == 0;
-    };
+    auto unchanged = [&] { return std::memcmp(before_ptr.get(), &live, offsetof(World, undo)) == 0; };
     host().program_mode = PROGRAM_MODE_GAME;
 
     // Marked not loadable: refused by the probe.
@@ -587,8 +585,9 @@ TEST_F(ScenarioIoTest, ProbeAndOpenDialogs)
         int version, mark;
     };
     const Probe probes[] = {
-        {"QEN huge scenario", 45, 1}, {"QEN huge scenario P", 45, 2}, {"QEN huge scenario N", 46, 3},
-        {"QEN scenario", 38, 1},      {"QEN scenario P", 38, 2},      {"QEN scenario N", 38, 3},
+        {"QEN huge scenario", 45, 1},   {"QEN huge scenario P", 45, 2},
+        {"QEN huge scenario N", 46, 3}, {"QEN scenario", 38, 1},
+        {"QEN scenario P", 38, 2},      {"QEN scenario N", 38, 3},
         {"QEN huge scenario X", 45, 0}, {"", 45, 0},
     };
     for (const Probe& p : probes) {

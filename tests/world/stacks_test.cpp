@@ -55,9 +55,8 @@ protected:
         air = find_type([](uint32_t f) {
             return (f & EQUIPMENT_FLAGS_AIRCRAFT) && !(f & (EQUIPMENT_FLAG_CARRIER_BASED | EQUIPMENT_FLAG_RIVERINE));
         });
-        carrier_air = find_type([](uint32_t f) {
-            return (f & EQUIPMENT_FLAG_CARRIER_BASED) && !(f & EQUIPMENT_FLAG_RIVERINE);
-        });
+        carrier_air =
+            find_type([](uint32_t f) { return (f & EQUIPMENT_FLAG_CARRIER_BASED) && !(f & EQUIPMENT_FLAG_RIVERINE); });
         carrier = find_type([](uint32_t f) {
             return (f & EQUIPMENT_FLAG_CARRIER) &&
                    !(f & (EQUIPMENT_FLAG_CARRIER_BASED | EQUIPMENT_FLAG_RIVERINE | EQUIPMENT_FLAGS_AIRCRAFT));
@@ -69,10 +68,7 @@ protected:
     }
 
     // A live unit holding `count` items of one type.
-    void make(int unit, int type, uint32_t count = 10)
-    {
-        w.units[unit].equipment[0] = {uint32_t(type), count, count};
-    }
+    void make(int unit, int type, uint32_t count = 10) { w.units[unit].equipment[0] = {uint32_t(type), count, count}; }
     void place(int unit, int x, int y) { ASSERT_EQ(place_unit_in_hex(w, x, y, unit), 1) << unit; }
     std::vector<int> chain(int x, int y)
     {
@@ -484,8 +480,8 @@ TEST_F(StackTest, RepairUndeploysBrokenLocations)
     place(2, 4, 4);
     place(3, 6, 6);
     place(4, 8, 8);
-    w.units[3].x = 7;                        // the top of (6, 6) names a unit standing elsewhere
-    w.hex_stack_top[hex_index(4, 4)] = 2;    // unit 1 still points nowhere up: 2 -> 1 stays; fine
+    w.units[3].x = 7;                            // the top of (6, 6) names a unit standing elsewhere
+    w.hex_stack_top[hex_index(4, 4)] = 2;        // unit 1 still points nowhere up: 2 -> 1 stays; fine
     w.hex_stack_top[hex_index(8, 8)] = NO_UNIT;  // unit 4 is orphaned
     auto before = make_world();
     std::memcpy(static_cast<void*>(before.get()), &w, sizeof(World));

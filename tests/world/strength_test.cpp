@@ -10,9 +10,22 @@
 namespace {
 
 enum : uint32_t {
-    RIFLE = 7, ENGINEER = 16, HOWITZER = 104, TRUCK = 204, JEEP = 203, LVT = 212, BATTLESHIP = 436,
-    DESTROYER = 432, FOKKER = 443, B29 = 649, SWORDFISH = 624, DP88 = 38, AA20 = 24, BRIDGING = 18,
-    RAIL_CREW = 17, P61 = 685,
+    RIFLE = 7,
+    ENGINEER = 16,
+    HOWITZER = 104,
+    TRUCK = 204,
+    JEEP = 203,
+    LVT = 212,
+    BATTLESHIP = 436,
+    DESTROYER = 432,
+    FOKKER = 443,
+    B29 = 649,
+    SWORDFISH = 624,
+    DP88 = 38,
+    AA20 = 24,
+    BRIDGING = 18,
+    RAIL_CREW = 17,
+    P61 = 685,
 };
 
 class StrengthTest : public WorldTest {
@@ -58,7 +71,7 @@ TEST_F(StrengthTest, WorkedRifleUnit)
     w.units[0].readiness = 3;
     EXPECT_EQ(get_unit_strength(w, 0, 1, 4, 0), 45);
     EXPECT_EQ(get_unit_strength(w, 0, 12, 4, 0), 90);
-    EXPECT_EQ(get_unit_strength(w, 0, 99, 4, 0), 90);   // any other kind is attack
+    EXPECT_EQ(get_unit_strength(w, 0, 99, 4, 0), 90);  // any other kind is attack
     EXPECT_EQ(get_unit_strength(w, 0, -3, 4, 0), 90);
     EXPECT_EQ(get_unit_strength(w, 0, 3, 3, 0), 90 * 169 / 400);  // ten per item
     EXPECT_EQ(get_unit_strength(w, 1, 1, 0, 0), 0);

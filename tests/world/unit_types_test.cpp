@@ -11,8 +11,18 @@
 namespace {
 
 enum : uint32_t {
-    RIFLE = 7, TRUCK = 204, HORSE = 201, HOWITZER = 104, DESTROYER = 432, CARRIER = 437, B29 = 649,
-    SWORDFISH = 624, FIXED_GUN = 127, CAVALRY = 2, JEEP = 203, TIGER = 272,
+    RIFLE = 7,
+    TRUCK = 204,
+    HORSE = 201,
+    HOWITZER = 104,
+    DESTROYER = 432,
+    CARRIER = 437,
+    B29 = 649,
+    SWORDFISH = 624,
+    FIXED_GUN = 127,
+    CAVALRY = 2,
+    JEEP = 203,
+    TIGER = 272,
 };
 
 class UnitTypesTest : public WorldTest {
@@ -87,9 +97,9 @@ TEST_F(UnitTypesTest, MoveGroupAndActivity)
         uint32_t status;
         int group;
     } const cases[] = {
-        {{{DESTROYER, 1}}, 0, 7}, {{{B29, 1}}, 0, 8}, {{{SWORDFISH, 1}}, 0, 8}, {{{RIFLE, 1}}, 21, 11},
-        {{{RIFLE, 1}}, 22, 12},   {{{RIFLE, 1}}, 23, 13}, {{{RIFLE, 1}}, 0, 2},   {{{HOWITZER, 1}}, 0, 2},
-        {{{FIXED_GUN, 1}}, 0, 2},
+        {{{DESTROYER, 1}}, 0, 7}, {{{B29, 1}}, 0, 8},      {{{SWORDFISH, 1}}, 0, 8},
+        {{{RIFLE, 1}}, 21, 11},   {{{RIFLE, 1}}, 22, 12},  {{{RIFLE, 1}}, 23, 13},
+        {{{RIFLE, 1}}, 0, 2},     {{{HOWITZER, 1}}, 0, 2}, {{{FIXED_GUN, 1}}, 0, 2},
     };
     for (const Case& c : cases) {
         unit_with(9, c.items);
@@ -190,9 +200,9 @@ TEST_F(UnitTypesTest, NegativeIconsHaveNoType)
         w.units[30].icon = icon;
         EXPECT_EQ(get_unit_type(w, 30), -1);
         EXPECT_EQ(get_unit_type_name_of(w, 30), "");
-        for (auto fn : {is_hq_unit, is_air_unit, is_rail_unit, is_ground_unit, is_armor_unit_type,
-                        is_mobile_unit_type, is_support_unit, is_airborne_unit, is_ground_combat_unit,
-                        is_naval_unit, is_artillery_unit, is_bombarding_unit, can_unit_use_bicycles})
+        for (auto fn : {is_hq_unit, is_air_unit, is_rail_unit, is_ground_unit, is_armor_unit_type, is_mobile_unit_type,
+                        is_support_unit, is_airborne_unit, is_ground_combat_unit, is_naval_unit, is_artillery_unit,
+                        is_bombarding_unit, can_unit_use_bicycles})
             EXPECT_EQ(fn(w, 30), 0) << std::hex << icon;
         EXPECT_EQ(get_unit_special_ability(w, 30), "");
     }
@@ -219,11 +229,18 @@ TEST_F(UnitTypesTest, NamesAndAbilities)
         uint32_t type, flags;
         const char* ability;
     } const cases[] = {
-        {62, 0, "Coast Artillery"}, {19, 0, "Artillery Operations"}, {0, 0, "Headquarters"},
-        {0, UNIT_FLAG_NOT_AIRBORNE, "Headquarters"}, {31, 0, "Mountain Operations"},
-        {58, 0, "Amphibious Operations"}, {59, 0, "Special Forces Operations"}, {45, 0, "Air Operations"},
-        {52, 0, "Airborne Operations"}, {52, UNIT_FLAG_NOT_AIRBORNE, "Artillery Operations"},
-        {10, 0, ""}, {7, 0, "Artillery Operations"},
+        {62, 0, "Coast Artillery"},
+        {19, 0, "Artillery Operations"},
+        {0, 0, "Headquarters"},
+        {0, UNIT_FLAG_NOT_AIRBORNE, "Headquarters"},
+        {31, 0, "Mountain Operations"},
+        {58, 0, "Amphibious Operations"},
+        {59, 0, "Special Forces Operations"},
+        {45, 0, "Air Operations"},
+        {52, 0, "Airborne Operations"},
+        {52, UNIT_FLAG_NOT_AIRBORNE, "Artillery Operations"},
+        {10, 0, ""},
+        {7, 0, "Artillery Operations"},
     };
     for (const Case& c : cases) {
         unit_with(41, {{RIFLE, 1}}, c.type);
@@ -278,12 +295,9 @@ TEST_F(UnitTypesTest, FixedWeapons)
         uint32_t type;
         int any, all;
     } const cases[] = {
-        {{{FIXED_GUN, 2}}, 16, 1, 1},
-        {{{FIXED_GUN, 2}, {RIFLE, 3}}, 16, 1, 0},
-        {{{RIFLE, 3}}, 16, 0, 0},
-        {{{RIFLE, 3}}, 79, 0, 1},
-        {{{RIFLE, 3}}, 62, 0, 1},
-        {{{FIXED_GUN, 0}, {RIFLE, 3}}, 16, 0, 0},
+        {{{FIXED_GUN, 2}}, 16, 1, 1}, {{{FIXED_GUN, 2}, {RIFLE, 3}}, 16, 1, 0},
+        {{{RIFLE, 3}}, 16, 0, 0},     {{{RIFLE, 3}}, 79, 0, 1},
+        {{{RIFLE, 3}}, 62, 0, 1},     {{{FIXED_GUN, 0}, {RIFLE, 3}}, 16, 0, 0},
         {{{RIFLE, 0}}, 79, 0, 0},
     };
     for (const Case& c : cases) {

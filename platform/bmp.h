@@ -1,3 +1,5 @@
+// Windows bitmap files: the checked decoder (1, 4, 8 and 24 bits per pixel), palettes,
+// conversion to surfaces, and BMP and PNG writing.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The millisecond tick counter and calendar time: the real clock and the virtual clock
+// that tests drive.
 #pragma once
 
 #include <atomic>

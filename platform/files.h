@@ -1,3 +1,5 @@
+// Files and folders: case-insensitive path resolution with '\' or '/', whole-file reads,
+// atomic replacement, directory search and the current directory.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Points, sizes and rectangles of the window and its surfaces.
 #pragma once
 
 #include <algorithm>

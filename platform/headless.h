@@ -1,3 +1,5 @@
+// The backend without SDL: an in-memory front surface, a virtual clock and input scripted
+// at virtual times, for tests and tools.
 #pragma once
 
 #include <cstdint>

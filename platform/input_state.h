@@ -1,3 +1,5 @@
+// Key, button and cursor state, and the messages each input event makes; shared by the
+// backends.
 #pragma once
 
 #include <array>

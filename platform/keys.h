@@ -1,3 +1,4 @@
+// Virtual key codes, mouse buttons and the program's cursor ids.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Message ids and the message record of the queue, with the packing of points and flags.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Starting and replacing programs with argument vectors, never through a shell; a
+// recording implementation for tests.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The one message queue of the UI thread: sent and posted messages, input, paint and
+// window timers, with peek, get, translate and dispatch.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Read-only settings in place of the system registry (an INI file the installer writes)
+// and the two install paths the program reads from it.
 #pragma once
 
 #include <map>

@@ -1,3 +1,5 @@
+// The backend on SDL2: the real window, its input and presenting, and hooks that let tests
+// push events into SDL's queue.
 #pragma once
 
 #include <cstdint>

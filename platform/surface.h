@@ -1,3 +1,5 @@
+// 32-bit colour and monochrome surfaces and the raster operations between them: copies,
+// AND/OR, colour keys, stretching, fills and clipping.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Facts about the machine: local time and physical memory.
 #pragma once
 
 #include <cstdint>

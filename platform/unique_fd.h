@@ -1,3 +1,4 @@
+// An owned POSIX file descriptor, closed on destruction.
 #pragma once
 
 #include <unistd.h>

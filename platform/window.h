@@ -1,3 +1,5 @@
+// The main window, asynchronous input and the backend interface that ties them to a clock
+// and a queue; the 44-byte window placement record.
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,11 @@
-// Reading scenario, saved-game and PBEM files, the older formats and the repair of
-// everything a file may hold that would index a table out of bounds.
+// Reading scenario, saved-game and PBEM files and the older formats, into a second world
+// that replaces the game in memory only when the file was read.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
+#include "world/repair.h"
 #include "world/runs.h"
 #include "world/world.h"
 
@@ -32,23 +33,6 @@ int read_scenario_header(World& w, std::FILE* file);
 int load_old_scenario_blocks(World& w, std::FILE* file, int version);
 void convert_old_events(World& w);
 void fix_rail_bytes(World& w);
-
-// What the repair pass of a load changed.
-struct load_repairs {
-    int links = 0;    // stack tops, stack and parent links, formation slots
-    int entries = 0;  // coordinates, types and codes that named nothing
-    int counts = 0;   // counts and calendar values out of their range
-    int texts = 0;    // texts without their terminator
-    int total() const { return links + entries + counts + texts; }
-};
-// Makes every index the world holds valid or its sentinel and terminates every text;
-// the selection and the session too when `game_state` (a saved or PBEM game).
-load_repairs sanitize_loaded_world(World& w, bool game_state);
-
-// The unit, formation and force tables alone (an order-of-battle file).
-load_repairs sanitize_order_of_battle(World& w);
-// One box that says what a repair pass changed; nothing when it changed nothing.
-void report_load_repairs(const load_repairs& r);
 
 // The loader: dialog, probe, read into a second world, commit on success.
 int load_scenario_file(World& w, int kind);

@@ -7,11 +7,14 @@
 
 #include "world/blocks.h"
 #include "world/events.h"
+#include "world/file_io.h"
 #include "world/geometry.h"
 #include "world/oob.h"
 #include "world/reset.h"
+#include "world/runs.h"
 #include "world/scenario_file.h"
 #include "world/services.h"
+#include "world/versions.h"
 
 namespace {
 
@@ -148,22 +151,21 @@ int probe_scenario_file(const std::string& path)
 {
     if (path.empty())
         return 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    owned_file file = open_file(path, "rb");
     if (!file)
         return 0;
     auto header = std::make_unique<scenario_header>();
     int result = 0;
-    if (read_exact_bytes(file, header.get(), sizeof *header)) {
+    if (read_exact_bytes(file.get(), header.get(), sizeof *header)) {
         result = magic_mark(field_text(header->magic));
-        if (result && header->version >= 39) {
+        if (result && header->version >= VERSION_EXTENSION_BLOCK) {
             // The probe keeps the undo: blocks no longer pass through its snapshot.
             int32_t undo_unused = 0;
             scenario_extension ext;
-            if (read_compressed_block(file, &ext, sizeof ext, undo_unused) != sizeof ext || ext.not_loadable != 0)
+            if (read_compressed_block(file.get(), &ext, sizeof ext, undo_unused) != sizeof ext || ext.not_loadable != 0)
                 result = 0;
         }
     }
-    std::fclose(file);
     return result;
 }
 
@@ -234,13 +236,13 @@ namespace {
 // Events, run A, news and run B of a file: the tail both formats share.
 bool read_shared_tail(World& w, std::FILE* file, int version)
 {
-    return read_block(file, w.replacements, w) && read_raw_items(file, run_a_items(w)) &&
-           read_block(file, w.news_lines, w) && read_run_b(file, w, version);
+    return read_block(file, w.replacements, w) && read_run(file, w, RUN_A, version) &&
+           read_block(file, w.news_lines, w) && read_run(file, w, RUN_B, version);
 }
 
 bool read_forces(World& w, std::FILE* file, int version)
 {
-    if (version >= 38)
+    if (version >= VERSION_FORCE_RECORD_64)
         return read_block(file, w.forces, w);
     old_force_record old[2] = {};
     if (!read_block(file, old, w))
@@ -251,7 +253,7 @@ bool read_forces(World& w, std::FILE* file, int version)
 
 bool read_events(World& w, std::FILE* file, int version)
 {
-    if (version >= 43)
+    if (version >= VERSION_EVENT_RECORD_180)
         return read_block(file, w.events, w);
     std::memset(old_events, 0, sizeof old_events);
     if (!read_block(file, old_events, w))
@@ -265,7 +267,7 @@ bool read_events(World& w, std::FILE* file, int version)
 int load_old_scenario_blocks(World& w, std::FILE* file, int version)
 {
     bool ok = true;
-    if (version >= 39)
+    if (version >= VERSION_EXTENSION_BLOCK)
         ok = read_block(file, w.extension, w);
     else
         reset_scenario_extension(w);
@@ -405,7 +407,7 @@ namespace {
 bool read_huge_items(World& s, std::FILE* file, int version, int kind, int& stack_repairs)
 {
     bool ok = true;
-    if (version >= 39)
+    if (version >= VERSION_EXTENSION_BLOCK)
         ok = read_block(file, s.extension, s);
     else
         reset_scenario_extension(s);
@@ -419,16 +421,16 @@ bool read_huge_items(World& s, std::FILE* file, int version, int kind, int& stac
          read_block(file, s.hex_stack_top, s) && read_block(file, s.calendar, s) &&
          read_block(file, s.environment, s) && read_events(s, file, version) && read_block(file, s.supply_points, s) &&
          read_block(file, s.place_names, s) && read_shared_tail(s, file, version);
-    if (version < 41 && (kind == SCENARIO_KIND_SCENARIO || kind == SCENARIO_KIND_NEW_GAME))
+    if (version < VERSION_RAIL_AND_SHOCK_KEPT && (kind == SCENARIO_KIND_SCENARIO || kind == SCENARIO_KIND_NEW_GAME))
         set_default_rail_and_shock(s);
     return ok;
 }
 
 bool read_run_c(World& s, std::FILE* file, int version)
 {
-    return read_raw_items(file, run_c_head_items(s)) && read_block(file, s.session, s) &&
+    return read_run(file, s, RUN_C_HEAD, version) && read_block(file, s.session, s) &&
            read_raw(file, s.playback_count) && read_block(file, s.playback_record, s) &&
-           read_run_c_tail(file, s, version);
+           read_run(file, s, RUN_C_TAIL, version);
 }
 
 }  // namespace
@@ -445,8 +447,8 @@ int load_scenario_path(World& w, const std::string& path, int kind)
         w.computer_player = computer_player;
         return 0;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+    owned_file opened = open_file(path, "rb");
+    if (!opened) {
         services().set_busy_cursor(0);
         w.computer_player = computer_player;
         return 0;
@@ -460,8 +462,8 @@ int load_scenario_path(World& w, const std::string& path, int kind)
     reset_scenario(s);
     services().set_busy_cursor(1);
 
+    std::FILE* file = opened.get();
     auto refuse = [&] {
-        std::fclose(file);
         restore_view(view);
         services().set_busy_cursor(0);
         services().set_main_window_title();
@@ -473,23 +475,23 @@ int load_scenario_path(World& w, const std::string& path, int kind)
     if (!magic_mark(field_text(s.header.magic), &old))
         return refuse();
     int version = s.header.version;
-    if (version < 35)
+    if (version < VERSION_OLDEST_SCENARIO)
         return refuse();
-    version = min_int(version, SCENARIO_FORMAT_VERSION);
+    version = min_int(version, VERSION_CURRENT);
 
     bool ok = true;
     int stack_repairs = 0;
     if (old) {
         set_field_text(s.header.magic, MAGIC_HUGE);
         ok = load_old_scenario_blocks(s, file, version) != 0;
-        if (version < 41 && (kind == SCENARIO_KIND_SCENARIO || kind == SCENARIO_KIND_NEW_GAME))
+        if (version < VERSION_RAIL_AND_SHOCK_KEPT && (kind == SCENARIO_KIND_SCENARIO || kind == SCENARIO_KIND_NEW_GAME))
             set_default_rail_and_shock(s);
     } else {
         ok = read_huge_items(s, file, version, kind, stack_repairs);
     }
     if (ok && (kind == SCENARIO_KIND_SAVED_GAME || kind == SCENARIO_KIND_PBEM))
         ok = read_run_c(s, file, version);
-    std::fclose(file);
+    opened.close();
 
     s.header.version = SCENARIO_FORMAT_VERSION;
     for (int f = 0; f < FORCE_COUNT; ++f)

@@ -404,6 +404,19 @@ TEST_F(ScenarioIoTest, HostileFileIsRepairedInOnePass)
     }
 }
 
+namespace {
+
+std::vector<std::string> names_in(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
 TEST_F(ScenarioIoTest, WriterStopsAtTheFirstFailedWrite)
 {
     new_scenario(w);
@@ -431,7 +444,8 @@ TEST_F(ScenarioIoTest, WriterStopsAtTheFirstFailedWrite)
         EXPECT_EQ(ok, 0);
         EXPECT_EQ(replaced, 0);
         EXPECT_EQ(read_all(path("full.SAL")), previous);
-        EXPECT_FALSE(std::ifstream(path("full.SAL.tmp")).good()) << "the temporary file is removed";
+        EXPECT_EQ(names_in(dir), (std::vector<std::string>{"full.SAL", "limited.SAL"}))
+            << "the temporary file is removed";
     }
     std::signal(SIGXFSZ, SIG_DFL);
 }
@@ -463,19 +477,6 @@ TEST_F(ScenarioIoTest, QuickSaveKeepsThePreviousFileWhenItFails)
     EXPECT_EQ(read_all(path("escape.sal")).size(), 0u);
     EXPECT_GT(read_all(path("Saves/.._escape.sal")).size(), 0u);
 }
-
-namespace {
-
-std::vector<std::string> names_in(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-}  // namespace
 
 TEST_F(ScenarioIoTest, SavesUseAFreshTemporaryAndClearWhatKilledSavesLeft)
 {

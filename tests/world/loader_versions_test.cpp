@@ -258,6 +258,7 @@ TEST_F(LoaderVersionsTest, OlderNonHugeFormatIsConverted)
     units[612].x = 4;
     units[612].y = 5;
     units[612].next_in_hex = 613;
+    units[613].equipment[0] = {7, 5, 5};
     units[613].x = 4;
     units[613].y = 5;
     units[700].next_in_hex = INT32_MAX;  // damaged: too large to renumber

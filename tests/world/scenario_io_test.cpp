@@ -17,6 +17,7 @@
 #include "test_environment.h"
 #include "world/geometry.h"
 #include "world/implode.h"
+#include "world/invariants.h"
 #include "world/loader.h"
 #include "world/oob.h"
 #include "world/reset.h"
@@ -352,6 +353,7 @@ TEST_F(ScenarioIoTest, HostileFileIsRepairedInOnePass)
     svc.answer_box(1, "REPAIRED");
     ASSERT_EQ(load_scenario_path(live, path("hostile.SAL"), SCENARIO_KIND_SAVED_GAME), 1);
     EXPECT_EQ(svc.count("show_message_box"), 1) << "one summary box";
+    EXPECT_EQ(describe_findings(check_world_invariants(live)), "");
 
     // Every stack is a simple chain of units standing in its hex.
     std::vector<int> seen(MAX_UNITS, 0);
@@ -380,7 +382,7 @@ TEST_F(ScenarioIoTest, HostileFileIsRepairedInOnePass)
     EXPECT_LE(live.playback_count, PLAYBACK_MAX_EVENTS);
     EXPECT_LE(live.news_count, NEWS_LINE_COUNT);
     EXPECT_LE(live.calendar.start_month, 11);
-    EXPECT_EQ(live.current_formation, 0);
+    EXPECT_EQ(live.current_formation, NO_FORMATION);
     EXPECT_EQ(live.computer_player, COMPUTER_NEITHER);
     EXPECT_EQ(live.events[4].trigger_event, NO_EVENT);
     EXPECT_EQ(live.playback_record[0].unit, uint32_t(NO_UNIT));

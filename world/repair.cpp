@@ -40,6 +40,10 @@ void bound(uint32_t& v, uint32_t hi, uint32_t fallback, int& counter)
 }
 
 bool in_map_array(int x, int y) { return x >= 0 && x < MAP_SIZE && y >= 0 && y < MAP_SIZE; }
+bool in_range_int(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+// Far beyond what margin shifts give a site, small enough for distance arithmetic.
+inline constexpr int EVENT_SITE_LIMIT = 1000000;
 
 // A hex reference is 999 (none) or a cell of the map arrays.
 void bound_hex(int32_t& x, int32_t& y, int& counter)
@@ -234,7 +238,11 @@ void sanitize_side_tables(World& w, load_repairs& r, bool game_state)
         bool sited = ev.trigger == EVENT_TRIGGER_FORCE1_OCCUPIES || ev.trigger == EVENT_TRIGGER_FORCE2_OCCUPIES ||
                      ev.trigger == EVENT_TRIGGER_FORCE1_ATTACKS || ev.trigger == EVENT_TRIGGER_FORCE2_ATTACKS ||
                      ev.effect == EVENT_EFFECT_REFUGEES1 || ev.effect == EVENT_EFFECT_REFUGEES2;
-        if (sited && !in_map_array(ev.x, ev.y)) {
+        // A margin clip of the map editor moves sites past the map and leaves them
+        // there ("Please review the event list"): only a site far beyond any shift
+        // is damage.
+        if (sited && (!in_range_int(ev.x, -EVENT_SITE_LIMIT, EVENT_SITE_LIMIT) ||
+                      !in_range_int(ev.y, -EVENT_SITE_LIMIT, EVENT_SITE_LIMIT))) {
             ev.x = 0;
             ev.y = 0;
             ++r.entries;

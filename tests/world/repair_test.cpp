@@ -160,6 +160,11 @@ TEST_F(RepairTest, LegitimateEdgesLoadWithoutARepair)
         w.events[e.index].value = e.value;
         w.events[e.index].state = EVENT_STATE_CANCELLED;
     }
+    // A refugee site that a clipped top margin moved past the map.
+    w.events[4].trigger = EVENT_TRIGGER_TURN;
+    w.events[4].effect = EVENT_EFFECT_REFUGEES1;
+    w.events[4].x = 310;
+    w.events[4].y = -3;
     w.session.play_mode = PLAY_MODE_PBEM;
     w.playback_count = 3;
     record_playback_event(w, PLAYBACK_MOVE, 5, 0, 299, 256, 0, 231, NO_LOCATION, 0, NO_UNIT);

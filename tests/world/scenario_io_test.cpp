@@ -397,9 +397,9 @@ TEST_F(ScenarioIoTest, HostileFileIsRepairedInOnePass)
     w.events[25] = w.events[26] = w.events[20];
     w.events[25].trigger = 12;
     w.events[25].effect = 11;
-    w.events[25].x = 300;
+    w.events[25].x = 3000000;
     w.events[26].effect = 3;
-    w.events[26].y = -4;
+    w.events[26].y = -4000000;
     ASSERT_EQ(save(w, "hostile.SAL", SCENARIO_KIND_SAVED_GAME), 1);
 
     auto live_ptr = make_world();

@@ -103,16 +103,15 @@ static_assert(run_bytes(run_c_tail_table) == RUN_C_TAIL_BYTES);
 // that does not read in full as it was.
 constexpr std::size_t LARGEST_ITEM = 64;
 
-// Each item fits the buffer, and each item some version lacks has a default.
-constexpr bool well_formed(run_table run)
+constexpr bool items_fit(run_table run)
 {
     for (const run_item& i : run)
-        if (i.size > LARGEST_ITEM || (i.since > 0 && !i.set_default) || (i.since == 0 && i.set_default))
+        if (i.size > LARGEST_ITEM)
             return false;
     return true;
 }
-static_assert(well_formed(run_a_table) && well_formed(run_b_table) && well_formed(run_c_head_table) &&
-              well_formed(run_c_tail_table));
+static_assert(items_fit(run_a_table) && items_fit(run_b_table) && items_fit(run_c_head_table) &&
+              items_fit(run_c_tail_table));
 
 }  // namespace
 
@@ -162,7 +161,8 @@ int read_run(std::FILE* file, World& w, run_table run, int version)
     uint8_t buffer[LARGEST_ITEM];
     for (const run_item& i : run) {
         if (version < i.since) {
-            i.set_default(w);
+            if (i.set_default)
+                i.set_default(w);
             continue;
         }
         if (std::fread(buffer, 1, i.size, file) != i.size)

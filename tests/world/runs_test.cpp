@@ -197,6 +197,9 @@ TEST_F(RunsTest, WriterAndReaderWalkTheSameTable)
         bytes[i] = uint8_t(i * 7 + 3);
     auto copy = make_world();
     for (run_table run : {RUN_A, RUN_B, RUN_C_HEAD, RUN_C_TAIL}) {
+        // An item some version lacks needs its older-file value.
+        for (const run_item& i : run)
+            EXPECT_EQ(i.since > 0, i.set_default != nullptr);
         std::FILE* f = std::tmpfile();
         ASSERT_NE(f, nullptr);
         ASSERT_EQ(write_run(f, w, run), 1);

@@ -22,8 +22,11 @@ for f in build-fuzz/tests/fuzz/fuzz_*; do
   work=$(mktemp -d)
   seeds=tests/fuzz/corpus/$name
   [ -d "$seeds" ] || seeds=""
-  echo "fuzz: $name"
-  "$f" -max_total_time=10 -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "$work" $seeds 2>"$work.log" \
+  # The loader runs longest, on inputs as large as a saved game of a big map.
+  seconds=10 limits=()
+  if [ "$name" = fuzz_loader ]; then seconds=120 limits=(-max_len=1048576); fi
+  echo "fuzz: $name (${seconds} s)"
+  "$f" -max_total_time=$seconds -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "${limits[@]}" "$work" $seeds 2>"$work.log" \
     || { tail -n 60 "$work.log"; exit 1; }
   rm -rf "$work" "$work.log"
 done

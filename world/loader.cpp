@@ -8,6 +8,7 @@
 #include "world/blocks.h"
 #include "world/events.h"
 #include "world/geometry.h"
+#include "world/helpers.h"
 #include "world/oob.h"
 #include "world/reset.h"
 #include "world/scenario_file.h"
@@ -452,7 +453,9 @@ int load_scenario_path(World& w, const std::string& path, int kind)
         return 0;
     }
 
-    // The file is read into a second world; the live one changes only on commit.
+    // The file is read into a second world; the live one changes only on commit, and
+    // the game generator keeps the draws of the staging reset only then.
+    runtime_random_guard random_guard;
     std::unique_ptr<World> staging = make_world();
     World& s = *staging;
     std::memcpy(static_cast<void*>(&s), &w, LOADED_BYTES);
@@ -513,6 +516,7 @@ int load_scenario_path(World& w, const std::string& path, int kind)
     }
 
     exchange_worlds(w, s);  // s now holds the previous world
+    const int32_t undo_before = w.undo_available, unsaved_before = w.unsaved_changes;
     w.undo_available = 0;
     w.unsaved_changes = 0;
     start_view(w);
@@ -527,12 +531,14 @@ int load_scenario_path(World& w, const std::string& path, int kind)
     if (!decisions().ask_pbem_passwords(kind)) {
         // A refused password must not leave the opponent's game in memory.
         exchange_worlds(w, s);
-        w.undo_available = 0;
+        w.undo_available = undo_before;
+        w.unsaved_changes = unsaved_before;
         restore_view(view);
         notify(BusyCursor{0});
         notify(MainWindowTitle{});
         return 0;
     }
+    random_guard.keep();
     notify(MainWindowTitle{});
     notify(Rebuild3dIconResources{});
     if (!in_game) {

@@ -229,12 +229,22 @@ TEST_F(GeometryTest, ScreenPosition)
         EXPECT_EQ(sx, c.sx) << c.ox << "," << c.oy << " " << c.x << "," << c.y;
         EXPECT_EQ(sy, c.sy) << c.ox << "," << c.oy << " " << c.x << "," << c.y;
     }
+    // Unscrolled: the hex's own column and row, with the origin's column parity still applied.
+    const struct {
+        int ox, oy, x, y, sx, sy;
+    } unscrolled[] = {
+        {0, 0, 1, 0, 39, -24}, {5, 2, 2, 5, 79, 174}, {5, 2, 3, 5, 119, 196}, {4, 7, 3, 5, 119, 196},
+    };
+    for (auto c : unscrolled) {
+        h.view_origin[0] = c.ox;
+        h.view_origin[1] = c.oy;
+        int sx = 0, sy = 0;
+        get_hex_screen_position_unscrolled(c.x, c.y, sx, sy);
+        EXPECT_EQ(sx, c.sx) << c.ox << "," << c.oy << " " << c.x << "," << c.y;
+        EXPECT_EQ(sy, c.sy) << c.ox << "," << c.oy << " " << c.x << "," << c.y;
+    }
     h.view_origin[0] = 0;
     h.view_origin[1] = 0;
-    int sx, sy;
-    get_hex_screen_position_unscrolled(1, 0, sx, sy);
-    EXPECT_EQ(sx, 39);
-    EXPECT_EQ(sy, -24);
 }
 
 TEST_F(GeometryTest, MapSizeClampsAndScrollLimitsStayPositive)

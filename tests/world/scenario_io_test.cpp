@@ -17,6 +17,7 @@
 #include "test_environment.h"
 #include "world/geometry.h"
 #include "world/implode.h"
+#include "world/invariants.h"
 #include "world/loader.h"
 #include "world/oob.h"
 #include "world/reset.h"
@@ -249,6 +250,62 @@ TEST_F(ScenarioIoTest, RefusedAndDamagedFilesKeepTheWorld)
     std::fclose(f);
 }
 
+TEST_F(ScenarioIoTest, RefusedAndDeclinedLoadsKeepTheGeneratorAndTheUndo)
+{
+    fill_valid_world(w, 5);
+    ASSERT_EQ(save(w, "turn.PBL", SCENARIO_KIND_PBEM), 1);
+    std::vector<uint8_t> good = read_all(path("turn.PBL"));
+    std::vector<uint8_t> v34 = good;
+    v34[284] = 34;
+    write_all(path("v34.PBL"), v34);
+    write_all(path("cut.PBL"), std::vector<uint8_t>(good.begin(), good.begin() + 40000));
+    write_all(path("header.PBL"), std::vector<uint8_t>(good.begin(), good.begin() + 20000));
+    w.extension.not_loadable = 1;
+    ASSERT_EQ(save(w, "locked.PBL", SCENARIO_KIND_PBEM), 1);
+
+    auto live_ptr = make_world();
+    World& live = *live_ptr;
+    new_scenario(live);
+    game_settings().program_mode = PROGRAM_MODE_GAME;
+    live.undo.current_unit = 77;
+    live.undo.units[5].supply = 42;
+    live.undo_available = 1;
+    live.unsaved_changes = 1;
+    auto undo_before = std::make_unique<undo_snapshot>(live.undo);
+    seed_runtime_random(1234);
+    random_in_range(0, 9);
+    const runtime_random_position generator = save_runtime_random();
+
+    struct Case {
+        const char* file;
+        const char* box;  // the box and its answer, if any
+        int answer;
+        int password_answer;
+    };
+    const Case cases[] = {{"v34.PBL", nullptr, 0, 1},
+                          {"header.PBL", "NOT LOADABLE", 1, 1},
+                          {"locked.PBL", "NOT LOADABLE", 1, 1},
+                          {"cut.PBL", "CAUTION", 2, 1},
+                          {"turn.PBL", nullptr, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (c.box)
+            svc.answer_box(c.answer, c.box);
+        svc.pbem_passwords_answer = c.password_answer;
+        EXPECT_EQ(load_scenario_path(live, path(c.file), SCENARIO_KIND_PBEM), 0);
+        EXPECT_TRUE(save_runtime_random() == generator) << "draws " << runtime_random().draws;
+        EXPECT_EQ(std::memcmp(&live.undo, undo_before.get(), sizeof live.undo), 0);
+        EXPECT_EQ(live.undo_available, 1);
+        EXPECT_EQ(live.unsaved_changes, 1);
+    }
+    svc.pbem_passwords_answer = 1;
+
+    // A load that succeeds keeps the draws of its new-scenario reset.
+    ASSERT_EQ(load_scenario_path(live, path("turn.PBL"), SCENARIO_KIND_PBEM), 1);
+    EXPECT_EQ(runtime_random().draws, generator.draws + 520);
+    EXPECT_EQ(live.undo_available, 0);
+}
+
 TEST_F(ScenarioIoTest, RefusedLoadKeepsTheView)
 {
     fill_valid_world(w, 5);
@@ -340,9 +397,9 @@ TEST_F(ScenarioIoTest, HostileFileIsRepairedInOnePass)
     w.events[25] = w.events[26] = w.events[20];
     w.events[25].trigger = 12;
     w.events[25].effect = 11;
-    w.events[25].x = 300;
+    w.events[25].x = 3000000;
     w.events[26].effect = 3;
-    w.events[26].y = -4;
+    w.events[26].y = -4000000;
     ASSERT_EQ(save(w, "hostile.SAL", SCENARIO_KIND_SAVED_GAME), 1);
 
     auto live_ptr = make_world();
@@ -352,6 +409,7 @@ TEST_F(ScenarioIoTest, HostileFileIsRepairedInOnePass)
     svc.answer_box(1, "REPAIRED");
     ASSERT_EQ(load_scenario_path(live, path("hostile.SAL"), SCENARIO_KIND_SAVED_GAME), 1);
     EXPECT_EQ(svc.boxes.size(), 1u) << "one summary box";
+    EXPECT_EQ(describe_findings(check_world_invariants(live)), "");
 
     // Every stack is a simple chain of units standing in its hex.
     std::vector<int> seen(MAX_UNITS, 0);
@@ -380,7 +438,7 @@ TEST_F(ScenarioIoTest, HostileFileIsRepairedInOnePass)
     EXPECT_LE(live.playback_count, PLAYBACK_MAX_EVENTS);
     EXPECT_LE(live.news_count, NEWS_LINE_COUNT);
     EXPECT_LE(live.calendar.start_month, 11);
-    EXPECT_EQ(live.current_formation, 0);
+    EXPECT_EQ(live.current_formation, NO_FORMATION);
     EXPECT_EQ(live.computer_player, COMPUTER_NEITHER);
     EXPECT_EQ(live.events[4].trigger_event, NO_EVENT);
     EXPECT_EQ(live.playback_record[0].unit, uint32_t(NO_UNIT));

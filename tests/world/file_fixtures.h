@@ -257,7 +257,7 @@ protected:
     {
         WorldTest::SetUp();
         dir = temp_dir();
-        host().game_directory = dir;
+        game_settings().game_directory = dir;
     }
     void TearDown() override
     {

@@ -28,7 +28,7 @@ protected:
     {
         WorldTest::SetUp();
         reset_scenario(w);
-        svc.calls.clear();
+        svc.clear();
         // Hex (5, 5): 3 on top of 2 on top of 1; unit 2001 alone in (6, 6); unit 7 alive off the map.
         for (int u : {1, 2, 3})
             push(u, 5, 5);
@@ -54,7 +54,7 @@ TEST_F(InvariantsTest, SoundWorldsPass)
     EXPECT_EQ(describe_findings(check_world_invariants(w)), "");
 
     // The sample scenarios as a new game loads them.
-    host().program_mode = PROGRAM_MODE_START_SCREEN;
+    game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
     for (const char* file : {"Border Crossing.SCE", "Grand Campaign.SCE"}) {
         SCOPED_TRACE(file);
         ASSERT_EQ(load_scenario_path(w, data_dir() + "/Scenarios/" + file, SCENARIO_KIND_NEW_GAME), 1);

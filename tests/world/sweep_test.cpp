@@ -193,11 +193,11 @@ bytes mutate(std::mt19937& rng, const bytes& file, bool game)
 class SweepServices : public HeadlessServices {
 public:
     SweepServices() : HeadlessServices(false) {}
-    int show_message_box(const char* title, const char* text, const char* b1, const char* b2, const char* b3,
-                         const char* b4) override
+    int show_message_box(const std::string& title, const std::string& text, const std::string& b1,
+                         const std::string& b2, const std::string& b3, const std::string& b4) override
     {
         HeadlessServices::show_message_box(title, text, b1, b2, b3, b4);
-        return std::strcmp(title, "CAUTION") == 0 ? caution_answer : 1;
+        return title == "CAUTION" ? caution_answer : 1;
     }
     int caution_answer = 2;
 };
@@ -218,7 +218,7 @@ TEST_F(SweepTest, DamagedFilesAreRefusedCleanlyOrLoadSound)
     std::vector<Source> sources;
     sources.push_back({read_all(data_dir() + "/Scenarios/Border Crossing.SCE"), false, SCENARIO_KIND_SCENARIO, 100});
     sources.push_back({read_all(data_dir() + "/Scenarios/Grand Campaign.SCE"), false, SCENARIO_KIND_NEW_GAME, 10});
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     ASSERT_EQ(load_scenario_path(w, data_dir() + "/Scenarios/Border Crossing.SCE", SCENARIO_KIND_SCENARIO), 1);
     w.session.play_mode = PLAY_MODE_PBEM;
     w.playback_count = 0;
@@ -240,7 +240,8 @@ TEST_F(SweepTest, DamagedFilesAreRefusedCleanlyOrLoadSound)
             const bytes mutant = mutate(rng, s.file, s.game);
             write_all(path("mutant.bin"), mutant);
             sweep.caution_answer = rng() % 2 ? 1 : 2;
-            host().program_mode = s.kind == SCENARIO_KIND_NEW_GAME ? PROGRAM_MODE_START_SCREEN : PROGRAM_MODE_GAME;
+            game_settings().program_mode =
+                s.kind == SCENARIO_KIND_NEW_GAME ? PROGRAM_MODE_START_SCREEN : PROGRAM_MODE_GAME;
 
             std::memcpy(static_cast<void*>(before.get()), live.get(), sizeof(World));
             const runtime_random_position generator = save_runtime_random();

@@ -102,6 +102,7 @@ protected:
     int add_unit(int unit, int icon, std::initializer_list<std::pair<int, uint32_t>> slots, int x, int y)
     {
         unit_record& u = w.units[unit];
+        u = unit_record{};
         u.icon = uint32_t(icon);
         int i = 0;
         for (auto [type, count] : slots)

@@ -462,3 +462,89 @@ TEST_F(WeatherTest, NonPlayableHexesKeepTheirBits)
     EXPECT_EQ(at(0, 0).flags, HEX_NON_PLAYABLE | HEX_MUDDY);
     EXPECT_EQ(at(0, 0).conditions, HEX_HOT | HEX_WET_GROUND);
 }
+
+TEST_F(WeatherTest, MudFromFireAndTraffic)
+{
+    // 20 km a hex: fire makes mud when 1..100 falls below firepower / 8000.
+    auto ready = [&](int x, int y) {
+        at(x, y) = hex_cell{};
+        at(x, y).conditions = HEX_WET_GROUND | HEX_COLD;
+    };
+    struct Fire {
+        int firepower, draw, muddy;
+    } fire[] = {{16000, 1, 1}, {16000, 2, 0}, {8001, 1, 1}, {8000, 1, 0}, {0, 1, 0}, {800000, 99, 1}, {800000, 100, 0}};
+    for (const Fire& f : fire) {
+        ready(5, 5);
+        ScriptedDraws d;
+        d.then(1, 100, f.draw);
+        EXPECT_EQ(make_hex_muddy_by_fire(w, 5, 5, f.firepower), f.muddy) << f.firepower << " " << f.draw;
+        EXPECT_EQ((at(5, 5).flags & HEX_MUDDY) != 0, f.muddy != 0);
+    }
+    // At 2.5 km the divisor is 125: a fraction decides.
+    w.environment.hex_scale = 0;
+    ready(5, 5);
+    {
+        ScriptedDraws d;
+        d.then(1, 100, 2);
+        EXPECT_EQ(make_hex_muddy_by_fire(w, 5, 5, 251), 1);  // 2 < 2.008
+    }
+    w.environment.hex_scale = 4;
+
+    // Traffic: 1..3 against the congestion, here 1 for an empty hex; marsh too.
+    for (int terrain : {0, int(TERRAIN_MARSH)})
+        for (int draw : {1, 2}) {
+            ready(5, 5);
+            if (terrain)
+                at(5, 5).set_terrain(terrain, TERRAIN_WHOLE_HEX);
+            ScriptedDraws d;
+            d.then(1, 3, draw);
+            EXPECT_EQ(make_hex_muddy_by_traffic(w, 5, 5, NO_UNIT), draw == 1 ? 1 : 0) << terrain;
+        }
+
+    // Nothing happens and nothing is drawn for these hexes.
+    struct Refused {
+        const char* name;
+        std::function<void()> set;
+    } refused[] = {
+        {"option off", [&] { w.game_options[OPTION_ENVIRONMENT] = 0; }},
+        {"frozen", [&] { at(5, 5).conditions = HEX_WET_GROUND | HEX_FROZEN; }},
+        {"dry", [&] { at(5, 5).conditions = HEX_COLD; }},
+        {"muddy", [&] { at(5, 5).flags = HEX_MUDDY; }},
+        {"sand", [&] { at(5, 5).set_terrain(TERRAIN_SAND, TERRAIN_WHOLE_HEX); }},
+        {"dunes", [&] { at(5, 5).set_terrain(TERRAIN_DUNES, TERRAIN_WHOLE_HEX); }},
+        {"water", [&] { at(5, 5).set_terrain(TERRAIN_SHALLOW_WATER, HEXSIDE_ALL); }},
+    };
+    for (const Refused& r : refused) {
+        ready(5, 5);
+        r.set();
+        const uint8_t flags = at(5, 5).flags;
+        EXPECT_EQ(make_hex_muddy_by_fire(w, 5, 5, 1000000), 0) << r.name;
+        EXPECT_EQ(make_hex_muddy_by_traffic(w, 5, 5, NO_UNIT), 0) << r.name;
+        EXPECT_EQ(at(5, 5).flags, flags) << r.name;
+        w.game_options[OPTION_ENVIRONMENT] = 1;
+    }
+    EXPECT_EQ(make_hex_muddy_by_fire(w, 10, 5, 1000000), 0);
+    EXPECT_EQ(make_hex_muddy_by_traffic(w, 5, -1, NO_UNIT), 0);
+}
+
+TEST_F(WeatherTest, EnvironmentTexts)
+{
+    w.environment = {4, CLIMATE_NORTHERN, PRECIPITATION_MODERATE, TEMPERATURE_TEMPERATE, {NO_LOCATION, NO_LOCATION}};
+    EXPECT_EQ(format_environment_summary(w, 0, 0),
+              "20 kilometers per hex, northern climate area, moderate precipitation, temperature: temperate.");
+    w.environment = {0, CLIMATE_EQUATORIAL, PRECIPITATION_HEAVY, TEMPERATURE_HOT, {NO_LOCATION, NO_LOCATION}};
+    EXPECT_EQ(format_environment_summary(w, -3, 5),
+              "2.5 kilometers per hex, equatorial climate area, heavy precipitation, temperature: hot.");
+    w.environment = {6, CLIMATE_SOUTHERN, PRECIPITATION_LIGHT, TEMPERATURE_COLD, {NO_LOCATION, NO_LOCATION}};
+    EXPECT_EQ(format_environment_summary(w, 9, -9),
+              "50 kilometers per hex, southern climate area, no precipitation, temperature: frozen 3.");
+
+    three_zones();
+    w.weather_zones[0].temperature = TEMPERATURE_FROZEN1;
+    w.weather_zones[1].temperature = TEMPERATURE_COOL;
+    w.weather_zones[2].temperature = TEMPERATURE_HOT;
+    EXPECT_EQ(format_zone_temperatures(w, 0), "Resulting climate area temperatures:frozen 1,cool,hot.");
+    EXPECT_EQ(format_zone_temperatures(w, -1), "Resulting climate area temperatures:frozen 2,cold,warm.");
+    w.environment.zone_first_row[1] = NO_LOCATION;
+    EXPECT_EQ(format_zone_temperatures(w, 9), "Resulting climate area temperatures:hot,hot.");
+}

@@ -2,6 +2,7 @@
 # The whole test suite: the normal build, the sanitizer build, and a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")"
+tools/check_layers.sh
 ./setup.sh --all
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy

@@ -309,7 +309,7 @@ text132 display_unit_name(std::string_view name)
 {
     text132 out;
     out.assign(name);
-    if (host().program_mode == PROGRAM_MODE_GAME) {
+    if (game_settings().program_mode == PROGRAM_MODE_GAME) {
         std::string_view t(out);
         std::size_t at = t.find("SS ");
         if (at != std::string_view::npos) {

@@ -261,5 +261,5 @@ void report_load_repairs(const load_repairs& r)
         return;
     text132 text = format_text("Fixed %d links, %d entries,|%d counts and %d texts|that were not valid.", r.links,
                                r.entries, r.counts, r.texts);
-    services().show_message_box("REPAIRED", text.c_str(), "Continue", "", "", "");
+    decisions().show_message_box("REPAIRED", text.c_str(), "Continue", "", "", "");
 }

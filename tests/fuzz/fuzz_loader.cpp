@@ -20,11 +20,11 @@ namespace {
 class FuzzServices : public HeadlessServices {
 public:
     FuzzServices() : HeadlessServices(false) {}
-    int show_message_box(const char* title, const char* text, const char* b1, const char* b2, const char* b3,
-                         const char* b4) override
+    int show_message_box(const std::string& title, const std::string& text, const std::string& b1,
+                         const std::string& b2, const std::string& b3, const std::string& b4) override
     {
         HeadlessServices::show_message_box(title, text, b1, b2, b3, b4);
-        return std::strcmp(title, "CAUTION") == 0 ? 2 : 1;
+        return title == "CAUTION" ? 2 : 1;
     }
 };
 
@@ -51,9 +51,7 @@ struct State {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static State s;
-    s.svc.calls.clear();
-    s.svc.boxes.clear();
-    s.svc.message_lines.clear();
+    s.svc.clear();
     std::FILE* f = std::fopen(s.path.c_str(), "wb");
     if (!f)
         return 0;

@@ -245,7 +245,7 @@ protected:
     {
         WorldTest::SetUp();
         dir = temp_dir();
-        host().game_directory = dir;
+        game_settings().game_directory = dir;
     }
     void TearDown() override
     {

@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         GameFolderTest::SetUp();
-        host().program_mode = PROGRAM_MODE_MAP_EDITOR;
+        game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
         reset_scenario(w);
         src = make_world();
         reset_scenario(*src);
@@ -172,7 +172,7 @@ TEST_F(LoaderVersionsTest, RunBGroupDependsOnVersionAndKind)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "v" << c.version << " kind " << c.kind);
         if (c.kind == SCENARIO_KIND_NEW_GAME)
-            host().program_mode = PROGRAM_MODE_START_SCREEN;
+            game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
         ASSERT_EQ(load(write_version(c.version, c.kind == SCENARIO_KIND_SAVED_GAME), c.kind), 1);
         EXPECT_EQ(w.shock[0], c.file_values ? 61 : 100);
         EXPECT_EQ(w.rail_repair[1], c.file_values ? 3 : 1);
@@ -183,7 +183,7 @@ TEST_F(LoaderVersionsTest, RunBGroupDependsOnVersionAndKind)
         EXPECT_EQ(w.air_shock[1], c.version >= 44 ? 88 : 100);
         EXPECT_EQ(w.cease_fire, c.version >= 45 ? 1 : 0);
         EXPECT_EQ(w.header.version, 45);
-        host().program_mode = PROGRAM_MODE_MAP_EDITOR;
+        game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
     }
 }
 
@@ -198,7 +198,7 @@ TEST_F(LoaderVersionsTest, OlderRecordsAndOptions)
     s.game_options[OPTION_ACTIVE_DISENGAGEMENT] = 0;
     s.computer_player = COMPUTER_FORCE2;
     s.session.play_mode = PLAY_MODE_COMPUTER_FORCE2;
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
 
     // Version 35: five options, the sixth turned on; 32-byte forces; 172-byte events.
     ASSERT_EQ(load(write_version(35, true), SCENARIO_KIND_SAVED_GAME), 1);

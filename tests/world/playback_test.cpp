@@ -15,7 +15,7 @@ protected:
     {
         WorldTest::SetUp();
         w.session.play_mode = PLAY_MODE_PBEM;
-        host().program_mode = PROGRAM_MODE_GAME;
+        game_settings().program_mode = PROGRAM_MODE_GAME;
         w.map_max_x = w.map_max_y = 29;
         for (int16_t& t : w.hex_stack_top)
             t = NO_UNIT;

@@ -26,7 +26,7 @@ void BM_WeatherStep(benchmark::State& state)
 {
     auto w = make_world();
     reset_scenario(*w);
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     w->map_max_x = w->map_max_y = 299;
     w->calendar.current_turn = 1;
     for (int x = 0; x < 300; x += 3)
@@ -36,7 +36,7 @@ void BM_WeatherStep(benchmark::State& state)
     for (auto _ : state)
         update_weather(*w);
     state.SetItemsProcessed(state.iterations() * 300 * 300);
-    host().program_mode = PROGRAM_MODE_START_SCREEN;
+    game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
 }
 BENCHMARK(BM_WeatherStep)->Unit(benchmark::kMillisecond);
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-bool in_play() { return host().program_mode == PROGRAM_MODE_GAME; }
+bool in_play() { return game_settings().program_mode == PROGRAM_MODE_GAME; }
 
 int saturate(int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 

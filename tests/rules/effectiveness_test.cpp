@@ -73,7 +73,7 @@ TEST_F(EffectivenessTest, EffectivenessTakesAirShockForGroundUnitsAndShockForAir
             << c.unit << " r" << c.readiness << " p" << c.proficiency << " s" << c.shock << " a" << c.air_shock;
     }
     // Outside the game every force has shock 100.
-    host().program_mode = PROGRAM_MODE_MAP_EDITOR;
+    game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
     set_condition(1, 100, 50);
     w.air_shock[0] = 10;
     EXPECT_EQ(get_unit_effectiveness(w, 1), 66);
@@ -102,7 +102,7 @@ TEST_F(EffectivenessTest, ChanceWithTheComputerHandicap)
     set_condition(UNITS_PER_FORCE + 1, 100, 100);
     EXPECT_EQ(get_unit_effectiveness_chance(w, UNITS_PER_FORCE + 1), 100);
     // Outside the game no force is computer-played.
-    host().program_mode = PROGRAM_MODE_DEPLOYMENT;
+    game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
     EXPECT_EQ(get_unit_effectiveness_chance(w, 1), 60);
 }
 
@@ -243,7 +243,7 @@ TEST_F(EffectivenessTest, DigInForcedAndShown)
 TEST_F(EffectivenessTest, DigInInTheEditorsStepsOncePerCallWithoutSpendingPoints)
 {
     for (int mode : {PROGRAM_MODE_MAP_EDITOR, PROGRAM_MODE_DEPLOYMENT}) {
-        host().program_mode = mode;
+        game_settings().program_mode = mode;
         ground(1, 3, 3, 400);
         w.units[1].status = UNIT_STATUS_DEFENDING;
         set_condition(1, 0, 0);
@@ -283,15 +283,15 @@ TEST_F(EffectivenessTest, HexEntrenchment)
     EXPECT_EQ(update_hex_entrenchment(w, 3, 3), v);
     at(3, 3).entrenchment = uint8_t(v + 20);
     EXPECT_EQ(update_hex_entrenchment(w, 3, 3), v + 20);  // never falls in play
-    host().program_mode = PROGRAM_MODE_MAP_EDITOR;
+    game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
     EXPECT_EQ(update_hex_entrenchment(w, 3, 3), v);
 
     // An air unit on top: v = 0, kept in play.
     add_unit(4, AIR, {{aircraft, 4}}, 3, 3);
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     at(3, 3).entrenchment = 40;
     EXPECT_EQ(update_hex_entrenchment(w, 3, 3), 40);
-    host().program_mode = PROGRAM_MODE_MAP_EDITOR;
+    game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
     EXPECT_EQ(update_hex_entrenchment(w, 3, 3), 0);
 
     // Off the map: 0, nothing changes.
@@ -323,10 +323,10 @@ TEST_F(EffectivenessTest, DiggingAddsActiveItemsOnlyInPlay)
     dig_hex_entrenchment(w, 3, 5, 5);
     EXPECT_EQ(at(5, 5).entrenchment, 100);
 
-    host().program_mode = PROGRAM_MODE_MAP_EDITOR;
+    game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
     dig_hex_entrenchment(w, 2, 4, 4);
     EXPECT_EQ(at(4, 4).entrenchment, 1);
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     dig_hex_entrenchment(w, 9, 4, 4);  // not alive
     dig_hex_entrenchment(w, 2, 40, 4);
     EXPECT_EQ(at(4, 4).entrenchment, 1);

@@ -74,7 +74,7 @@ protected:
         runtime_random().script = nullptr;
         runtime_random().trace = nullptr;
         reset_scenario(w);
-        host().program_mode = PROGRAM_MODE_GAME;
+        game_settings().program_mode = PROGRAM_MODE_GAME;
         w.map_max_x = w.map_max_y = 9;
         w.game_options[OPTION_ENVIRONMENT] = 1;
         w.computer_player = COMPUTER_NEITHER;

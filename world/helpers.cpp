@@ -72,15 +72,15 @@ int next_raw_draw()
     return int((r.state >> 16) & 0x7fff);
 }
 
-void record_draw(const std::source_location& site, int lo, int hi, int value)
+void record_draw(const draw_site& site, int lo, int hi, int value)
 {
     if (std::vector<random_draw>* t = runtime_random().trace)
-        t->push_back({site.function_name(), site.file_name(), site.line(), lo, hi, value});
+        t->push_back({site.function, site.file, site.line, lo, hi, value});
 }
 
 }  // namespace
 
-int draw_random(std::source_location site)
+int draw_random(draw_site site)
 {
     runtime_random_state& r = runtime_random();
     ++r.draws;
@@ -89,7 +89,7 @@ int draw_random(std::source_location site)
     return v;
 }
 
-int random_in_range(int lo, int hi, std::source_location site)
+int random_in_range(int lo, int hi, draw_site site)
 {
     if (lo >= hi)
         return hi;

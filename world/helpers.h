@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <source_location>
 #include <string_view>
 #include <vector>
 
@@ -68,6 +67,19 @@ int ceil_sqrt(int n);
 // The runtime random generator: the classic C runtime linear congruential
 // generator (draws 0..32767), identical on every platform.
 // ---------------------------------------------------------------------------
+// The place of a call: the builtins, as default arguments, name the caller.
+struct draw_site {
+    const char* function;
+    const char* file;
+    uint32_t line;
+
+    static constexpr draw_site here(const char* function = __builtin_FUNCTION(), const char* file = __builtin_FILE(),
+                                    uint32_t line = __builtin_LINE())
+    {
+        return {function, file, line};
+    }
+};
+
 // One draw as a trace keeps it: the calling function and line, the range asked
 // (0..32767 for a raw draw) and the value answered.
 struct random_draw {
@@ -78,7 +90,7 @@ struct random_draw {
     int hi;
     int value;
 };
-using random_draw_script = std::function<int(int lo, int hi, const std::source_location& site)>;
+using random_draw_script = std::function<int(int lo, int hi, const draw_site& site)>;
 
 struct runtime_random_state {
     uint32_t state = 1;
@@ -91,8 +103,8 @@ struct runtime_random_state {
 };
 runtime_random_state& runtime_random();
 void seed_runtime_random(uint32_t seed);
-int draw_random(std::source_location site = std::source_location::current());  // 0..32767, one draw
-int random_in_range(int lo, int hi, std::source_location site = std::source_location::current());
+int draw_random(draw_site site = draw_site::here());  // 0..32767, one draw
+int random_in_range(int lo, int hi, draw_site site = draw_site::here());
 int roll_bell_percent();
 
 // The cosmetic generator, apart from the game's: for what is picked at random only

@@ -22,9 +22,7 @@ class ScriptedDraws {
 public:
     ScriptedDraws()
     {
-        runtime_random().script = [this](int lo, int hi, const std::source_location& site) {
-            return answer(lo, hi, site);
-        };
+        runtime_random().script = [this](int lo, int hi, const draw_site& site) { return answer(lo, hi, site); };
     }
     ~ScriptedDraws()
     {
@@ -46,18 +44,18 @@ private:
     struct step {
         int lo, hi, value;
     };
-    int answer(int lo, int hi, const std::source_location& site)
+    int answer(int lo, int hi, const draw_site& site)
     {
         ++made_;
         if (queue_.empty()) {
-            ADD_FAILURE() << "unscripted draw " << made_ << " " << lo << ".." << hi << " in " << site.function_name()
-                          << ":" << site.line();
+            ADD_FAILURE() << "unscripted draw " << made_ << " " << lo << ".." << hi << " in " << site.function << ":"
+                          << site.line;
             return lo;
         }
         step s = queue_.front();
         queue_.pop_front();
         EXPECT_TRUE(s.lo == lo && s.hi == hi)
-            << "draw " << made_ << " in " << site.function_name() << ":" << site.line() << " asks " << lo << ".." << hi
+            << "draw " << made_ << " in " << site.function << ":" << site.line << " asks " << lo << ".." << hi
             << ", the script has " << s.lo << ".." << s.hi;
         EXPECT_TRUE(s.value >= lo && s.value <= hi) << "scripted value " << s.value << " outside " << lo << ".." << hi;
         return s.value;

@@ -259,7 +259,7 @@ TEST_F(WeatherTest, PrecipitationNearbyLooksWest)
     for (int a = 1; a <= 100; ++a)
         for (int b = 1; b <= 100; ++b) {
             int n = 0;
-            runtime_random().script = [&](int, int, const std::source_location&) { return n++ == 0 ? a : b; };
+            runtime_random().script = [&](int, int, const draw_site&) { return n++ == 0 ? a : b; };
             halved += has_precipitation_nearby(w, 3, 5);
         }
     EXPECT_EQ(halved, 7500);

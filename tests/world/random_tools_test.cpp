@@ -63,6 +63,11 @@ TEST_F(RandomToolsTest, TraceRecordsEveryDrawAndChangesNone)
     }
     random_in_range(0, 7);
     EXPECT_EQ(outer.draws().size(), 2u);
+    // The site is the caller's own line.
+    const uint32_t line = __LINE__ + 1;
+    random_in_range(0, 9);
+    EXPECT_EQ(outer.draws().back().line, line);
+    EXPECT_NE(std::string(outer.draws().back().file).find("random_tools_test.cpp"), std::string::npos);
 }
 
 TEST_F(RandomToolsTest, FirstTraceDifference)
@@ -93,7 +98,7 @@ TEST_F(RandomToolsTest, FirstTraceDifference)
 TEST_F(RandomToolsTest, ScriptAnswersWithTheRangeAsked)
 {
     std::vector<std::pair<int, int>> asked;
-    runtime_random().script = [&](int lo, int hi, const std::source_location&) {
+    runtime_random().script = [&](int lo, int hi, const draw_site&) {
         asked.push_back({lo, hi});
         return hi;
     };

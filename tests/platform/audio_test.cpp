@@ -77,7 +77,7 @@ TEST(AudioMixer, PlayCursorsMoveByTheFramesMixedAndLoopingBuffersWrap)
     put(*once, 0, std::vector<uint8_t>(20, 128 + 64));
     loop->play(true);
     once->play(false);
-    std::vector<int16_t> out(2 * 30);
+    std::vector<int16_t> out(2 * 45);
     mixer.mix(out.data(), 30);
     EXPECT_EQ(loop->play_position(), 60u);
     EXPECT_EQ(once->play_position(), 15u);

@@ -61,6 +61,14 @@ void seed_runtime_random(uint32_t seed)
     runtime_random().draws = 0;
 }
 
+runtime_random_position save_runtime_random() { return {runtime_random().state, runtime_random().draws}; }
+
+void restore_runtime_random(const runtime_random_position& p)
+{
+    runtime_random().state = p.state;
+    runtime_random().draws = p.draws;
+}
+
 int draw_random()
 {
     runtime_random_state& r = runtime_random();
@@ -257,7 +265,7 @@ text132 display_unit_name(std::string_view name)
 {
     text132 out;
     out.assign(name);
-    if (host().program_mode == PROGRAM_MODE_GAME) {
+    if (game_settings().program_mode == PROGRAM_MODE_GAME) {
         std::string_view t(out);
         std::size_t at = t.find("SS ");
         if (at != std::string_view::npos) {

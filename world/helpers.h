@@ -73,6 +73,34 @@ struct runtime_random_state {
 };
 runtime_random_state& runtime_random();
 void seed_runtime_random(uint32_t seed);
+
+// The generator's position, to put back after work that must not draw for the game
+// (a refused load, a check, a staging world).
+struct runtime_random_position {
+    uint32_t state;
+    uint64_t draws;
+    bool operator==(const runtime_random_position&) const = default;
+};
+runtime_random_position save_runtime_random();
+void restore_runtime_random(const runtime_random_position& p);
+
+// Puts the generator back when it goes out of scope, unless kept.
+class runtime_random_guard {
+public:
+    runtime_random_guard() : saved_(save_runtime_random()) {}
+    ~runtime_random_guard()
+    {
+        if (!kept_)
+            restore_runtime_random(saved_);
+    }
+    runtime_random_guard(const runtime_random_guard&) = delete;
+    runtime_random_guard& operator=(const runtime_random_guard&) = delete;
+    void keep() { kept_ = true; }
+
+private:
+    runtime_random_position saved_;
+    bool kept_ = false;
+};
 int draw_random();  // 0..32767, one draw
 int random_in_range(int lo, int hi);
 int roll_bell_percent();

@@ -57,7 +57,7 @@ void reset_order_of_battle(World& w)
     w.current_formation = 0;
     w.current_force = 0;
     w.panel_unit = NO_UNIT;
-    host().oob_list_top = 0;
+    view_settings().oob_list_top = 0;
     for (int force = 0; force < FORCE_COUNT; ++force) {
         force_record& f = w.forces[force];
         set_field_text(f.name, format_text("%s Force", format_ordinal(force + 1).c_str()));

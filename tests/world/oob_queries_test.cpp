@@ -162,14 +162,14 @@ TEST_F(OobQueryTest, FullNamesAndLabels)
     EXPECT_EQ(get_unit_full_name(w, 2101), "Invalid Unit");
 
     // In the game both names are converted, each in its own copy.
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     set_field_text(w.formations[1][2].name, "1st SS Pz");
     set_field_text(w.units[2100].name, "SS Recce");
     w.formations[1][2].units[4] = 2100;
     EXPECT_EQ(get_unit_full_name(w, 2100), "North 1st \x01\x02 Pz, \x01\x02 Recce");
     EXPECT_EQ(get_formation_label(w, 1, 2), "North 1st \x01\x02 Pz");
     EXPECT_EQ(get_formation_label(w, 1, 400), "");
-    host().program_mode = PROGRAM_MODE_FORCE_EDITOR;
+    game_settings().program_mode = PROGRAM_MODE_FORCE_EDITOR;
     EXPECT_EQ(get_formation_label(w, 1, 2), "North 1st SS Pz");
 
     // Unterminated fields stay within their 20 and 17 bytes.

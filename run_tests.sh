@@ -14,6 +14,12 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # The platform layer without SDL.
 ./build-nosdl/tests/platform_tests --gtest_brief=1
 
+# The audio layer and the streams under ThreadSanitizer: refills on timer threads race the owner.
+cmake -S . -B build-tsan -G Ninja -DASHFALL_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=thread -g" \
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
+cmake --build build-tsan -j "$jobs" --target audio_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build-tsan/tests/audio_tests --gtest_brief=1
+
 # Fuzz targets: a bounded run each, from the seeds in tests/fuzz/corpus/<target>.
 shopt -s nullglob
 for f in build-fuzz/tests/fuzz/fuzz_*; do

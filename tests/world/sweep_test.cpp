@@ -240,7 +240,8 @@ TEST_F(SweepTest, DamagedFilesAreRefusedCleanlyOrLoadSound)
             const bytes mutant = mutate(rng, s.file, s.game);
             write_all(path("mutant.bin"), mutant);
             sweep.caution_answer = rng() % 2 ? 1 : 2;
-            game_settings().program_mode = s.kind == SCENARIO_KIND_NEW_GAME ? PROGRAM_MODE_START_SCREEN : PROGRAM_MODE_GAME;
+            game_settings().program_mode =
+                s.kind == SCENARIO_KIND_NEW_GAME ? PROGRAM_MODE_START_SCREEN : PROGRAM_MODE_GAME;
 
             std::memcpy(static_cast<void*>(before.get()), live.get(), sizeof(World));
             const runtime_random_position generator = save_runtime_random();

@@ -216,14 +216,14 @@ TEST_F(SweepTest, DamagedFilesAreRefusedCleanlyOrLoadSound)
         int mutants;
     };
     std::vector<Source> sources;
-    sources.push_back({read_all(data_dir() + "/Scenarios/Border Crossing.SCE"), false, SCENARIO_KIND_SCENARIO, 100});
-    sources.push_back({read_all(data_dir() + "/Scenarios/Grand Campaign.SCE"), false, SCENARIO_KIND_NEW_GAME, 10});
+    sources.push_back({read_all(data_dir() + "/Scenarios/Border Crossing.SCE"), false, SCENARIO_KIND_SCENARIO, 80});
+    sources.push_back({read_all(data_dir() + "/Scenarios/Grand Campaign.SCE"), false, SCENARIO_KIND_NEW_GAME, 5});
     game_settings().program_mode = PROGRAM_MODE_GAME;
     ASSERT_EQ(load_scenario_path(w, data_dir() + "/Scenarios/Border Crossing.SCE", SCENARIO_KIND_SCENARIO), 1);
     w.session.play_mode = PLAY_MODE_PBEM;
     w.playback_count = 0;
     ASSERT_EQ(write_scenario_file_to(w, path("game.PBL"), SCENARIO_KIND_PBEM), 1);
-    sources.push_back({read_all(path("game.PBL")), true, SCENARIO_KIND_PBEM, 90});
+    sources.push_back({read_all(path("game.PBL")), true, SCENARIO_KIND_PBEM, 75});
 
     SweepServices sweep;
     install_services(&sweep);

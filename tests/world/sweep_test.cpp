@@ -88,10 +88,10 @@ bytes join(const std::vector<segment>& items)
 
 bytes explode_block(const segment& s)
 {
-    bytes out(4300000);
+    static bytes out;
+    out.resize(4300000);
     explode_result r = explode_bytes({s.data.data() + 4, s.data.size() - 4}, out);
-    out.resize(r.status == explode_status::ok ? r.written : 0);
-    return out;
+    return bytes(out.begin(), out.begin() + long(r.status == explode_status::ok ? r.written : 0));
 }
 
 segment implode_block(const bytes& table)
@@ -231,6 +231,7 @@ TEST_F(SweepTest, DamagedFilesAreRefusedCleanlyOrLoadSound)
     fill_valid_world(*live, 21);
     auto before = make_world();
     int accepted = 0, refused = 0;
+    bool changed = true;
     for (std::size_t src = 0; src < sources.size(); ++src)
         for (int n = 0; n < sources[src].mutants; ++n) {
             const unsigned seed = unsigned(src * 1000 + std::size_t(n));
@@ -243,9 +244,11 @@ TEST_F(SweepTest, DamagedFilesAreRefusedCleanlyOrLoadSound)
             game_settings().program_mode =
                 s.kind == SCENARIO_KIND_NEW_GAME ? PROGRAM_MODE_START_SCREEN : PROGRAM_MODE_GAME;
 
-            std::memcpy(static_cast<void*>(before.get()), live.get(), sizeof(World));
+            if (changed)  // after a refusal the copy is still the same
+                std::memcpy(static_cast<void*>(before.get()), live.get(), sizeof(World));
             const runtime_random_position generator = save_runtime_random();
-            if (load_scenario_path(*live, path("mutant.bin"), s.kind)) {
+            changed = load_scenario_path(*live, path("mutant.bin"), s.kind) != 0;
+            if (changed) {
                 ++accepted;
                 ASSERT_EQ(describe_findings(check_world_invariants(*live)), "");
             } else {

@@ -365,7 +365,14 @@ void exchange_worlds(World& a, World& b)
 {
     auto* pa = reinterpret_cast<uint8_t*>(&a);
     auto* pb = reinterpret_cast<uint8_t*>(&b);
-    std::swap_ranges(pa, pa + LOADED_BYTES, pb);
+    // In chunks through a buffer: a byte-wise swap of 7 MB is slow.
+    uint8_t chunk[65536];
+    for (std::size_t at = 0; at < LOADED_BYTES; at += sizeof chunk) {
+        std::size_t n = std::min(sizeof chunk, LOADED_BYTES - at);
+        std::memcpy(chunk, pa + at, n);
+        std::memcpy(pa + at, pb + at, n);
+        std::memcpy(pb + at, chunk, n);
+    }
 }
 
 // The view settings a load changes: the staging reset and the commit move them.

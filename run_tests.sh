@@ -2,6 +2,7 @@
 # The whole test suite: the normal build, the sanitizer build, and a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")"
+tools/check_layers.sh
 ./setup.sh --all
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
@@ -13,6 +14,12 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # The platform layer without SDL.
 ./build-nosdl/tests/platform_tests --gtest_brief=1
 
+# The audio layer and the streams under ThreadSanitizer: refills on timer threads race the owner.
+cmake -S . -B build-tsan -G Ninja -DASHFALL_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=thread -g" \
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
+cmake --build build-tsan -j "$jobs" --target audio_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build-tsan/tests/audio_tests --gtest_brief=1
+
 # Fuzz targets: a bounded run each, from the seeds in tests/fuzz/corpus/<target>.
 shopt -s nullglob
 for f in build-fuzz/tests/fuzz/fuzz_*; do
@@ -21,8 +28,11 @@ for f in build-fuzz/tests/fuzz/fuzz_*; do
   work=$(mktemp -d)
   seeds=tests/fuzz/corpus/$name
   [ -d "$seeds" ] || seeds=""
-  echo "fuzz: $name"
-  "$f" -max_total_time=10 -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "$work" $seeds 2>"$work.log" \
+  # The loader runs longest, on inputs as large as a saved game of a big map.
+  seconds=10 limits=()
+  if [ "$name" = fuzz_loader ]; then seconds=120 limits=(-max_len=1048576); fi
+  echo "fuzz: $name (${seconds} s)"
+  "$f" -max_total_time=$seconds -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "${limits[@]}" "$work" $seeds 2>"$work.log" \
     || { tail -n 60 "$work.log"; exit 1; }
   rm -rf "$work" "$work.log"
 done

@@ -36,7 +36,7 @@ struct Fixture {
     Fixture()
     {
         install_services(&svc);
-        host().program_mode = PROGRAM_MODE_GAME;
+        game_settings().program_mode = PROGRAM_MODE_GAME;
         std::string sample = data_dir() + "/Scenarios/Grand Campaign.SCE";
         char tmpl[] = "/tmp/bench_files_XXXXXX";
         if (!mkdtemp(tmpl))

@@ -15,7 +15,7 @@ namespace {
 std::unique_ptr<World> full_world()
 {
     auto w = make_world();
-    host().program_mode = PROGRAM_MODE_DEPLOYMENT;
+    game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
     reset_scenario(*w);
     for (int u = 0; u < MAX_UNITS; ++u) {
         unit_record& r = w->units[u];

@@ -188,6 +188,14 @@ bool MessageQueue::has_timer(uint32_t id) const
     return std::any_of(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.id == id; });
 }
 
+std::optional<uint32_t> MessageQueue::timer_interval(uint32_t id) const
+{
+    auto it = std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.id == id; });
+    if (it == timers_.end())
+        return std::nullopt;
+    return it->interval;
+}
+
 void MessageQueue::invalidate(const Rect* r, bool erase)
 {
     const Size client = source_ ? source_->client_size() : Size{};

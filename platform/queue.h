@@ -62,6 +62,7 @@ public:
     void set_timer(uint32_t id, uint32_t ms, TimerProc proc = {});
     bool kill_timer(uint32_t id);
     bool has_timer(uint32_t id) const;
+    std::optional<uint32_t> timer_interval(uint32_t id) const;
 
     void invalidate(const Rect* r, bool erase = false);  // null = whole client
     bool has_update_region() const { return !update_.empty(); }

@@ -185,7 +185,7 @@ namespace {
 
 void screen_position(int c, int r, int ox, int& sx, int& sy)
 {
-    const HostSettings& h = host();
+    const ViewSettings& h = view_settings();
     int p = h.hex_row_pitch;
     if ((c & 1) && (ox & 1))
         r += 1;
@@ -198,13 +198,13 @@ void screen_position(int c, int r, int ox, int& sx, int& sy)
 
 void get_hex_screen_position(int x, int y, int& sx, int& sy)
 {
-    const HostSettings& h = host();
+    const ViewSettings& h = view_settings();
     screen_position(x - h.view_origin[0], y - h.view_origin[1], h.view_origin[0], sx, sy);
 }
 
 void get_hex_screen_position_unscrolled(int x, int y, int& sx, int& sy)
 {
-    screen_position(x, y, host().view_origin[0], sx, sy);
+    screen_position(x, y, view_settings().view_origin[0], sx, sy);
 }
 
 void set_map_size(World& w, int max_x, int max_y)
@@ -212,7 +212,7 @@ void set_map_size(World& w, int max_x, int max_y)
     w.map_max_x = clamp_int(max_x, 19, MAP_SIZE - 1);
     w.map_max_y = clamp_int(max_y, 19, MAP_SIZE - 1);
     // A view larger than the map has nothing to scroll.
-    HostSettings& h = host();
+    ViewSettings& h = view_settings();
     h.scroll_limit_x = max_int(0, w.map_max_x - h.visible_columns);
     h.scroll_limit_y = max_int(0, w.map_max_y - h.visible_rows);
 }
@@ -225,13 +225,8 @@ void set_selected_hex(World& w, int x, int y, int redraw)
     if (!redraw || (old_x == x && old_y == y))
         return;
     if (cell_at(w, old_x, old_y))
-        services().redraw_hex(old_x, old_y, 0, 0);
+        notify(RedrawHex{old_x, old_y, 0, 0});
     if (cell_at(w, x, y))
-        services().redraw_hex(x, y, 0, 0);
-    int mode = host().map_view_mode;
-    if (mode == 2 || mode == 3) {
-        const int32_t* a = host().map_area_rect;
-        services().draw_map_hexes(MAP_FILTER_ALL);
-        services().present_rect(a[0], a[1], a[2], a[3]);
-    }
+        notify(RedrawHex{x, y, 0, 0});
+    notify(SelectedHexMoved{old_x, old_y, x, y});
 }

@@ -1,11 +1,8 @@
 #include "world/headless_services.h"
 
-#include <cstdio>
 #include <string>
 
 namespace {
-
-std::string str(const char* s) { return s ? s : ""; }
 
 template <class... A>
 std::string line(const char* name, A... args)
@@ -15,113 +12,134 @@ std::string line(const char* name, A... args)
     return out;
 }
 
-HeadlessServices quiet_services(false);
-Services* installed = nullptr;
+std::string text_line(const char* name, const std::string& text, int value)
+{
+    return std::string(name) + " \"" + text + "\" " + std::to_string(value);
+}
+
+template <class... F>
+struct overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+overloaded(F...) -> overloaded<F...>;  // clang 14 does not deduce aggregates yet
 
 }  // namespace
 
-HostSettings& host()
+void install_services(HeadlessServices* s)
 {
-    static HostSettings settings;
-    return settings;
+    install_notification_sink(s);
+    install_decisions(s);
 }
 
-Services& services() { return installed ? *installed : quiet_services; }
-void install_services(Services* s) { installed = s; }
+// ---------------------------------------------------------------------------
+// Notifications
+// ---------------------------------------------------------------------------
+std::string describe(const Notification& n)
+{
+    return std::visit(
+        overloaded{
+            [](const PresentRect& v) { return line("PresentRect", v.x, v.y, v.width, v.height); },
+            [](const PresentBackBuffer&) { return std::string("PresentBackBuffer"); },
+            [](const RedrawScreen&) { return std::string("RedrawScreen"); },
+            [](const RedrawHex& v) { return line("RedrawHex", v.x, v.y, v.defer, v.units_3d); },
+            [](const RedrawHexAndNeighbours& v) { return line("RedrawHexAndNeighbours", v.x, v.y, v.defer); },
+            [](const RedrawMicroviewHex& v) { return line("RedrawMicroviewHex", v.x, v.y, v.defer); },
+            [](const DrawMapHexes& v) { return line("DrawMapHexes", v.filter); },
+            [](const RefreshMapView& v) { return line("RefreshMapView", v.filter); },
+            [](const CentreViewOnHex& v) { return line("CentreViewOnHex", v.x, v.y); },
+            [](const SetViewCentre& v) { return line("SetViewCentre", v.x, v.y); },
+            [](const SetMicroviewCentre& v) { return line("SetMicroviewCentre", v.x, v.y); },
+            [](const RefreshMicroview&) { return std::string("RefreshMicroview"); },
+            [](const RefreshUnitPanel&) { return std::string("RefreshUnitPanel"); },
+            [](const RefreshUnitPanelFor& v) { return line("RefreshUnitPanelFor", v.unit); },
+            [](const RefreshStatusLines&) { return std::string("RefreshStatusLines"); },
+            [](const RedrawForceEditorPanels&) { return std::string("RedrawForceEditorPanels"); },
+            [](const SelectedHexMoved& v) { return line("SelectedHexMoved", v.old_x, v.old_y, v.x, v.y); },
+            [](const StackOrderChanged& v) { return line("StackOrderChanged", v.x, v.y); },
+            [](const StackShown& v) { return line("StackShown", v.unit); },
+            [](const UnitPlaced& v) { return line("UnitPlaced", v.x, v.y); },
+            [](const UnitSelected& v) {
+                return line("UnitSelected", v.unit, v.x, v.y, int(v.on_map), v.old_force, v.old_formation, v.new_force,
+                            v.new_formation);
+            },
+            [](const ShowAttackRouteOf& v) { return line("ShowAttackRouteOf", v.unit); },
+            [](const AnimateExplosion& v) {
+                return "AnimateExplosion " + std::to_string(v.x) + " " + std::to_string(v.y) + " \"" + v.sound + "\"";
+            },
+            [](const ShowMessageLine& v) { return text_line("ShowMessageLine", v.text, v.defer); },
+            [](const ShowHelpLine& v) { return text_line("ShowHelpLine", v.text, v.defer); },
+            [](const DrawMessageLine& v) { return text_line("DrawMessageLine", v.text, v.defer); },
+            [](const DrawHelpLine& v) { return text_line("DrawHelpLine", v.text, v.defer); },
+            [](const MainWindowTitle&) { return std::string("MainWindowTitle"); },
+            [](const WindowTitle& v) { return "WindowTitle \"" + v.text + "\""; },
+            [](const LoadTerrainTiles&) { return std::string("LoadTerrainTiles"); },
+            [](const LoadUnitIconSets& v) { return line("LoadUnitIconSets", v.all); },
+            [](const Rebuild3dIconResources&) { return std::string("Rebuild3dIconResources"); },
+            [](const BusyCursor& v) { return line("BusyCursor", v.on); },
+            [](const PleaseWaitBox& v) { return line("PleaseWaitBox", v.framed); },
+            [](const PlaySound& v) { return text_line("PlaySound", v.name, v.no_stop); },
+            [](const PostCommand& v) { return line("PostCommand", v.command); },
+            [](const AddCombatMessage& v) { return "AddCombatMessage \"" + v.text + "\""; },
+            [](const ClearCombatMessages&) { return std::string("ClearCombatMessages"); },
+            [](const ClearBattleLosses&) { return std::string("ClearBattleLosses"); },
+            [](const AddBattleLoss& v) { return line("AddBattleLoss", v.force, v.equipment_type, v.count, v.column); },
+        },
+        n);
+}
 
-int HeadlessServices::count(const std::string& prefix) const
+void HeadlessServices::notify(const Notification& n)
+{
+    if (recording)
+        notes.push_back(n);
+}
+
+int HeadlessServices::count(const Notification& n) const
+{
+    int k = 0;
+    for (const Notification& note : notes)
+        k += note == n;
+    return k;
+}
+
+std::vector<std::string> HeadlessServices::message_lines() const
+{
+    std::vector<std::string> out;
+    for (const Notification& note : notes)
+        if (const auto* m = std::get_if<ShowMessageLine>(&note))
+            out.push_back(m->text);
+    return out;
+}
+
+int HeadlessServices::count_asked(const std::string& prefix) const
 {
     int n = 0;
-    for (const auto& c : calls)
-        if (c.compare(0, prefix.size(), prefix) == 0)
-            ++n;
+    for (const auto& a : asked)
+        n += a.compare(0, prefix.size(), prefix) == 0;
     return n;
 }
 
+void HeadlessServices::clear()
+{
+    notes.clear();
+    asked.clear();
+    boxes.clear();
+    popup_menus.clear();
+    dialog_requests.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Decisions
+// ---------------------------------------------------------------------------
 void HeadlessServices::unscripted(const std::string& what) { throw UnscriptedPrompt("no scripted answer for " + what); }
 
-void HeadlessServices::present_rect(int x, int y, int w, int h) { record(line("present_rect", x, y, w, h)); }
-void HeadlessServices::present_back_buffer() { record("present_back_buffer"); }
-void HeadlessServices::redraw_screen() { record("redraw_screen"); }
-void HeadlessServices::redraw_hex(int x, int y, int defer, int units3d)
+int HeadlessServices::show_message_box(const std::string& title, const std::string& text, const std::string& b1,
+                                       const std::string& b2, const std::string& b3, const std::string& b4)
 {
-    record(line("redraw_hex", x, y, defer, units3d));
-}
-void HeadlessServices::redraw_hex_and_neighbours(int x, int y, int defer)
-{
-    record(line("redraw_hex_and_neighbours", x, y, defer));
-}
-void HeadlessServices::redraw_microview_hex(int x, int y, int defer)
-{
-    record(line("redraw_microview_hex", x, y, defer));
-}
-void HeadlessServices::draw_map_hexes(int filter) { record(line("draw_map_hexes", filter)); }
-void HeadlessServices::refresh_map_view(int filter) { record(line("refresh_map_view", filter)); }
-int HeadlessServices::is_hex_on_screen(int x, int y, int fully)
-{
-    record(line("is_hex_on_screen", x, y, fully));
-    return hex_on_screen_answer;
-}
-void HeadlessServices::centre_view_on_hex(int x, int y) { record(line("centre_view_on_hex", x, y)); }
-void HeadlessServices::set_view_centre(int x, int y) { record(line("set_view_centre", x, y)); }
-void HeadlessServices::set_microview_centre(int x, int y) { record(line("set_microview_centre", x, y)); }
-void HeadlessServices::refresh_microview() { record("refresh_microview"); }
-void HeadlessServices::draw_unit_panel(int unit) { record(line("draw_unit_panel", unit)); }
-void HeadlessServices::refresh_unit_panel() { record("refresh_unit_panel"); }
-void HeadlessServices::refresh_unit_panel_for(int unit) { record(line("refresh_unit_panel_for", unit)); }
-void HeadlessServices::refresh_status_lines() { record("refresh_status_lines"); }
-void HeadlessServices::show_message_line(const char* text, int defer)
-{
-    message_lines.push_back(str(text));
-    record("show_message_line " + str(text) + " " + std::to_string(defer));
-}
-void HeadlessServices::show_help_line(const char* text, int defer)
-{
-    record("show_help_line " + str(text) + " " + std::to_string(defer));
-}
-void HeadlessServices::draw_message_line(const char* text, int defer)
-{
-    record("draw_message_line " + str(text) + " " + std::to_string(defer));
-}
-void HeadlessServices::draw_help_line(const char* text, int defer)
-{
-    record("draw_help_line " + str(text) + " " + std::to_string(defer));
-}
-void HeadlessServices::draw_text_centred(int style, const char* text, int cx, int y, int defer)
-{
-    record("draw_text_centred " + std::to_string(style) + " " + str(text) + line("", cx, y, defer));
-}
-void HeadlessServices::draw_panel(int x, int y, int w, int h, int style, int defer)
-{
-    record(line("draw_panel", x, y, w, h, style, defer));
-}
-void HeadlessServices::copy_bitmap_to_back_buffer(int x, int y, int w, int h, const char* bitmap, int sx, int sy,
-                                                  int defer)
-{
-    record("copy_bitmap_to_back_buffer " + str(bitmap) + line("", x, y, w, h, sx, sy, defer));
-}
-void HeadlessServices::load_terrain_tiles() { record("load_terrain_tiles"); }
-void HeadlessServices::load_unit_icon_sets(int all) { record(line("load_unit_icon_sets", all)); }
-void HeadlessServices::rebuild_3d_icon_resources() { record("rebuild_3d_icon_resources"); }
-void HeadlessServices::set_main_window_title() { record("set_main_window_title"); }
-void HeadlessServices::set_window_title(const char* text) { record("set_window_title " + str(text)); }
-void HeadlessServices::redraw_formation_change(int of, int nf, int ofm, int nfm)
-{
-    record(line("redraw_formation_change", of, nf, ofm, nfm));
-}
-void HeadlessServices::redraw_force_editor_panels() { record("redraw_force_editor_panels"); }
-void HeadlessServices::show_attack_route_of(int unit) { record(line("show_attack_route_of", unit)); }
-void HeadlessServices::animate_explosion_at_hex(int x, int y, const char* sound)
-{
-    record("animate_explosion_at_hex " + str(sound) + line("", x, y));
-}
-
-int HeadlessServices::show_message_box(const char* title, const char* text, const char* b1, const char* b2,
-                                       const char* b3, const char* b4)
-{
-    std::string shown = str(title) + " / " + str(text);
-    boxes.push_back(shown);
-    record("show_message_box " + shown + " [" + str(b1) + "|" + str(b2) + "|" + str(b3) + "|" + str(b4) + "]");
+    std::string shown = title + " / " + text;
+    if (recording)
+        boxes.push_back(shown);
+    ask("show_message_box " + shown + " [" + b1 + "|" + b2 + "|" + b3 + "|" + b4 + "]");
     if (boxes_.empty()) {
         if (strict_)
             unscripted("message box " + shown);
@@ -129,17 +147,18 @@ int HeadlessServices::show_message_box(const char* title, const char* text, cons
     }
     BoxAnswer a = boxes_.front();
     boxes_.pop_front();
-    if (!a.title.empty() && a.title != str(title))
+    if (!a.title.empty() && a.title != title)
         throw UnscriptedPrompt("expected box \"" + a.title + "\", got " + shown);
     return a.answer;
 }
 
-int HeadlessServices::prompt_for_number(const char* title, const char* prompt, int initial, int min, int max)
+int HeadlessServices::prompt_for_number(const std::string& title, const std::string& prompt, int initial, int min,
+                                        int max)
 {
-    record("prompt_for_number " + str(title) + " / " + str(prompt) + line("", initial, min, max));
+    ask("prompt_for_number " + title + " / " + prompt + line("", initial, min, max));
     if (numbers_.empty()) {
         if (strict_)
-            unscripted("number prompt " + str(title) + " / " + str(prompt));
+            unscripted("number prompt " + title + " / " + prompt);
         return initial < min ? min : initial > max ? max : initial;
     }
     int v = numbers_.front();
@@ -147,15 +166,15 @@ int HeadlessServices::prompt_for_number(const char* title, const char* prompt, i
     return v < min ? min : v > max ? max : v;
 }
 
-std::string HeadlessServices::prompt_for_text(const char* title, const char* prompt, const char* initial,
-                                              int max_length)
+std::string HeadlessServices::prompt_for_text(const std::string& title, const std::string& prompt,
+                                              const std::string& initial, int max_length)
 {
-    record("prompt_for_text " + str(title) + " / " + str(prompt));
+    ask("prompt_for_text " + title + " / " + prompt);
     std::string v;
     if (texts_.empty()) {
         if (strict_)
-            unscripted("text prompt " + str(title) + " / " + str(prompt));
-        v = str(initial);
+            unscripted("text prompt " + title + " / " + prompt);
+        v = initial;
     } else {
         v = texts_.front();
         texts_.pop_front();
@@ -165,23 +184,17 @@ std::string HeadlessServices::prompt_for_text(const char* title, const char* pro
     return v;
 }
 
-void HeadlessServices::open_dialog_box(const char* title, int& x, int& y, int& w, int& h)
-{
-    record("open_dialog_box " + str(title) + line("", x, y, w, h));
-}
-void HeadlessServices::show_please_wait_box(int framed) { record(line("show_please_wait_box", framed)); }
 int HeadlessServices::confirm_end_turn()
 {
-    record("confirm_end_turn");
+    ask("confirm_end_turn");
     return confirm_end_turn_answer;
 }
-void HeadlessServices::set_busy_cursor(int on) { record(line("set_busy_cursor", on)); }
-void HeadlessServices::wait_for_mouse_release() { record("wait_for_mouse_release"); }
 
 std::string HeadlessServices::choose_open_file(const FileDialogRequest& r)
 {
-    record("choose_open_file " + r.title);
-    dialog_requests.push_back(r);
+    ask("choose_open_file " + r.title);
+    if (recording)
+        dialog_requests.push_back(r);
     if (open_paths_.empty()) {
         if (strict_)
             unscripted("open dialog " + r.title);
@@ -194,8 +207,9 @@ std::string HeadlessServices::choose_open_file(const FileDialogRequest& r)
 
 std::string HeadlessServices::choose_save_file(const FileDialogRequest& r)
 {
-    record("choose_save_file " + r.title);
-    dialog_requests.push_back(r);
+    ask("choose_save_file " + r.title);
+    if (recording)
+        dialog_requests.push_back(r);
     if (save_paths_.empty()) {
         if (strict_)
             unscripted("save dialog " + r.title);
@@ -206,16 +220,9 @@ std::string HeadlessServices::choose_save_file(const FileDialogRequest& r)
     return p;
 }
 
-void HeadlessServices::play_sound(const char* name, int no_stop)
-{
-    record("play_sound " + str(name) + line("", no_stop));
-}
-void HeadlessServices::post_user_message(int offset) { record(line("post_user_message", offset)); }
-void HeadlessServices::post_command(int command) { record(line("post_command", command)); }
-
 int HeadlessServices::choose_order_from_popup(int unit, int kind, int x, int y)
 {
-    record(line("choose_order_from_popup", unit, kind, x, y));
+    ask(line("choose_order_from_popup", unit, kind, x, y));
     if (popups_.empty()) {
         if (strict_)
             unscripted("orders popup");
@@ -225,22 +232,12 @@ int HeadlessServices::choose_order_from_popup(int unit, int kind, int x, int y)
     popups_.pop_front();
     return c;
 }
-// Recorded as "show_popup_menu text=command|text=command(grayed)|-|...".
+
 int HeadlessServices::show_popup_menu(const std::vector<PopupMenuItem>& items)
 {
-    std::string shown;
-    for (const PopupMenuItem& item : items) {
-        if (!shown.empty())
-            shown += '|';
-        if (item.text.empty()) {
-            shown += '-';
-            continue;
-        }
-        shown += item.text + "=" + std::to_string(item.command);
-        if (item.grayed)
-            shown += "(grayed)";
-    }
-    record("show_popup_menu " + shown);
+    ask("show_popup_menu");
+    if (recording)
+        popup_menus.push_back(items);
     if (popups_.empty()) {
         if (strict_)
             unscripted("popup menu");
@@ -250,54 +247,48 @@ int HeadlessServices::show_popup_menu(const std::vector<PopupMenuItem>& items)
     popups_.pop_front();
     return c;
 }
-void HeadlessServices::show_combat_planning_dialog(int unit, int x, int y)
-{
-    record(line("show_combat_planning_dialog", unit, x, y));
-}
-void HeadlessServices::add_combat_message(const char* text)
-{
-    combat_messages.push_back(str(text));
-    record("add_combat_message " + str(text));
-}
-void HeadlessServices::clear_combat_messages() { record("clear_combat_messages"); }
-void HeadlessServices::show_full_combat_report(const char* title) { record("show_full_combat_report " + str(title)); }
-void HeadlessServices::clear_battle_losses() { record("clear_battle_losses"); }
-void HeadlessServices::add_battle_loss(int force, int type, int count, int column)
-{
-    record(line("add_battle_loss", force, type, count, column));
-}
+
 std::string HeadlessServices::choose_new_game_scenario()
 {
-    record("choose_new_game_scenario");
+    ask("choose_new_game_scenario");
     if (open_paths_.empty())
         return {};
     std::string p = open_paths_.front();
     open_paths_.pop_front();
     return p;
 }
+
 int HeadlessServices::ask_pbem_passwords(int kind)
 {
-    record(line("ask_pbem_passwords", kind));
+    ask(line("ask_pbem_passwords", kind));
     return pbem_passwords_answer;
 }
+
 int HeadlessServices::confirm_opponent_pbem_password()
 {
-    record("confirm_opponent_pbem_password");
+    ask("confirm_opponent_pbem_password");
     return opponent_password_answer;
 }
+
 int HeadlessServices::end_pbem_turn(int kind)
 {
-    record(line("end_pbem_turn", kind));
+    ask(line("end_pbem_turn", kind));
     return end_pbem_turn_answer;
 }
-void HeadlessServices::play_back_opponent_turn() { record("play_back_opponent_turn"); }
-void HeadlessServices::show_situation_briefing() { record("show_situation_briefing"); }
-void HeadlessServices::show_news_summary() { record("show_news_summary"); }
-void HeadlessServices::show_end_of_scenario() { record("show_end_of_scenario"); }
-void HeadlessServices::show_events_editor() { record("show_events_editor"); }
 
-void HeadlessServices::fatal_exit(const char* title, const char* text, int code)
+void HeadlessServices::play_back_opponent_turn() { ask("play_back_opponent_turn"); }
+void HeadlessServices::show_situation_briefing() { ask("show_situation_briefing"); }
+void HeadlessServices::show_news_summary() { ask("show_news_summary"); }
+void HeadlessServices::show_end_of_scenario() { ask("show_end_of_scenario"); }
+void HeadlessServices::show_events_editor() { ask("show_events_editor"); }
+void HeadlessServices::show_combat_planning_dialog(int unit, int x, int y)
 {
-    record("fatal_exit " + str(title) + " / " + str(text) + line("", code));
-    throw FatalExit(str(title), str(text), code);
+    ask(line("show_combat_planning_dialog", unit, x, y));
+}
+void HeadlessServices::show_full_combat_report(const std::string& title) { ask("show_full_combat_report " + title); }
+
+void HeadlessServices::fatal_exit(const std::string& title, const std::string& text, int code)
+{
+    ask("fatal_exit " + title + " / " + text + line("", code));
+    throw FatalExit(title, text, code);
 }

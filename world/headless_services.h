@@ -1,10 +1,15 @@
-// Services without a window, for tests and tools: every call is recorded, boxes
-// and prompts answer from a script, file dialogs return the paths given.
+// Both halves of the seam without a window, for tests and tools: notifications
+// are recorded as typed values, decisions answer from a script, file dialogs
+// return the paths given.
 #pragma once
 
+#include <cstddef>
 #include <deque>
+#include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "world/services.h"
@@ -25,7 +30,10 @@ struct UnscriptedPrompt : std::logic_error {
     using std::logic_error::logic_error;
 };
 
-class HeadlessServices : public Services {
+// A notification as one readable line: its name, then its fields.
+std::string describe(const Notification& n);
+
+class HeadlessServices : public NotificationSink, public Decisions {
 public:
     // strict: an unscripted box or prompt throws UnscriptedPrompt.
     // Otherwise boxes answer 1, prompts their initial value, dialogs cancel.
@@ -49,84 +57,60 @@ public:
                    popups_.size());
     }
 
-    // What was called, one line per call: the name, then its arguments.
-    std::vector<std::string> calls;
-    int count(const std::string& prefix) const;
-    bool called(const std::string& prefix) const { return count(prefix) > 0; }
+    // Notifications received, in order.
+    std::vector<Notification> notes;
+    template <class T>
+    int count() const
+    {
+        int n = 0;
+        for (const Notification& note : notes)
+            n += std::holds_alternative<T>(note);
+        return n;
+    }
+    int count(const Notification& n) const;  // notes equal to n
+    bool saw(const Notification& n) const { return count(n) > 0; }
+    template <class T>
+    std::optional<T> last() const
+    {
+        for (auto it = notes.rbegin(); it != notes.rend(); ++it)
+            if (const T* t = std::get_if<T>(&*it))
+                return *t;
+        return std::nullopt;
+    }
+    // The message line texts shown (ShowMessageLine), in order.
+    std::vector<std::string> message_lines() const;
+
+    // Decisions asked, one line per decision: its name, then its arguments.
+    std::vector<std::string> asked;
+    int count_asked(const std::string& prefix) const;
     // Boxes shown, as "TITLE / TEXT".
     std::vector<std::string> boxes;
-    std::vector<std::string> message_lines;
-    std::vector<std::string> combat_messages;
-    // File dialog requests, in the order they were made.
+    // Popup menus shown and file dialog requests, in the order they were made.
+    std::vector<std::vector<PopupMenuItem>> popup_menus;
     std::vector<FileDialogRequest> dialog_requests;
+    // Forgets what was received and asked; scripts stay.
+    void clear();
+    // Keeps nothing (the quiet default of a program without a window).
+    bool recording = true;
 
     // Values answered by the screens that have no script
     int pbem_passwords_answer = 1;
     int opponent_password_answer = 1;
     int end_pbem_turn_answer = 0;
     int confirm_end_turn_answer = 1;
-    int hex_on_screen_answer = 0;
 
-    void present_rect(int x, int y, int width, int height) override;
-    void present_back_buffer() override;
-    void redraw_screen() override;
-    void redraw_hex(int x, int y, int defer, int redraw_3d_units) override;
-    void redraw_hex_and_neighbours(int x, int y, int defer) override;
-    void redraw_microview_hex(int x, int y, int defer) override;
-    void draw_map_hexes(int filter) override;
-    void refresh_map_view(int filter) override;
-    int is_hex_on_screen(int x, int y, int fully) override;
-    void centre_view_on_hex(int x, int y) override;
-    void set_view_centre(int x, int y) override;
-    void set_microview_centre(int x, int y) override;
-    void refresh_microview() override;
-    void draw_unit_panel(int unit) override;
-    void refresh_unit_panel() override;
-    void refresh_unit_panel_for(int unit) override;
-    void refresh_status_lines() override;
-    void show_message_line(const char* text, int defer) override;
-    void show_help_line(const char* text, int defer) override;
-    void draw_message_line(const char* text, int defer) override;
-    void draw_help_line(const char* text, int defer) override;
-    void draw_text_centred(int style, const char* text, int centre_x, int y, int defer) override;
-    void draw_panel(int x, int y, int w, int h, int style, int defer) override;
-    void copy_bitmap_to_back_buffer(int x, int y, int w, int h, const char* bitmap, int src_x, int src_y,
-                                    int defer) override;
-    void load_terrain_tiles() override;
-    void load_unit_icon_sets(int all) override;
-    void rebuild_3d_icon_resources() override;
-    void set_main_window_title() override;
-    void set_window_title(const char* text) override;
-    void redraw_formation_change(int old_force, int new_force, int old_formation, int new_formation) override;
-    void redraw_force_editor_panels() override;
-    void show_attack_route_of(int unit) override;
-    void animate_explosion_at_hex(int x, int y, const char* sound_name) override;
+    void notify(const Notification& n) override;
 
-    int show_message_box(const char* title, const char* text, const char* button1, const char* button2,
-                         const char* button3, const char* button4) override;
-    int prompt_for_number(const char* title, const char* prompt, int initial, int min, int max) override;
-    std::string prompt_for_text(const char* title, const char* prompt, const char* initial, int max_length) override;
-    void open_dialog_box(const char* title, int& x, int& y, int& w, int& h) override;
-    void show_please_wait_box(int framed) override;
+    int show_message_box(const std::string& title, const std::string& text, const std::string& button1,
+                         const std::string& button2, const std::string& button3, const std::string& button4) override;
+    int prompt_for_number(const std::string& title, const std::string& prompt, int initial, int min, int max) override;
+    std::string prompt_for_text(const std::string& title, const std::string& prompt, const std::string& initial,
+                                int max_length) override;
     int confirm_end_turn() override;
-    void set_busy_cursor(int on) override;
-    void wait_for_mouse_release() override;
-
     std::string choose_open_file(const FileDialogRequest& request) override;
     std::string choose_save_file(const FileDialogRequest& request) override;
-
-    void play_sound(const char* name, int no_stop) override;
-    void post_user_message(int offset) override;
-    void post_command(int command) override;
-
     int choose_order_from_popup(int unit, int kind, int x, int y) override;
     int show_popup_menu(const std::vector<PopupMenuItem>& items) override;
-    void show_combat_planning_dialog(int unit, int x, int y) override;
-    void add_combat_message(const char* text) override;
-    void clear_combat_messages() override;
-    void show_full_combat_report(const char* title) override;
-    void clear_battle_losses() override;
-    void add_battle_loss(int force, int equipment_type, int count, int column) override;
     std::string choose_new_game_scenario() override;
     int ask_pbem_passwords(int kind) override;
     int confirm_opponent_pbem_password() override;
@@ -136,11 +120,16 @@ public:
     void show_news_summary() override;
     void show_end_of_scenario() override;
     void show_events_editor() override;
-
-    void fatal_exit(const char* title, const char* text, int code) override;
+    void show_combat_planning_dialog(int unit, int x, int y) override;
+    void show_full_combat_report(const std::string& title) override;
+    void fatal_exit(const std::string& title, const std::string& text, int code) override;
 
 private:
-    void record(std::string line) { calls.push_back(std::move(line)); }
+    void ask(std::string line)
+    {
+        if (recording)
+            asked.push_back(std::move(line));
+    }
     [[noreturn]] void unscripted(const std::string& what);
 
     bool strict_;
@@ -151,3 +140,20 @@ private:
     std::deque<std::string> save_paths_;
     std::deque<int> popups_;
 };
+
+// Installs both halves (nullptr = the quiet defaults).
+void install_services(HeadlessServices* s);
+
+// Readable notifications in test failure messages.
+template <class T, class V>
+struct is_alternative_of;
+template <class T, class... A>
+struct is_alternative_of<T, std::variant<A...>> : std::bool_constant<(std::is_same_v<T, A> || ...)> {
+};
+
+template <class T>
+requires is_alternative_of<T, Notification>::value std::ostream& operator<<(std::ostream& os, const T& n)
+{
+    return os << describe(Notification(n));
+}
+inline std::ostream& operator<<(std::ostream& os, const Notification& n) { return os << describe(n); }

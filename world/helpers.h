@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 struct World;
 
@@ -66,16 +67,78 @@ int ceil_sqrt(int n);
 // The runtime random generator: the classic C runtime linear congruential
 // generator (draws 0..32767), identical on every platform.
 // ---------------------------------------------------------------------------
+// The place of a call: the builtins, as default arguments, name the caller.
+struct draw_site {
+    const char* function;
+    const char* file;
+    uint32_t line;
+
+    static constexpr draw_site here(const char* function = __builtin_FUNCTION(), const char* file = __builtin_FILE(),
+                                    uint32_t line = __builtin_LINE())
+    {
+        return {function, file, line};
+    }
+};
+
+// One draw as a trace keeps it: the calling function and line, the range asked
+// (0..32767 for a raw draw) and the value answered.
+struct random_draw {
+    const char* function;
+    const char* file;
+    uint32_t line;
+    int lo;
+    int hi;
+    int value;
+};
+using random_draw_script = std::function<int(int lo, int hi, const draw_site& site)>;
+
 struct runtime_random_state {
     uint32_t state = 1;
     uint64_t draws = 0;           // every draw counts, for tests
     std::function<int()> source;  // tests may replace the generator
+    // Tests and tools: every draw is appended here while it is set.
+    std::vector<random_draw>* trace = nullptr;
+    // Tests: answers every draw itself, given the range asked (scripted draws).
+    random_draw_script script;
 };
 runtime_random_state& runtime_random();
 void seed_runtime_random(uint32_t seed);
-int draw_random();  // 0..32767, one draw
-int random_in_range(int lo, int hi);
+
+// The generator's position, to put back after work that must not draw for the game
+// (a refused load, a check, a staging world).
+struct runtime_random_position {
+    uint32_t state;
+    uint64_t draws;
+    bool operator==(const runtime_random_position&) const = default;
+};
+runtime_random_position save_runtime_random();
+void restore_runtime_random(const runtime_random_position& p);
+
+// Puts the generator back when it goes out of scope, unless kept.
+class runtime_random_guard {
+public:
+    runtime_random_guard() : saved_(save_runtime_random()) {}
+    ~runtime_random_guard()
+    {
+        if (!kept_)
+            restore_runtime_random(saved_);
+    }
+    runtime_random_guard(const runtime_random_guard&) = delete;
+    runtime_random_guard& operator=(const runtime_random_guard&) = delete;
+    void keep() { kept_ = true; }
+
+private:
+    runtime_random_position saved_;
+    bool kept_ = false;
+};
+int draw_random(draw_site site = draw_site::here());  // 0..32767, one draw
+int random_in_range(int lo, int hi, draw_site site = draw_site::here());
 int roll_bell_percent();
+
+// The cosmetic generator, apart from the game's: for what is picked at random only
+// for show (sound variants, animation). Nothing that changes the game reads it.
+void seed_cosmetic_random(uint32_t seed);
+int cosmetic_random_in_range(int lo, int hi);  // lo..hi; hi without a draw when lo >= hi
 
 // ---------------------------------------------------------------------------
 // Stopwatches over the millisecond tick counter (wraps at 2^32)

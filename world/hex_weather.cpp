@@ -29,7 +29,7 @@ int get_weather_zone_of_row(const World& w, int row)
 
 int get_hex_weather_zone(const World& w, int x, int y)
 {
-    if (host().program_mode != PROGRAM_MODE_GAME)
+    if (game_settings().program_mode != PROGRAM_MODE_GAME)
         return get_weather_zone_of_row(w, y);
     int row = clamp_int(y + query_row_jitter(x, y, w.calendar.current_turn), 0, w.map_max_y);
     return get_weather_zone_of_row(w, row);
@@ -37,7 +37,7 @@ int get_hex_weather_zone(const World& w, int x, int y)
 
 int draw_hex_weather_zone(const World& w, int /*x*/, int y)
 {
-    if (host().program_mode != PROGRAM_MODE_GAME)
+    if (game_settings().program_mode != PROGRAM_MODE_GAME)
         return get_weather_zone_of_row(w, y);
     int row = clamp_int(y + random_in_range(0, 6) - 3, 0, w.map_max_y);
     return get_weather_zone_of_row(w, row);
@@ -86,7 +86,7 @@ int get_hex_temperature_bits(const World& w, int x, int y)
 int is_hex_observed_by(const World& w, int x, int y, int force)
 {
     const hex_cell* c = cell_at(w, x, y);
-    if (host().program_mode != PROGRAM_MODE_GAME || w.game_over || !c)
+    if (game_settings().program_mode != PROGRAM_MODE_GAME || w.game_over || !c)
         return 1;
     if (force == 0)
         return (c->visibility & (HEX_UNITS_SEEN_F1 | HEX_IN_VIEW_F1)) != 0;
@@ -98,7 +98,7 @@ int is_hex_observed_by(const World& w, int x, int y, int force)
 int is_hex_spotted_by(const World& w, int x, int y, int force)
 {
     const hex_cell* c = cell_at(w, x, y);
-    if (host().program_mode != PROGRAM_MODE_GAME || w.game_over || !w.game_options[OPTION_FOG_OF_WAR] || !c)
+    if (game_settings().program_mode != PROGRAM_MODE_GAME || w.game_over || !w.game_options[OPTION_FOG_OF_WAR] || !c)
         return 1;
     if (force == 0)
         return (c->visibility & HEX_UNITS_SEEN_F1) != 0;

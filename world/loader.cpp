@@ -8,6 +8,7 @@
 #include "world/blocks.h"
 #include "world/events.h"
 #include "world/geometry.h"
+#include "world/helpers.h"
 #include "world/oob.h"
 #include "world/reset.h"
 #include "world/scenario_file.h"
@@ -184,7 +185,7 @@ std::string choose_scenario_file(int kind)
 {
     std::string path;
     if (kind == SCENARIO_KIND_NEW_GAME) {
-        path = services().choose_new_game_scenario();
+        path = decisions().choose_new_game_scenario();
     } else {
         scenario_file_name().assign("");
         FileDialogRequest r;
@@ -195,11 +196,11 @@ std::string choose_scenario_file(int kind)
         } else {
             r = {"Scenario Files", "*.SCE", "SCENARIOS", "Open Scenario", "SCE", "", "", ""};
         }
-        path = services().choose_open_file(r);
+        path = decisions().choose_open_file(r);
     }
     if (!path.empty())
         remember_scenario_file_name(path);
-    services().set_busy_cursor(1);
+    notify(BusyCursor{1});
     return path;
 }
 
@@ -374,13 +375,13 @@ struct view_state {
 
 view_state save_view()
 {
-    const HostSettings& h = host();
+    const ViewSettings& h = view_settings();
     return {{h.scroll_limit_x, h.scroll_limit_y}, {h.view_origin[0], h.view_origin[1]}, h.oob_list_top};
 }
 
 void restore_view(const view_state& v)
 {
-    HostSettings& h = host();
+    ViewSettings& h = view_settings();
     h.scroll_limit_x = v.scroll_limit[0];
     h.scroll_limit_y = v.scroll_limit[1];
     h.view_origin[0] = v.view_origin[0];
@@ -392,7 +393,7 @@ void start_view(World& w)
 {
     set_map_size(w, w.map_max_x, w.map_max_y);
     // The middle of the scroll range; a map smaller than the view starts at 0.
-    HostSettings& h = host();
+    ViewSettings& h = view_settings();
     h.view_origin[0] = max_int(h.scroll_limit_x, 0) / 2;
     h.view_origin[1] = max_int(h.scroll_limit_y, 0) / 2;
 }
@@ -438,33 +439,38 @@ int load_scenario_path(World& w, const std::string& path, int kind)
     int32_t computer_player = w.computer_player;
     if (!probe_scenario_file(path)) {
         if (!path.empty())
-            services().show_message_box("NOT LOADABLE", "This version of|VORL can not load|this scenario.", "Continue",
-                                        "", "", "");
-        services().show_message_line("", 0);
-        services().set_busy_cursor(0);
+            decisions().show_message_box("NOT LOADABLE", "This version of|VORL can not load|this scenario.", "Continue",
+                                         "", "", "");
+        notify(ShowMessageLine{"", 0});
+        notify(BusyCursor{0});
         w.computer_player = computer_player;
         return 0;
     }
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
-        services().set_busy_cursor(0);
+        notify(BusyCursor{0});
         w.computer_player = computer_player;
         return 0;
     }
 
-    // The file is read into a second world; the live one changes only on commit.
+    // The file is read into a second world; the live one changes only on commit, and
+    // the game generator keeps the draws of the staging reset only then.
+    runtime_random_guard random_guard;
     std::unique_ptr<World> staging = make_world();
     World& s = *staging;
     std::memcpy(static_cast<void*>(&s), &w, LOADED_BYTES);
     const view_state view = save_view();
-    reset_scenario(s);
-    services().set_busy_cursor(1);
+    {
+        NotificationMute staging_mute;
+        reset_scenario(s);
+    }
+    notify(BusyCursor{1});
 
     auto refuse = [&] {
         std::fclose(file);
         restore_view(view);
-        services().set_busy_cursor(0);
-        services().set_main_window_title();
+        notify(BusyCursor{0});
+        notify(MainWindowTitle{});
         return 0;
     };
     if (!read_exact_bytes(file, &s.header, sizeof s.header))
@@ -502,48 +508,51 @@ int load_scenario_path(World& w, const std::string& path, int kind)
     fix_rail_bytes(s);
     s.undo_available = 0;
 
-    if (!ok && services().show_message_box("CAUTION", "Attempt to|update old|scenario?", "Yes", "No", "", "") != 1) {
+    if (!ok && decisions().show_message_box("CAUTION", "Attempt to|update old|scenario?", "Yes", "No", "", "") != 1) {
         restore_view(view);
-        services().set_busy_cursor(0);
-        services().set_main_window_title();
+        notify(BusyCursor{0});
+        notify(MainWindowTitle{});
         return 0;
     }
 
     exchange_worlds(w, s);  // s now holds the previous world
+    const int32_t undo_before = w.undo_available, unsaved_before = w.unsaved_changes;
     w.undo_available = 0;
     w.unsaved_changes = 0;
     start_view(w);
     report_load_repairs(repairs);
 
-    int mode = host().program_mode;
+    int mode = game_settings().program_mode;
     bool in_game = mode == PROGRAM_MODE_GAME || mode == PROGRAM_MODE_START_SCREEN;
     if (in_game && kind == SCENARIO_KIND_NEW_GAME)
         w.current_force = 1 - w.header.first_force;
     if (w.session.is_pbem)
         kind = SCENARIO_KIND_PBEM;
-    if (!services().ask_pbem_passwords(kind)) {
+    if (!decisions().ask_pbem_passwords(kind)) {
         // A refused password must not leave the opponent's game in memory.
         exchange_worlds(w, s);
-        w.undo_available = 0;
+        w.undo_available = undo_before;
+        w.unsaved_changes = unsaved_before;
         restore_view(view);
-        services().set_busy_cursor(0);
-        services().set_main_window_title();
+        notify(BusyCursor{0});
+        notify(MainWindowTitle{});
         return 0;
     }
-    services().set_main_window_title();
-    services().rebuild_3d_icon_resources();
+    random_guard.keep();
+    notify(MainWindowTitle{});
+    notify(Rebuild3dIconResources{});
     if (!in_game) {
         purge_formation_slots(w);
     } else {
-        services().load_terrain_tiles();
-        services().load_unit_icon_sets(0);
+        notify(LoadTerrainTiles{});
+        notify(LoadUnitIconSets{0});
     }
     return 1;
 }
 
 int load_scenario_file(World& w, int kind)
 {
-    services().set_busy_cursor(1);
+    notify(BusyCursor{1});
     int32_t computer_player = w.computer_player;
     std::string path = choose_scenario_file(kind);
     int result = load_scenario_path(w, path, kind);

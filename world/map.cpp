@@ -95,7 +95,7 @@ void play_map_sound(const World& w, const char* name)
 {
     // The computer's own force plays its bridges and rail silently.
     if (!is_force_computer_controlled(w, w.current_force))
-        services().play_sound(name, 0);
+        notify(PlaySound{name, 0});
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ std::string choose_file(bool save, file_name_text& remembered, std::string_view 
     r.title = title;
     r.default_extension = pattern + 2;
     r.proposed_name = std::string(proposed);
-    std::string path = save ? services().choose_save_file(r) : services().choose_open_file(r);
+    std::string path = save ? decisions().choose_save_file(r) : decisions().choose_open_file(r);
     if (!path.empty())
         remembered.assign(file_name_of(path));
     return path;
@@ -80,7 +80,7 @@ int open_map_file(World& w)
     int32_t version = 0, width = 0, height = 0;
     bool header = read_i32(f.get(), version) && read_i32(f.get(), width) && read_i32(f.get(), height);
     if (!header || width != MAP_FILE_EXTENT || height != MAP_FILE_EXTENT) {
-        services().show_message_box("Map Size", "This map file|is the wrong|size.", "Continue", "", "", "");
+        decisions().show_message_box("Map Size", "This map file|is the wrong|size.", "Continue", "", "", "");
         return 0;
     }
     if (version < 30)
@@ -108,22 +108,22 @@ int open_map_file(World& w)
     }
     set_map_size(w, max_x, max_y);
     // The view stays inside the new scroll range.
-    HostSettings& h = host();
+    ViewSettings& h = view_settings();
     h.view_origin[0] = clamp_int(h.view_origin[0], 0, h.scroll_limit_x);
     h.view_origin[1] = clamp_int(h.view_origin[1], 0, h.scroll_limit_y);
     report_load_repairs(repairs);
 
-    if (!host().debug_flag) {
+    if (!game_settings().debug_flag) {
         remove_all_units_of_force(w, 0, 0);
         remove_all_units_of_force(w, 1, 0);
         for (int x = 0; x <= w.map_max_x; ++x)
             for (int y = 0; y <= w.map_max_y; ++y)
                 w.map_hexes[hex_index(x, y)].objective_value = 0;
     } else {
-        services().show_message_box("CAUTION", "Vantrosk,|check your|deployments.", "Continue", "", "", "");
+        decisions().show_message_box("CAUTION", "Vantrosk,|check your|deployments.", "Continue", "", "", "");
     }
-    services().redraw_screen();
-    services().present_back_buffer();
+    notify(RedrawScreen{});
+    notify(PresentBackBuffer{});
     return 1;
 }
 
@@ -152,7 +152,7 @@ int open_oob_file(World& w)
         return 0;
     int32_t version = 0, count = 0;
     if (!read_i32(f.get(), version) || !read_i32(f.get(), count) || count != OOB_FILE_UNIT_COUNT) {
-        services().show_message_box("OOB Size", "This OOB file|is the wrong|size.", "Continue", "", "", "");
+        decisions().show_message_box("OOB Size", "This OOB file|is the wrong|size.", "Continue", "", "", "");
         return 0;
     }
     auto staged = std::make_unique<oob_tables>();
@@ -188,15 +188,15 @@ int open_oob_file(World& w)
     w.current_formation = 0;
     purge_formation_slots(w);
 
-    int mode = host().program_mode;
+    int mode = game_settings().program_mode;
     if (mode == PROGRAM_MODE_FORCE_EDITOR) {
-        services().redraw_force_editor_panels();
+        notify(RedrawForceEditorPanels{});
     } else if (mode == PROGRAM_MODE_DEPLOYMENT && !is_order_of_battle_complete(w, 0)) {
-        services().post_command(COMMAND_FORCES_EDITOR);
+        notify(PostCommand{COMMAND_FORCES_EDITOR});
         return 1;
     }
-    services().redraw_screen();
-    services().present_back_buffer();
+    notify(RedrawScreen{});
+    notify(PresentBackBuffer{});
     return 1;
 }
 

@@ -124,7 +124,7 @@ int get_unit_movement_allowance(const World& w, int unit, int mode)
 {
     if (!is_unit_alive(w, unit, 0))
         return 0;
-    if (host().program_mode != PROGRAM_MODE_GAME)
+    if (game_settings().program_mode != PROGRAM_MODE_GAME)
         mode = 0;
     const unit_record& u = w.units[unit];
     if (mode == 2)

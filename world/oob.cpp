@@ -57,7 +57,7 @@ void reset_order_of_battle(World& w)
     w.current_formation = 0;
     w.current_force = 0;
     w.panel_unit = NO_UNIT;
-    host().oob_list_top = 0;
+    view_settings().oob_list_top = 0;
     for (int force = 0; force < FORCE_COUNT; ++force) {
         force_record& f = w.forces[force];
         set_field_text(f.name, format_text("%s Force", format_ordinal(force + 1).c_str()));
@@ -317,14 +317,17 @@ void open_formation_slot_after(World& w, int unit)
         int j = 0;
         while (slots[j] != unit)
             ++j;
-        if (j < FORMATION_UNIT_SLOTS - 1) {
+        const bool shifted = j < FORMATION_UNIT_SLOTS - 1;
+        if (shifted) {
             for (int s = FORMATION_UNIT_SLOTS - 1; s > j + 1; --s)
                 slots[s] = slots[s - 1];
             slots[j + 1] = unit;
-            for (int s = j + 1; s < FORMATION_UNIT_SLOTS; ++s)
-                if (s == j + 1 || (slots[s] > unit && is_unit_defined(w, slots[s])))
-                    bump(slots[s]);
+            bump(slots[j + 1]);
         }
+        // Slots need not be in ascending order: every other slot naming a record that moves follows it.
+        for (int s = 0; s < FORMATION_UNIT_SLOTS; ++s)
+            if (!(shifted && s == j + 1) && slots[s] > unit && is_unit_defined(w, slots[s]))
+                bump(slots[s]);
     }
     for (int n = 0; n < FORMATIONS_PER_FORCE; ++n) {
         if (n == k)

@@ -47,7 +47,7 @@ int set_hex_owner(World& w, int x, int y, int force)
         return 0;
     c->conditions ^= HEX_OWNER_FORCE2;
     decay_hex_entrenchment(w, x, y);
-    if (host().program_mode != PROGRAM_MODE_GAME)
+    if (game_settings().program_mode != PROGRAM_MODE_GAME)
         return 1;
     if (c->terrain(TERRAIN_RAIL)) {
         int r = random_in_range(1, 100);
@@ -130,7 +130,7 @@ int is_objective_hex(const World& w, int x, int y)
 {
     if (!cell_at(w, x, y))
         return 0;
-    int mode = host().program_mode;
+    int mode = game_settings().program_mode;
     if (mode == PROGRAM_MODE_GAME)
         return get_hex_objective_value(w, x, y) != 0;
     if (mode == PROGRAM_MODE_DEPLOYMENT) {
@@ -225,7 +225,7 @@ int show_objective_menu(const World& w, int force, int n, int /*ignored*/)
         {"", 0, false},
         {"&Abort", 4, false},
     };
-    int choice = services().show_popup_menu(items);
+    int choice = decisions().show_popup_menu(items);
     return choice >= 0 && choice <= 4 ? choice : 0;
 }
 
@@ -235,7 +235,7 @@ int place_objective_at(World& w, int x, int y, int force, int n)
     if (!o)
         return 1;
     take_undo_snapshot(w);
-    services().set_busy_cursor(1);
+    notify(BusyCursor{1});
     int k = find_formation_objective_slot(w, x, y, force, n);
     hex_cell* c = cell_at(w, x, y);
     if (k == FORMATION_OBJECTIVES) {
@@ -258,19 +258,19 @@ int place_objective_at(World& w, int x, int y, int force, int n)
             break;
         case 2:
             insert_objective_slot(w, force, n, k);
-            services().refresh_map_view(MAP_FILTER_ALL);
+            notify(RefreshMapView{MAP_FILTER_ALL});
             break;
         case 3:
             compact_objectives(w, force, n);
-            services().refresh_map_view(MAP_FILTER_ALL);
+            notify(RefreshMapView{MAP_FILTER_ALL});
             break;
         default: break;
         }
     }
-    services().redraw_hex(x, y, 0, 0);
-    services().refresh_microview();
-    services().refresh_status_lines();
-    services().set_busy_cursor(0);
+    notify(RedrawHex{x, y, 0, 0});
+    notify(RefreshMicroview{});
+    notify(RefreshStatusLines{});
+    notify(BusyCursor{0});
     return 1;
 }
 
@@ -280,11 +280,11 @@ int edit_objective_value_at(World& w, int x, int y)
     find_objective_holder(w, x, y, force, n, slot);
     hex_cell* c = cell_at(w, x, y);
     if (slot == FORMATION_OBJECTIVES || !c) {
-        services().show_message_box("No Objective", "There is no|objective at that|location.", "Continue", "", "", "");
+        decisions().show_message_box("No Objective", "There is no|objective at that|location.", "Continue", "", "", "");
         return 1;
     }
-    int value = services().prompt_for_number("Objective Value", "Please enter a new objective value (0,99).",
-                                             c->objective_value, 0, 99);
+    int value = decisions().prompt_for_number("Objective Value", "Please enter a new objective value (0,99).",
+                                              c->objective_value, 0, 99);
     c->objective_value = uint8_t(clamp_int(value, 0, 99));
     for (int f = 0; f < FORCE_COUNT; ++f)
         for (int i = 0; i < FORMATIONS_PER_FORCE; ++i) {
@@ -307,6 +307,6 @@ int toggle_reentry_point(World& w, int x, int y)
         p[0] = x;
         p[1] = y;
     }
-    services().refresh_map_view(MAP_FILTER_ALL);
+    notify(RefreshMapView{MAP_FILTER_ALL});
     return 1;
 }

@@ -28,10 +28,41 @@ int decode_coordinate(const playback_entry& e, uint8_t low, int slot)
     bool real = flags & (COORD_REAL_231 << slot);
     if (low == PLAYBACK_NO_HEX && !high && !real)
         return NO_LOCATION;
-    return low + (high ? 256 : 0);
+    // Damaged flags may add 256 to a low byte that then lies past the map.
+    int value = low + (high ? 256 : 0);
+    return value < MAP_SIZE ? value : NO_LOCATION;
+}
+
+uint8_t* coordinate_byte(playback_entry& e, int slot)
+{
+    uint8_t* bytes[] = {&e.from_x, &e.from_y, &e.to_x, &e.to_y};
+    return bytes[slot];
 }
 
 }  // namespace
+
+int normalize_playback_entry(playback_entry& e)
+{
+    int changed = 0;
+    uint8_t& flags = e.padding0[0];
+    for (int slot = 0; slot < 4; ++slot) {
+        uint8_t& low = *coordinate_byte(e, slot);
+        const uint8_t high = uint8_t(COORD_HIGH << slot);
+        const uint8_t real = uint8_t(COORD_REAL_231 << slot);
+        uint8_t before_low = low;
+        uint8_t before_flags = flags;
+        if ((flags & high) && low + 256 >= MAP_SIZE) {
+            // Decodes as no hex: store it the way the recorder writes no hex.
+            low = PLAYBACK_NO_HEX;
+            flags = uint8_t(flags & ~(high | real));
+        } else if ((flags & real) && (low != PLAYBACK_NO_HEX || (flags & high))) {
+            flags = uint8_t(flags & ~real);
+        }
+        if (low != before_low || flags != before_flags)
+            ++changed;
+    }
+    return changed;
+}
 
 void record_playback_event(World& w, int type, uint32_t unit, int from_visibility, int from_x, int from_y,
                            int to_visibility, int to_x, int to_y, int sound, uint32_t other_unit)

@@ -33,8 +33,14 @@ void record_playback_event(World& w, int type, uint32_t unit, int from_visibilit
 // Opens the record for the turn of `current_force`.
 void start_playback_turn(World& w);
 
-// The hexes of an entry: 0..299, or 999 for no hex.
+// The hexes of an entry: 0..299, or 999 for no hex (also for damaged flags that
+// would place it past the map).
 int playback_from_x(const playback_entry& e);
 int playback_from_y(const playback_entry& e);
 int playback_to_x(const playback_entry& e);
 int playback_to_y(const playback_entry& e);
+
+// Rewrites the coordinate flags of an entry as the recorder writes them: a flag that
+// would place a hex past the map makes it no hex, a flag that means nothing is
+// cleared. Each hex is decoded as before. Answers the coordinates changed.
+int normalize_playback_entry(playback_entry& e);

@@ -5,7 +5,9 @@
 
 #include "world/events.h"
 #include "world/geometry.h"
+#include "world/invariants.h"
 #include "world/oob.h"
+#include "world/playback.h"
 #include "world/services.h"
 
 namespace {
@@ -38,6 +40,10 @@ void bound(uint32_t& v, uint32_t hi, uint32_t fallback, int& counter)
 }
 
 bool in_map_array(int x, int y) { return x >= 0 && x < MAP_SIZE && y >= 0 && y < MAP_SIZE; }
+bool in_range_int(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+// Far beyond what margin shifts give a site, small enough for distance arithmetic.
+inline constexpr int EVENT_SITE_LIMIT = 1000000;
 
 // A hex reference is 999 (none) or a cell of the map arrays.
 void bound_hex(int32_t& x, int32_t& y, int& counter)
@@ -63,51 +69,98 @@ void sanitize_units(World& w, load_repairs& r)
         bound(unit.icon, COLOUR_SET_COUNT * 128 - 1, uint32_t(u / UNITS_PER_FORCE * 640 + 10), r.entries);
         bound(unit.size, 0, 8, 0, r.entries);
         bound(unit.status, UNIT_STATUS_COUNT - 1, UNIT_STATUS_NOT_DEPLOYED, r.entries);
-        // A reinforcement released by an event names the event.
+        // A reinforcement released by an event names the event, or none.
         if (unit.status == UNIT_STATUS_ENTRY_EVENT)
-            bound(unit.entry_turn, 0, EVENT_COUNT - 1, NO_EVENT, r.links);
+            bound(unit.entry_turn, 0, NO_EVENT, NO_EVENT, r.links);
         bound(unit.emphasis, LOSS_EMPHASIS_IGNORE, LOSS_EMPHASIS_LIMIT, r.entries);
         bound_hex(unit.x, unit.y, r.entries);
         bound_hex(unit.target_x, unit.target_y, r.entries);
         bound(unit.next_in_hex, 0, NO_UNIT, NO_UNIT, r.links);
-        bound(unit.parent, 0, MAX_UNITS - 1, u, r.links);
+        // A sub-unit's parent belongs to its own force.
+        const int force_base = u / UNITS_PER_FORCE * UNITS_PER_FORCE;
+        bound(unit.parent, force_base, force_base + UNITS_PER_FORCE - 1, u, r.links);
+        if (is_unit_alive(w, u, 0)) {
+            bound(unit.supply, 0, UNIT_SUPPLY_MAX, clamp_int(unit.supply, 0, UNIT_SUPPLY_MAX), r.counts);
+            bound(unit.readiness, 0, PERCENT_MAX, clamp_int(unit.readiness, 0, PERCENT_MAX), r.counts);
+            bound(unit.proficiency, 0, PERCENT_MAX, clamp_int(unit.proficiency, 0, PERCENT_MAX), r.counts);
+        }
     }
 }
 
-// Every stack top names a unit or is empty; every stack is a simple chain of units
-// that stand in its hex; units in no stack have no link.
+// A unit that may stand in a chain of the hex: alive there, and not in a status that
+// takes a unit off the map.
+bool may_stand_in(const World& w, int u, int x, int y)
+{
+    const unit_record& unit = w.units[u];
+    return unit.x == x && unit.y == y && is_unit_alive(w, u, 1) && unit.status != UNIT_STATUS_WITHDRAWN &&
+           unit.status != UNIT_STATUS_ELIMINATED && unit.status != UNIT_STATUS_DIVIDED;
+}
+
+// Every chain keeps, in its order, the first 9 units that may stand in its hex, each
+// unit in one chain only. A living unit of the map left outside every chain goes
+// back to the bottom of its hex's chain when stacking allows it (room and no enemy
+// there); otherwise it leaves the map as the location repair takes it off. Units in
+// no chain have no link.
 void sanitize_stacks(World& w, load_repairs& r)
 {
-    std::vector<uint8_t> reached(MAX_UNITS, 0);
+    std::vector<uint8_t> walked(MAX_UNITS, 0), kept(MAX_UNITS, 0);
     for (int x = 0; x < MAP_SIZE; ++x)
         for (int y = 0; y < MAP_SIZE; ++y) {
             int16_t& top = w.hex_stack_top[hex_index(x, y)];
-            if (top != NO_UNIT && (top < 0 || top >= MAX_UNITS)) {
-                top = NO_UNIT;
-                ++r.links;
-            }
-            int32_t* link = nullptr;
-            int u = top;
-            while (u != NO_UNIT) {
-                unit_record& unit = w.units[u];
-                if (reached[std::size_t(u)] || unit.x != x || unit.y != y) {
-                    if (link)
-                        *link = NO_UNIT;
-                    else
-                        top = NO_UNIT;
-                    ++r.links;
+            int chain[STACK_WALK_LIMIT];
+            int n = 0;
+            bool changed = false;
+            for (int u = top; u != NO_UNIT; u = w.units[u].next_in_hex) {
+                if (u < 0 || u >= MAX_UNITS || walked[std::size_t(u)]) {
+                    changed = true;  // a bad link, a cycle or a unit of another chain ends it
                     break;
                 }
-                reached[std::size_t(u)] = 1;
-                link = &unit.next_in_hex;
-                u = unit.next_in_hex;
+                walked[std::size_t(u)] = 1;
+                if (n < STACK_WALK_LIMIT && may_stand_in(w, u, x, y))
+                    chain[n++] = u;
+                else
+                    changed = true;
             }
-        }
-    for (int u = 0; u < MAX_UNITS; ++u)
-        if (!reached[std::size_t(u)] && w.units[u].next_in_hex != NO_UNIT) {
-            w.units[u].next_in_hex = NO_UNIT;
+            if (!changed)
+                continue;
             ++r.links;
+            top = int16_t(n ? chain[0] : NO_UNIT);
+            for (int i = 0; i < n; ++i)
+                w.units[chain[i]].next_in_hex = i + 1 < n ? chain[i + 1] : NO_UNIT;
         }
+    for (int16_t top : w.hex_stack_top)
+        for (int u = top, i = 0; u != NO_UNIT && i < STACK_WALK_LIMIT; u = w.units[u].next_in_hex, ++i)
+            kept[std::size_t(u)] = 1;
+
+    for (int u = 0; u < MAX_UNITS; ++u) {
+        if (kept[std::size_t(u)])
+            continue;
+        unit_record& unit = w.units[u];
+        if (!is_unit_alive(w, u, 1)) {
+            if (unit.next_in_hex != NO_UNIT) {
+                unit.next_in_hex = NO_UNIT;
+                ++r.links;
+            }
+            continue;
+        }
+        ++r.links;
+        unit.next_in_hex = NO_UNIT;
+        int16_t& top = w.hex_stack_top[hex_index(unit.x, unit.y)];
+        int last = NO_UNIT, count = 0;
+        for (int v = top; v != NO_UNIT; v = w.units[v].next_in_hex, ++count)
+            last = v;
+        bool room = count < STACK_WALK_LIMIT && (top == NO_UNIT || top / UNITS_PER_FORCE == u / UNITS_PER_FORCE);
+        if (room && may_stand_in(w, u, unit.x, unit.y)) {
+            if (last == NO_UNIT)
+                top = int16_t(u);
+            else
+                w.units[last].next_in_hex = u;
+            kept[std::size_t(u)] = 1;
+        } else {
+            unit.x = NO_LOCATION;
+            unit.status = UNIT_STATUS_NOT_DEPLOYED;
+        }
+    }
 }
 
 void sanitize_formations(World& w, load_repairs& r)
@@ -115,8 +168,11 @@ void sanitize_formations(World& w, load_repairs& r)
     for (auto& force : w.formations)
         for (formation_record& f : force) {
             terminate(f.name, r);
+            // A slot names a unit of the formation's own force, or none.
+            const int base = int(&force - w.formations) * UNITS_PER_FORCE;
             for (int32_t& slot : f.units)
-                bound(slot, 0, NO_UNIT, NO_UNIT, r.links);
+                if (slot != NO_UNIT)
+                    bound(slot, base, base + UNITS_PER_FORCE - 1, NO_UNIT, r.links);
             bound(f.support_scope, SUPPORT_SCOPE_FREE, SUPPORT_SCOPE_INTERNAL, r.entries);
             bound(f.status, FORMATION_STATUS_IN_RESERVE, FORMATION_STATUS_NONE, r.entries);
             bound(f.orders, FORMATION_ORDERS_NONE, FORMATION_ORDERS_ATTACK, r.entries);
@@ -138,8 +194,9 @@ void sanitize_side_tables(World& w, load_repairs& r, bool game_state)
     bound(c.start_half, 0, 1, 0, r.counts);
     bound(c.start_day, 0, 30, 0, r.counts);
     bound(c.start_month, 0, 11, 8, r.counts);
-    bound(c.current_turn, 0, 999, 0, r.counts);
-    bound(c.last_turn, 0, 999, 999, r.counts);
+    // Scenario Variability may carry a game past turn 999.
+    bound(c.current_turn, 0, TURN_LIMIT, 0, r.counts);
+    bound(c.last_turn, 0, TURN_LIMIT, 999, r.counts);
 
     environment_block& e = w.environment;
     bound(e.hex_scale, 0, 6, 4, r.counts);
@@ -165,19 +222,27 @@ void sanitize_side_tables(World& w, load_repairs& r, bool game_state)
     for (int e = 0; e < EVENT_COUNT; ++e) {
         event_record& ev = w.events[e];
         bound(ev.trigger_event, 0, NO_EVENT, NO_EVENT, r.links);
+        bound(ev.state, EVENT_STATE_UNARMED, EVENT_STATE_CANCELLED, EVENT_STATE_UNARMED, r.entries);
         terminate(ev.news, r);
         if (!is_event_defined(w, e))
             continue;
-        // The value of these effects names a unit or an event.
+        // The value of these effects names a unit or an event (or none: a name the
+        // editor did not find), or sets a transport capacity.
         if (ev.effect == EVENT_EFFECT_WITHDRAW_UNIT || ev.effect == EVENT_EFFECT_WITHDRAW_ARMY)
-            bound(ev.value, 0, MAX_UNITS - 1, NO_UNIT, r.links);
+            bound(ev.value, 0, NO_UNIT, NO_UNIT, r.links);
         else if (ev.effect >= EVENT_EFFECT_ACTIVATE_EVENT && ev.effect <= EVENT_EFFECT_ENABLE_EVENT)
-            bound(ev.value, 0, EVENT_COUNT - 1, NO_EVENT, r.links);
+            bound(ev.value, 0, NO_EVENT, NO_EVENT, r.links);
+        else if (ev.effect >= EVENT_EFFECT_AIR_TRANSPORT1 && ev.effect <= EVENT_EFFECT_RAIL_TRANSPORT2)
+            bound(ev.value, 0, TRANSPORT_CAPACITY_MAX, clamp_int(ev.value, 0, TRANSPORT_CAPACITY_MAX), r.entries);
         // The site of the place triggers and the refugee effects is a hex.
         bool sited = ev.trigger == EVENT_TRIGGER_FORCE1_OCCUPIES || ev.trigger == EVENT_TRIGGER_FORCE2_OCCUPIES ||
                      ev.trigger == EVENT_TRIGGER_FORCE1_ATTACKS || ev.trigger == EVENT_TRIGGER_FORCE2_ATTACKS ||
                      ev.effect == EVENT_EFFECT_REFUGEES1 || ev.effect == EVENT_EFFECT_REFUGEES2;
-        if (sited && !in_map_array(ev.x, ev.y)) {
+        // A margin clip of the map editor moves sites past the map and leaves them
+        // there ("Please review the event list"): only a site far beyond any shift
+        // is damage.
+        if (sited && (!in_range_int(ev.x, -EVENT_SITE_LIMIT, EVENT_SITE_LIMIT) ||
+                      !in_range_int(ev.y, -EVENT_SITE_LIMIT, EVENT_SITE_LIMIT))) {
             ev.x = 0;
             ev.y = 0;
             ++r.entries;
@@ -201,10 +266,16 @@ void sanitize_side_tables(World& w, load_repairs& r, bool game_state)
         playback_entry& e = w.playback_record[i];
         bound(e.unit, NO_UNIT, NO_UNIT, r.links);
         bound(e.other_unit, NO_UNIT, NO_UNIT, r.links);
+        r.entries += normalize_playback_entry(e);
     }
     for (int f = 0; f < FORCE_COUNT; ++f) {
         bound_hex(w.reentry_point[f][0], w.reentry_point[f][1], r.entries);
         bound(w.icon_tint[f], 0, 3, f, r.entries);  // gray, olive, tan, yellow
+        for (transport_capacity* t : {&w.rail_transport[f], &w.air_transport[f], &w.sea_transport[f]}) {
+            bound(t->capacity, 0, TRANSPORT_CAPACITY_MAX, clamp_int(t->capacity, 0, TRANSPORT_CAPACITY_MAX), r.counts);
+            bound(t->available, 0, TRANSPORT_CAPACITY_MAX, clamp_int(t->available, 0, TRANSPORT_CAPACITY_MAX),
+                  r.counts);
+        }
     }
 
     scenario_header& h = w.header;
@@ -220,7 +291,7 @@ void sanitize_side_tables(World& w, load_repairs& r, bool game_state)
         return;
     bound(w.current_unit, 0, MAX_UNITS - 1, 0, r.counts);
     bound(w.panel_unit, 0, NO_UNIT, NO_UNIT, r.counts);
-    bound(w.current_formation, 0, FORMATIONS_PER_FORCE - 1, 0, r.counts);
+    bound(w.current_formation, 0, NO_FORMATION, NO_FORMATION, r.counts);
     bound(w.current_force, 0, 1, 0, r.counts);
     bound(w.first_force_this_turn, 0, 1, 0, r.counts);
     bound(w.computer_player, COMPUTER_FORCE1, COMPUTER_BOTH, COMPUTER_NEITHER, r.counts);
@@ -248,6 +319,9 @@ load_repairs sanitize_order_of_battle(World& w)
 load_repairs sanitize_loaded_world(World& w, bool game_state)
 {
     load_repairs r;
+    // The stacks are judged against the map bounds as set_map_size keeps them.
+    bound(w.map_max_x, 19, MAP_SIZE - 1, clamp_int(w.map_max_x, 19, MAP_SIZE - 1), r.counts);
+    bound(w.map_max_y, 19, MAP_SIZE - 1, clamp_int(w.map_max_y, 19, MAP_SIZE - 1), r.counts);
     sanitize_units(w, r);
     sanitize_stacks(w, r);
     sanitize_formations(w, r);
@@ -261,5 +335,5 @@ void report_load_repairs(const load_repairs& r)
         return;
     text132 text = format_text("Fixed %d links, %d entries,|%d counts and %d texts|that were not valid.", r.links,
                                r.entries, r.counts, r.texts);
-    services().show_message_box("REPAIRED", text.c_str(), "Continue", "", "", "");
+    decisions().show_message_box("REPAIRED", text.c_str(), "Continue", "", "", "");
 }

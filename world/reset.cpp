@@ -55,7 +55,7 @@ void reset_scenario(World& w)
     clear_news(w);
     reset_replacement_table(w);
 
-    std::string_view password = host().default_pbem_password;
+    std::string_view password = game_settings().default_pbem_password;
     if (password.size() > PBEM_PASSWORD_MAX_LENGTH)
         password = password.substr(0, PBEM_PASSWORD_MAX_LENGTH);
     for (int f = 0; f < FORCE_COUNT; ++f) {
@@ -77,7 +77,7 @@ void reset_scenario(World& w)
         w.nuclear_attacks[f][0] = 0;
         w.nuclear_attacks[f][1] = 0;
     }
-    services().set_window_title(PRODUCT_TITLE);
+    notify(WindowTitle{PRODUCT_TITLE});
 
     // A new scenario has nothing to save yet.
     w.unsaved_changes = 0;

@@ -31,7 +31,7 @@ void remember_scenario_file_name(std::string_view path) { scenario_file_name().a
 
 std::string game_file_path(std::string_view folder, std::string_view name)
 {
-    std::string path = host().game_directory.empty() ? std::string(".") : host().game_directory;
+    std::string path = game_settings().game_directory.empty() ? std::string(".") : game_settings().game_directory;
     if (path.back() != '/')
         path += '/';
     if (!folder.empty()) {
@@ -178,18 +178,18 @@ save_kind_settings settings_for(int kind)
 
 void show_write_error()
 {
-    services().show_message_box("WRITE ERROR", "Could not write|to file.", "Continue", "", "", "");
+    decisions().show_message_box("WRITE ERROR", "Could not write|to file.", "Continue", "", "", "");
 }
 
 }  // namespace
 
 int write_scenario_file(World& w, std::FILE* file, int kind)
 {
-    services().set_busy_cursor(1);
+    notify(BusyCursor{1});
     w.header.complete = (check_scenario_completeness(w) & COMPLETENESS_CRITICAL_MASK) ? 0 : 2;
     compact_all_objectives(w);
     int ok = write_items(w, file, kind);
-    services().set_busy_cursor(0);
+    notify(BusyCursor{0});
     return ok;
 }
 
@@ -221,13 +221,13 @@ int save_scenario_file_as(World& w, int kind)
     request.title = k.title;
     request.default_extension = k.extension + 1;
     request.proposed_name = std::string(proposed);
-    std::string path = services().choose_save_file(request);
+    std::string path = decisions().choose_save_file(request);
     if (path.empty()) {
-        services().show_message_line("Failed to get save file name.", 0);
+        notify(ShowMessageLine{"Failed to get save file name.", 0});
         return 0;
     }
     remember_scenario_file_name(path);
-    services().show_message_line("", 0);
+    notify(ShowMessageLine{"", 0});
 
     std::string tmp = path + ".tmp";
     std::FILE* file = std::fopen(tmp.c_str(), "wb");
@@ -238,7 +238,7 @@ int save_scenario_file_as(World& w, int kind)
     if (kind == SCENARIO_KIND_SCENARIO) {
         set_title_from_file_name(w);
         remember_scenario_file_name(path);
-        const HostSettings& h = host();
+        const GameSettings& h = game_settings();
         set_field_text(w.header.magic, h.publisher_magic_switch ? MAGIC_HUGE_PUBLISHER
                                        : h.author_magic_switch  ? MAGIC_HUGE_AUTHOR
                                                                 : MAGIC_HUGE);
@@ -254,9 +254,9 @@ int save_scenario_file_as(World& w, int kind)
     }
     w.unsaved_changes = 0;
     std::string title = std::string(PRODUCT_TITLE) + " - " + std::string(field_text(w.header.title));
-    if (host().program_mode != PROGRAM_MODE_MAP_EDITOR && w.session.play_mode == PLAY_MODE_PBEM)
+    if (game_settings().program_mode != PROGRAM_MODE_MAP_EDITOR && w.session.play_mode == PLAY_MODE_PBEM)
         title += " (PBEM)";
-    services().set_window_title(title.c_str());
+    notify(WindowTitle{title});
     return 1;
 }
 

@@ -1,26 +1,42 @@
 // The seam between the world, rules and opponent and everything with a window:
-// the settings the shell owns, and the display, sound, box, dialog and screen
-// services they call. The shell implements `Services`; tests and tools install
-// a headless implementation (world/headless_services.h).
+// the settings the shell owns, one-way notifications (redraws, sounds, lines,
+// titles) and the decisions only a player makes (boxes, prompts, dialogs,
+// screens). The shell implements both halves; tests and tools install a
+// headless implementation (world/headless_services.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
-// Settings and switches owned by the shell; the world only reads them.
-struct HostSettings {
+// ---------------------------------------------------------------------------
+// Settings
+// ---------------------------------------------------------------------------
+
+// Settings that change what happens in a game: the world and the rules read them.
+struct GameSettings {
     int32_t program_mode = 4;  // 0 game, 1 map editor, 2 force editor, 3 deployment, 4 start screen, 5 playback
     std::string game_directory = ".";
     int32_t debug_flag = 0;
     int32_t publisher_magic_switch = 0;
     int32_t author_magic_switch = 0;
     int32_t unloadable_save_switch = 0;
-    int32_t nodelay_switch = 0;
-    int32_t noupdate_switch = 0;
-    int32_t po_log_on = 0;
+    int32_t po_log_on = 0;  // the computer opponent's log
     uint32_t random_seed = 1;
-    int32_t effect_channel_count = 5;
+    // Combat tuning values (hidden commands keep them in 10..1800 and 5..90)
+    int32_t ATTRITION_DIVIDER = 0;
+    int32_t OUCH_MULTIPLIER = 0;
+    int32_t MINIMUM_READINESS = 0;
+    int32_t READINESS_DIVIDER = 0;
+    // Written into both players' PBEM password fields by the new-scenario reset
+    std::string default_pbem_password;
+};
+
+// This player's view, kept by the map view. The world reads it only to convert
+// between hexes and the screen; it writes the scroll limits (set_map_size) and
+// the view origin after a load.
+struct ViewSettings {
     int32_t map_view_mode = 0;
     // View options
     int32_t unit_visibility_view = 1;
@@ -29,21 +45,6 @@ struct HostSettings {
     int32_t movement_paths_view = 1;
     int32_t unit_bases_view = 2;
     int32_t possession_view = 0;
-    // Combat tuning values (hidden commands keep them in 10..1800 and 5..90)
-    int32_t ATTRITION_DIVIDER = 0;
-    int32_t OUCH_MULTIPLIER = 0;
-    int32_t MINIMUM_READINESS = 0;
-    int32_t READINESS_DIVIDER = 0;
-    // Loop state
-    int32_t quit_requested = 0;
-    int32_t dialog_open = 0;
-    int32_t computer_moving = 0;
-    // The force editor's list scroll position
-    int32_t oob_list_top = 0;
-    // Written into both players' PBEM password fields by the new-scenario reset
-    std::string default_pbem_password;
-    // Map view metrics, kept by the map view. The world reads them, writes the
-    // scroll limits (set_map_size) and the view origin after a load.
     int32_t view_origin[2] = {0, 0};          // first visible column and row
     int32_t map_area_rect[4] = {0, 0, 0, 0};  // left, top, width, height
     int32_t hex_column_pitch = 40;
@@ -54,9 +55,22 @@ struct HostSettings {
     int32_t scroll_limit_x = 0;
     int32_t scroll_limit_y = 0;
     int32_t unit_panel_rect[4] = {0, 0, 0, 0};  // left, top, width, height
+    int32_t oob_list_top = 0;                   // the force editor's list scroll position
 };
 
-HostSettings& host();
+// The shell's main loop.
+struct LoopState {
+    int32_t quit_requested = 0;
+    int32_t dialog_open = 0;
+    int32_t computer_moving = 0;
+    int32_t nodelay_switch = 0;
+    int32_t noupdate_switch = 0;
+    int32_t effect_channel_count = 5;
+};
+
+GameSettings& game_settings();
+ViewSettings& view_settings();
+LoopState& loop_state();
 
 // Program modes
 enum : int32_t {
@@ -76,6 +90,217 @@ enum : int {
     MAP_FILTER_UNIT_LAYER = 8,
 };
 
+// ---------------------------------------------------------------------------
+// Notifications: one-way, they change nothing in the world
+// ---------------------------------------------------------------------------
+
+// Presenting and redrawing
+struct PresentRect {
+    int x, y, width, height;
+    bool operator==(const PresentRect&) const = default;
+};
+struct PresentBackBuffer {
+    bool operator==(const PresentBackBuffer&) const = default;
+};
+struct RedrawScreen {
+    bool operator==(const RedrawScreen&) const = default;
+};
+struct RedrawHex {
+    int x, y, defer, units_3d;
+    bool operator==(const RedrawHex&) const = default;
+};
+struct RedrawHexAndNeighbours {
+    int x, y, defer;
+    bool operator==(const RedrawHexAndNeighbours&) const = default;
+};
+struct RedrawMicroviewHex {
+    int x, y, defer;
+    bool operator==(const RedrawMicroviewHex&) const = default;
+};
+struct DrawMapHexes {
+    int filter;
+    bool operator==(const DrawMapHexes&) const = default;
+};
+struct RefreshMapView {
+    int filter;
+    bool operator==(const RefreshMapView&) const = default;
+};
+struct CentreViewOnHex {
+    int x, y;
+    bool operator==(const CentreViewOnHex&) const = default;
+};
+// Centre the map view or the microview on the hex without redrawing.
+struct SetViewCentre {
+    int x, y;
+    bool operator==(const SetViewCentre&) const = default;
+};
+struct SetMicroviewCentre {
+    int x, y;
+    bool operator==(const SetMicroviewCentre&) const = default;
+};
+struct RefreshMicroview {
+    bool operator==(const RefreshMicroview&) const = default;
+};
+struct RefreshUnitPanel {
+    bool operator==(const RefreshUnitPanel&) const = default;
+};
+struct RefreshUnitPanelFor {
+    int unit;
+    bool operator==(const RefreshUnitPanelFor&) const = default;
+};
+struct RefreshStatusLines {
+    bool operator==(const RefreshStatusLines&) const = default;
+};
+struct RedrawForceEditorPanels {
+    bool operator==(const RedrawForceEditorPanels&) const = default;
+};
+
+// What changed, for the shell to redraw as its view needs
+// The selected hex moved from (old_x, old_y) to (x, y); both hexes have had their RedrawHex.
+struct SelectedHexMoved {
+    int old_x, old_y, x, y;
+    bool operator==(const SelectedHexMoved&) const = default;
+};
+// The order of the stack at (x, y) changed; the hex has had its RedrawHex.
+struct StackOrderChanged {
+    int x, y;
+    bool operator==(const StackOrderChanged&) const = default;
+};
+// An enemy stack was turned over to show `unit` on top, for the unit panel.
+struct StackShown {
+    int unit;
+    bool operator==(const StackShown&) const = default;
+};
+// A unit was put into the hex and the hex now belongs to its force.
+struct UnitPlaced {
+    int x, y;
+    bool operator==(const UnitPlaced&) const = default;
+};
+// A player's unit became the current unit: bring it into view or show the
+// change of force and formation. (x, y) is where it stands, when on_map.
+struct UnitSelected {
+    int unit, x, y;
+    bool on_map;
+    int old_force, old_formation, new_force, new_formation;
+    bool operator==(const UnitSelected&) const = default;
+};
+// When the unit holds a bombardment or assault order: erase any shown route
+// and show the unit's attack route.
+struct ShowAttackRouteOf {
+    int unit;
+    bool operator==(const ShowAttackRouteOf&) const = default;
+};
+struct AnimateExplosion {
+    int x, y;
+    std::string sound;
+    bool operator==(const AnimateExplosion&) const = default;
+};
+
+// Status lines, titles and resources
+struct ShowMessageLine {  // status line 1 on the window; empty clears it
+    std::string text;
+    int defer;
+    bool operator==(const ShowMessageLine&) const = default;
+};
+struct ShowHelpLine {  // status line 2 on the window
+    std::string text;
+    int defer;
+    bool operator==(const ShowHelpLine&) const = default;
+};
+struct DrawMessageLine {  // status line 1 into the back buffer
+    std::string text;
+    int defer;
+    bool operator==(const DrawMessageLine&) const = default;
+};
+struct DrawHelpLine {  // status line 2 into the back buffer
+    std::string text;
+    int defer;
+    bool operator==(const DrawHelpLine&) const = default;
+};
+struct MainWindowTitle {  // the title made from the scenario
+    bool operator==(const MainWindowTitle&) const = default;
+};
+struct WindowTitle {  // exactly this text
+    std::string text;
+    bool operator==(const WindowTitle&) const = default;
+};
+struct LoadTerrainTiles {
+    bool operator==(const LoadTerrainTiles&) const = default;
+};
+struct LoadUnitIconSets {
+    int all;
+    bool operator==(const LoadUnitIconSets&) const = default;
+};
+struct Rebuild3dIconResources {
+    bool operator==(const Rebuild3dIconResources&) const = default;
+};
+struct BusyCursor {
+    int on;
+    bool operator==(const BusyCursor&) const = default;
+};
+struct PleaseWaitBox {  // "This may take a few seconds..." on the window
+    int framed;
+    bool operator==(const PleaseWaitBox&) const = default;
+};
+
+// Sound and messages
+struct PlaySound {
+    std::string name;
+    int no_stop;
+    bool operator==(const PlaySound&) const = default;
+};
+struct PostCommand {  // a menu command posted to the main window
+    int command;
+    bool operator==(const PostCommand&) const = default;
+};
+struct AddCombatMessage {
+    std::string text;
+    bool operator==(const AddCombatMessage&) const = default;
+};
+struct ClearCombatMessages {
+    bool operator==(const ClearCombatMessages&) const = default;
+};
+struct ClearBattleLosses {
+    bool operator==(const ClearBattleLosses&) const = default;
+};
+struct AddBattleLoss {
+    int force, equipment_type, count, column;
+    bool operator==(const AddBattleLoss&) const = default;
+};
+
+using Notification =
+    std::variant<PresentRect, PresentBackBuffer, RedrawScreen, RedrawHex, RedrawHexAndNeighbours, RedrawMicroviewHex,
+                 DrawMapHexes, RefreshMapView, CentreViewOnHex, SetViewCentre, SetMicroviewCentre, RefreshMicroview,
+                 RefreshUnitPanel, RefreshUnitPanelFor, RefreshStatusLines, RedrawForceEditorPanels, SelectedHexMoved,
+                 StackOrderChanged, StackShown, UnitPlaced, UnitSelected, ShowAttackRouteOf, AnimateExplosion,
+                 ShowMessageLine, ShowHelpLine, DrawMessageLine, DrawHelpLine, MainWindowTitle, WindowTitle,
+                 LoadTerrainTiles, LoadUnitIconSets, Rebuild3dIconResources, BusyCursor, PleaseWaitBox, PlaySound,
+                 PostCommand, AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss>;
+
+class NotificationSink {
+public:
+    virtual ~NotificationSink() = default;
+    virtual void notify(const Notification& n) = 0;
+};
+
+// Sends to the installed sink unless a NotificationMute is alive.
+void notify(const Notification& n);
+void install_notification_sink(NotificationSink* sink);  // nullptr = drop them
+
+// Silences notifications while it lives, for work on a staging world. Nestable.
+class NotificationMute {
+public:
+    NotificationMute();
+    ~NotificationMute();
+    NotificationMute(const NotificationMute&) = delete;
+    NotificationMute& operator=(const NotificationMute&) = delete;
+};
+
+// ---------------------------------------------------------------------------
+// Decisions: only code acting for a player asks them; never a check, a
+// staging world or a computer-played force
+// ---------------------------------------------------------------------------
+
 // A file dialog request: one filter entry, an initial folder (relative to the
 // game directory), a title and a default extension ("SAL").
 struct FileDialogRequest {
@@ -87,6 +312,7 @@ struct FileDialogRequest {
     std::string proposed_name;       // the file name offered in a save dialog
     std::string second_filter_name;  // an optional second filter entry
     std::string second_filter_pattern;
+    bool operator==(const FileDialogRequest&) const = default;
 };
 
 // One entry of a popup menu; an empty text is a separator.
@@ -94,83 +320,34 @@ struct PopupMenuItem {
     std::string text;
     int command = 0;
     bool grayed = false;
+    bool operator==(const PopupMenuItem&) const = default;
 };
 
-class Services {
+class Decisions {
 public:
-    virtual ~Services() = default;
+    virtual ~Decisions() = default;
 
-    // Presenting and redrawing
-    virtual void present_rect(int x, int y, int width, int height) = 0;
-    virtual void present_back_buffer() = 0;
-    virtual void redraw_screen() = 0;
-    virtual void redraw_hex(int x, int y, int defer, int redraw_3d_units) = 0;
-    virtual void redraw_hex_and_neighbours(int x, int y, int defer) = 0;
-    virtual void redraw_microview_hex(int x, int y, int defer) = 0;
-    virtual void draw_map_hexes(int filter) = 0;
-    virtual void refresh_map_view(int filter) = 0;
-    virtual int is_hex_on_screen(int x, int y, int fully) = 0;
-    virtual void centre_view_on_hex(int x, int y) = 0;
-    virtual void set_view_centre(int x, int y) = 0;
-    virtual void set_microview_centre(int x, int y) = 0;
-    virtual void refresh_microview() = 0;
-    virtual void draw_unit_panel(int unit) = 0;
-    virtual void refresh_unit_panel() = 0;
-    virtual void refresh_unit_panel_for(int unit) = 0;
-    virtual void refresh_status_lines() = 0;
-    virtual void show_message_line(const char* text, int defer) = 0;
-    virtual void show_help_line(const char* text, int defer) = 0;
-    virtual void draw_message_line(const char* text, int defer) = 0;
-    virtual void draw_help_line(const char* text, int defer) = 0;
-    virtual void draw_text_centred(int style, const char* text, int centre_x, int y, int defer) = 0;
-    virtual void draw_panel(int x, int y, int w, int h, int style, int defer) = 0;
-    virtual void copy_bitmap_to_back_buffer(int x, int y, int w, int h, const char* bitmap, int src_x, int src_y,
-                                            int defer) = 0;
-    virtual void load_terrain_tiles() = 0;
-    virtual void load_unit_icon_sets(int all) = 0;
-    virtual void rebuild_3d_icon_resources() = 0;
-    virtual void set_main_window_title() = 0;
-    virtual void set_window_title(const char* text) = 0;  // exactly this text
-    virtual void redraw_formation_change(int old_force, int new_force, int old_formation, int new_formation) = 0;
-    virtual void redraw_force_editor_panels() = 0;
-    // When the unit holds a bombardment or assault order: erase any shown route
-    // and show the unit's attack route.
-    virtual void show_attack_route_of(int unit) = 0;
-    virtual void animate_explosion_at_hex(int x, int y, const char* sound_name) = 0;
-
-    // Boxes, prompts and cursors
-    virtual int show_message_box(const char* title, const char* text, const char* button1, const char* button2,
-                                 const char* button3, const char* button4) = 0;
-    virtual int prompt_for_number(const char* title, const char* prompt, int initial, int min, int max) = 0;
-    virtual std::string prompt_for_text(const char* title, const char* prompt, const char* initial, int max_length) = 0;
-    virtual void open_dialog_box(const char* title, int& x, int& y, int& w, int& h) = 0;
-    virtual void show_please_wait_box(int framed) = 0;
+    // Boxes and prompts: the button chosen (1..4), the number or the text entered.
+    virtual int show_message_box(const std::string& title, const std::string& text, const std::string& button1,
+                                 const std::string& button2, const std::string& button3,
+                                 const std::string& button4) = 0;
+    virtual int prompt_for_number(const std::string& title, const std::string& prompt, int initial, int min,
+                                  int max) = 0;
+    virtual std::string prompt_for_text(const std::string& title, const std::string& prompt, const std::string& initial,
+                                        int max_length) = 0;
     virtual int confirm_end_turn() = 0;
-    virtual void set_busy_cursor(int on) = 0;
-    virtual void wait_for_mouse_release() = 0;
 
     // File dialogs: the chosen path, or empty when cancelled.
     virtual std::string choose_open_file(const FileDialogRequest& request) = 0;
     virtual std::string choose_save_file(const FileDialogRequest& request) = 0;
 
-    // Sound
-    virtual void play_sound(const char* name, int no_stop) = 0;
-
-    // Messages to the main window
-    virtual void post_user_message(int offset) = 0;  // WM_USER + offset
-    virtual void post_command(int command) = 0;
-
-    // Screens
+    // Popups
     virtual int choose_order_from_popup(int unit, int kind, int x, int y) = 0;
     // A popup menu at the mouse position with the finger cursor, tracked with the
     // right button: the chosen command, 0 when dismissed. It posts nothing.
     virtual int show_popup_menu(const std::vector<PopupMenuItem>& items) = 0;
-    virtual void show_combat_planning_dialog(int unit, int x, int y) = 0;
-    virtual void add_combat_message(const char* text) = 0;
-    virtual void clear_combat_messages() = 0;
-    virtual void show_full_combat_report(const char* title) = 0;
-    virtual void clear_battle_losses() = 0;
-    virtual void add_battle_loss(int force, int equipment_type, int count, int column) = 0;
+
+    // Screens
     virtual std::string choose_new_game_scenario() = 0;
     virtual int ask_pbem_passwords(int kind) = 0;
     virtual int confirm_opponent_pbem_password() = 0;
@@ -180,14 +357,19 @@ public:
     virtual void show_news_summary() = 0;
     virtual void show_end_of_scenario() = 0;
     virtual void show_events_editor() = 0;
+    virtual void show_combat_planning_dialog(int unit, int x, int y) = 0;
+    virtual void show_full_combat_report(const std::string& title) = 0;
 
-    // The program must end after a fatal error: the shell shows the box and exits.
-    // The world never exits by itself; an implementation that returns lets the
-    // caller stop what it was doing.
-    virtual void fatal_exit(const char* title, const char* text, int code) = 0;
+    // Reached through fatal_exit() below, never called directly.
+    virtual void fatal_exit(const std::string& title, const std::string& text, int code) = 0;
 };
 
-// The services in use. Until something is installed this is a quiet headless
+// The decisions in use. Until something is installed this is a quiet headless
 // implementation (boxes answer their first button).
-Services& services();
-void install_services(Services* s);  // nullptr = the quiet default
+Decisions& decisions();
+void install_decisions(Decisions* d);  // nullptr = the quiet default
+
+// The program must end after a fatal error: the shell shows the box and exits.
+// The world never exits by itself; an implementation that returns lets the
+// caller stop what it was doing.
+void fatal_exit(const std::string& title, const std::string& text, int code);

@@ -84,8 +84,6 @@ bool unit_stands_in(const World& w, int unit, int x, int y)
     return is_unit_index(unit) && w.units[unit].x == x && w.units[unit].y == y;
 }
 
-bool is_3d_view() { return host().map_view_mode == 2 || host().map_view_mode == 3; }
-
 // The unit whose link names `unit` in the chain of the hex at (x, y), found by
 // walking the chain; `unit` itself when the chain does not hold it below its top.
 int find_link_above(const World& w, int x, int y, int unit)
@@ -131,7 +129,7 @@ void undeploy(World& w, int unit)
 void broken_link_exit(World& w)
 {
     save_game_snapshot(w, "pu_debug");
-    services().fatal_exit("Parent Unit Error", "Parent unit|is invalid.", 1);
+    fatal_exit("Parent Unit Error", "Parent unit|is invalid.", 1);
 }
 
 }  // namespace
@@ -242,7 +240,7 @@ bool owns_airfield(const World& w, int x, int y, int unit)
 {
     if (!has_hex_airfield(w, x, y))
         return false;
-    return host().program_mode == PROGRAM_MODE_DEPLOYMENT || get_hex_owner(w, x, y) == get_unit_side(unit);
+    return game_settings().program_mode == PROGRAM_MODE_DEPLOYMENT || get_hex_owner(w, x, y) == get_unit_side(unit);
 }
 
 bool has_free_carrier_room(const World& w, int x, int y, int unit)
@@ -312,10 +310,8 @@ int can_place_unit_at(const World& w, int x, int y, int unit)
 
 int place_unit_in_hex(World& w, int x, int y, int unit)
 {
-    if (!can_place_unit_at(w, x, y, unit)) {
-        services().show_message_box("Deployment", "The unit can|not deploy in|this location.", "Continue", "", "", "");
+    if (!can_place_unit_at(w, x, y, unit))
         return 0;
-    }
     unit_record& u = w.units[unit];
     // A unit still linked in a hex leaves it first, so that no unit is in two chains.
     if (is_array_hex(u.x, u.y))
@@ -327,13 +323,19 @@ int place_unit_in_hex(World& w, int x, int y, int unit)
     u.y = y;
     set_hex_owner(w, x, y, unit / UNITS_PER_FORCE);
     u.status = UNIT_STATUS_MOBILE;
-    if (host().program_mode != PROGRAM_MODE_FORCE_EDITOR) {
+    if (game_settings().program_mode != PROGRAM_MODE_FORCE_EDITOR) {
         set_selected_hex(w, x, y, 1);
-        if (host().possession_view == 2)
-            services().redraw_hex_and_neighbours(x, y, 0);
-        services().redraw_microview_hex(x, y, 0);
+        notify(UnitPlaced{x, y});
     }
     return 1;
+}
+
+int deploy_unit_command(World& w, int x, int y, int unit)
+{
+    if (place_unit_in_hex(w, x, y, unit))
+        return 1;
+    decisions().show_message_box("Deployment", "The unit can|not deploy in|this location.", "Continue", "", "", "");
+    return 0;
 }
 
 void remove_unit_from_hex(World& w, int unit)
@@ -355,7 +357,7 @@ void take_unit_off_map(World& w, int unit, int on_map_only)
     if (!is_unit_alive(w, unit, on_map_only))
         return;
     remove_unit_from_hex(w, unit);
-    int mode = host().program_mode;
+    int mode = game_settings().program_mode;
     if (mode != PROGRAM_MODE_GAME)
         w.units[unit].status = UNIT_STATUS_NOT_DEPLOYED;
     if (mode == PROGRAM_MODE_DEPLOYMENT && on_map_only)
@@ -379,11 +381,11 @@ void remove_all_units_of_force(World& w, int force, int one_by_one)
         if (!is_unit_alive(w, unit, 1))
             continue;
         remove_unit_from_hex(w, unit);
-        if (host().program_mode != PROGRAM_MODE_GAME)
+        if (game_settings().program_mode != PROGRAM_MODE_GAME)
             u.status = UNIT_STATUS_NOT_DEPLOYED;
-        if (host().program_mode == PROGRAM_MODE_DEPLOYMENT)
+        if (game_settings().program_mode == PROGRAM_MODE_DEPLOYMENT)
             select_unit(w, unit, 1);
-        services().redraw_hex(u.target_x, u.target_y, 0, 0);
+        notify(RedrawHex{u.target_x, u.target_y, 0, 0});
         u.target_x = NO_LOCATION;
     }
     for (int x = 0; x < MAP_SIZE; ++x)
@@ -397,9 +399,9 @@ void remove_all_units_of_force(World& w, int force, int one_by_one)
                 continue;
             fixed_text<21> name;
             name.assign(field_text(w.units[top].name));
-            services().show_message_box("WARNING", "Invalid unit|has been|removed.", name.c_str(), "", "", "");
+            decisions().show_message_box("WARNING", "Invalid unit|has been|removed.", name.c_str(), "", "", "");
             top = NO_UNIT;
-            services().redraw_hex(x, y, 0, 0);
+            notify(RedrawHex{x, y, 0, 0});
         }
     for (formation_record& f : w.formations[force])
         for (formation_objective& o : f.objectives)
@@ -425,9 +427,8 @@ void bring_unit_to_stack_top(World& w, int unit, int redraw)
     u.next_in_hex = stored_top(w, x, y);
     hex_top = int16_t(unit);
     if (redraw) {
-        services().redraw_hex(x, y, 0, 0);
-        if (is_3d_view())
-            services().refresh_map_view(MAP_FILTER_UNIT_LAYER);
+        notify(RedrawHex{x, y, 0, 0});
+        notify(StackOrderChanged{x, y});
     }
 }
 
@@ -454,7 +455,7 @@ int rotate_hex_stack(World& w, int x, int y, int redraw)
     w.units[last].next_in_hex = top;
     w.units[top].next_in_hex = NO_UNIT;
     if (redraw)
-        services().redraw_hex(x, y, 0, 0);
+        notify(RedrawHex{x, y, 0, 0});
     return 1;
 }
 
@@ -478,30 +479,21 @@ void select_unit(World& w, int unit, int show)
         bring_unit_to_stack_top(w, unit, 0);
         return;
     }
-    Services& s = services();
-    s.show_attack_route_of(unit);
+    notify(ShowAttackRouteOf{unit});
     bring_unit_to_stack_top(w, unit, 1);
-    s.refresh_unit_panel();
+    notify(RefreshUnitPanel{});
     if (is_force_computer_controlled(w, w.current_force))
         return;
     const unit_record& u = w.units[unit];
-    if (is_unit_alive(w, unit, 1) && !s.is_hex_on_screen(u.x, u.y, 0)) {
-        s.centre_view_on_hex(u.x, u.y);
-        if (host().program_mode == PROGRAM_MODE_DEPLOYMENT) {
-            s.set_busy_cursor(1);
-            s.refresh_microview();
-            s.set_busy_cursor(0);
-        }
-    } else {
-        s.redraw_formation_change(old_force, w.current_force, old_formation, w.current_formation);
-    }
+    notify(UnitSelected{unit, u.x, u.y, is_unit_alive(w, unit, 1) != 0, old_force, old_formation, w.current_force,
+                        w.current_formation});
 }
 
 int can_select_unit(const World& w, int unit)
 {
     if (!is_unit_alive(w, unit, 1))
         return 0;
-    if (host().program_mode != PROGRAM_MODE_GAME || w.game_over)
+    if (game_settings().program_mode != PROGRAM_MODE_GAME || w.game_over)
         return 1;
     return unit / UNITS_PER_FORCE == w.current_force;
 }
@@ -511,30 +503,24 @@ int cycle_hex_stack_at(World& w, int x, int y)
     int top = get_hex_top_unit(w, x, y);
     if (!is_unit_alive(w, top, 1))
         return 0;
-    Services& s = services();
-    if (host().program_mode != PROGRAM_MODE_GAME || w.game_over || top / UNITS_PER_FORCE == w.current_force) {
+    if (game_settings().program_mode != PROGRAM_MODE_GAME || w.game_over || top / UNITS_PER_FORCE == w.current_force) {
         if (top == w.current_unit) {
             // The hex is redrawn even when there is no second unit to rotate to.
             rotate_hex_stack(w, x, y, 0);
-            s.redraw_hex(x, y, 0, 0);
+            notify(RedrawHex{x, y, 0, 0});
             select_unit(w, stored_top(w, x, y), 1);
-            if (is_3d_view())
-                s.refresh_map_view(MAP_FILTER_UNIT_LAYER);
+            notify(StackOrderChanged{x, y});
         } else {
             select_unit(w, top, 1);
         }
-        s.refresh_status_lines();
+        notify(RefreshStatusLines{});
         return 1;
     }
     if (!is_hex_observed_by(w, x, y, w.current_force) || walk_stack(w, top).count < 2)
         return 1;
     rotate_hex_stack(w, x, y, 1);
     int shown = stored_top(w, x, y);
-    s.draw_unit_panel(is_unit_alive(w, shown, 0) ? shown : w.current_unit);
-    const int32_t* r = host().unit_panel_rect;
-    s.present_rect(r[0], r[1], r[2], r[3]);
-    if (is_3d_view())
-        s.refresh_map_view(MAP_FILTER_UNIT_LAYER);
+    notify(StackShown{is_unit_alive(w, shown, 0) ? shown : w.current_unit});
     return 1;
 }
 
@@ -652,7 +638,7 @@ int check_all_unit_locations(World& w)
 
 int repair_unit_locations(World& w)
 {
-    int mode = host().program_mode;
+    int mode = game_settings().program_mode;
     if (mode != PROGRAM_MODE_FORCE_EDITOR && mode != PROGRAM_MODE_DEPLOYMENT)
         return 0;
     int count = 0;
@@ -673,11 +659,11 @@ int repair_unit_locations(World& w)
     }
     count += check_all_unit_locations(w);
     if (count != 0 && mode >= PROGRAM_MODE_MAP_EDITOR && mode <= PROGRAM_MODE_DEPLOYMENT) {
-        services().refresh_map_view(MAP_FILTER_ALL);
-        if (host().debug_flag)
-            services().show_message_box("NOTIFICATION",
-                                        format_text("Corrected location|ambiguities:|%d unit(s).", count).c_str(),
-                                        "Continue", "", "", "");
+        notify(RefreshMapView{MAP_FILTER_ALL});
+        if (game_settings().debug_flag)
+            decisions().show_message_box("NOTIFICATION",
+                                         format_text("Corrected location|ambiguities:|%d unit(s).", count).c_str(),
+                                         "Continue", "", "", "");
     }
     return count;
 }

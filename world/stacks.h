@@ -28,7 +28,9 @@ int can_air_unit_base_at(const World& w, int x, int y, int check, int unit);
 
 // Placing and removing
 int can_place_unit_at(const World& w, int x, int y, int unit);
-int place_unit_in_hex(World& w, int x, int y, int unit);
+int place_unit_in_hex(World& w, int x, int y, int unit);  // 0, silently, when can_place_unit_at refuses
+// The player's deployment: place_unit_in_hex, with the "Deployment" box on refusal.
+int deploy_unit_command(World& w, int x, int y, int unit);
 void remove_unit_from_hex(World& w, int unit);
 void take_unit_off_map(World& w, int unit, int on_map_only);
 void remove_all_units_of_force(World& w, int force, int one_by_one);

@@ -103,7 +103,7 @@ bool is_aircraft(uint32_t f) { return f & EQUIPMENT_FLAGS_AIRCRAFT; }
 
 int is_force_computer_controlled(const World& w, int force)
 {
-    if (host().program_mode != PROGRAM_MODE_GAME)
+    if (game_settings().program_mode != PROGRAM_MODE_GAME)
         return 0;
     if (w.computer_player == COMPUTER_BOTH)
         return 1;
@@ -303,28 +303,28 @@ int passes_engineering_roll(const World& w, int unit)
 
 int get_force_shock(const World& w, int force)
 {
-    if (host().program_mode != PROGRAM_MODE_GAME || (force != 0 && force != 1))
+    if (game_settings().program_mode != PROGRAM_MODE_GAME || (force != 0 && force != 1))
         return 100;
     return w.shock[force];
 }
 
 int get_force_air_shock(const World& w, int force)
 {
-    if (host().program_mode != PROGRAM_MODE_GAME || (force != 0 && force != 1))
+    if (game_settings().program_mode != PROGRAM_MODE_GAME || (force != 0 && force != 1))
         return 100;
     return w.air_shock[force];
 }
 
 int get_shock_advantage(const World& w, int force)
 {
-    if (host().program_mode != PROGRAM_MODE_GAME)
+    if (game_settings().program_mode != PROGRAM_MODE_GAME)
         return 0;
     return get_force_shock(w, force) - get_force_shock(w, 1 - force);
 }
 
 int get_air_shock_advantage(const World& w, int force)
 {
-    if (host().program_mode != PROGRAM_MODE_GAME)
+    if (game_settings().program_mode != PROGRAM_MODE_GAME)
         return 0;
     return get_force_air_shock(w, force) - get_force_air_shock(w, 1 - force);
 }

@@ -66,16 +66,15 @@ void take_undo_snapshot(World& w)
 
 void undo_last_action(World& w, int show)
 {
-    Services& s = services();
     if (!w.undo_available) {
         if (show) {
-            s.show_message_line("Can not undo last action.", 0);
+            notify(ShowMessageLine{"Can not undo last action.", 0});
             return;
         }
     } else if (show) {
-        s.show_message_line("Undoing last action. Please Wait", 0);
+        notify(ShowMessageLine{"Undoing last action. Please Wait", 0});
     }
-    s.set_busy_cursor(1);
+    notify(BusyCursor{1});
     copy_from_snapshot(w.undo, w);
     // The force is not kept in the snapshot: take it from the restored unit, so
     // that unit, formation and force agree again.
@@ -83,15 +82,15 @@ void undo_last_action(World& w, int show)
         w.current_force = w.current_unit / UNITS_PER_FORCE;
     w.undo_available = 0;
     if (show) {
-        s.redraw_screen();
-        s.draw_help_line("Last action has been undone.", 0);
-        s.present_back_buffer();
+        notify(RedrawScreen{});
+        notify(DrawHelpLine{"Last action has been undone.", 0});
+        notify(PresentBackBuffer{});
         w.playback_count = w.undo.playback_count;
         record_playback_event(w, PLAYBACK_UNDO, NO_UNIT, 0, NO_LOCATION, NO_LOCATION, 0, NO_LOCATION, NO_LOCATION, 0,
                               NO_UNIT);
         w.unsaved_changes = 1;
     }
-    s.set_busy_cursor(0);
+    notify(BusyCursor{0});
 }
 
 hex_cell* get_undo_buffer(World& w) { return w.undo.map_hexes; }

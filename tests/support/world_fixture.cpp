@@ -4,7 +4,9 @@
 
 void WorldTest::SetUp()
 {
-    host() = HostSettings{};
+    game_settings() = GameSettings{};
+    view_settings() = ViewSettings{};
+    loop_state() = LoopState{};
     install_services(&svc);
     seed_runtime_random(1);
     runtime_random().source = nullptr;

@@ -1,4 +1,4 @@
-// A fresh zeroed world with strict headless services, default host settings and
+// A fresh zeroed world with strict headless services (both halves), default settings and
 // the random generator at its fixed seed.
 #pragma once
 

@@ -31,6 +31,12 @@ TEST_F(CalendarTest, DateTexts)
     w.calendar.start_month = 1;
     EXPECT_EQ(get_turn_date_text(w, 1, 1), "March 2nd, 1939");
 
+    // Single-digit years keep their leading zero: 1901..1909, not 191..199.
+    set_calendar_defaults(w);
+    for (int stored = 0; stored <= 8; ++stored) {
+        w.calendar.start_year = stored;
+        EXPECT_EQ(get_turn_date_text(w, 0, 0), "9/1/190" + std::to_string(stored + 1));
+    }
     // Years from 2000 on print four digits.
     set_calendar_defaults(w);
     w.calendar.start_year = 99;

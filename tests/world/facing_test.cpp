@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         WorldTest::SetUp();
-        host().program_mode = PROGRAM_MODE_GAME;
+        game_settings().program_mode = PROGRAM_MODE_GAME;
         w.map_max_x = w.map_max_y = 39;
         for (int16_t& t : w.hex_stack_top)
             t = NO_UNIT;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "world/blocks.h"
+#include "world/playback.h"
 #include "world/services.h"
 #include "world/world.h"
 #include "world_fixture.h"
@@ -45,7 +46,8 @@ void random_text(std::mt19937& rng, char (&text)[N])
 
 inline int pick(std::mt19937& rng, int lo, int hi) { return lo + int(rng() % unsigned(hi - lo + 1)); }
 
-// Every byte random where the format allows, every index valid, stacks consistent.
+// Every byte random where the format allows, every index and value one a game can
+// hold, stacks consistent: the world passes the invariant checker.
 inline void fill_valid_world(World& w, unsigned seed)
 {
     std::mt19937 rng(seed);
@@ -75,13 +77,18 @@ inline void fill_valid_world(World& w, unsigned seed)
         u.next_in_hex = NO_UNIT;
         u.target_x = pick(rng, 0, 299);
         u.target_y = pick(rng, 0, 299);
-        u.parent = pick(rng, 0, MAX_UNITS - 1);
+        u.parent = i / UNITS_PER_FORCE * UNITS_PER_FORCE + pick(rng, 0, UNITS_PER_FORCE - 1);
+        u.supply = pick(rng, 0, 150);
+        u.readiness = pick(rng, 0, 100);
+        u.proficiency = pick(rng, 0, 100);
     }
+    w.map_max_x = pick(rng, 19, 299);
+    w.map_max_y = pick(rng, 19, 299);
     for (int16_t& t : w.hex_stack_top)
         t = NO_UNIT;
     // Stacks of one to three units in random hexes.
     for (int i = 0; i + 3 < MAX_UNITS; i += 7) {
-        int x = pick(rng, 0, 299), y = pick(rng, 0, 299);
+        int x = pick(rng, 0, w.map_max_x), y = pick(rng, 0, w.map_max_y);
         if (w.hex_stack_top[hex_index(x, y)] != NO_UNIT)
             continue;
         int n = pick(rng, 1, 3);
@@ -89,6 +96,10 @@ inline void fill_valid_world(World& w, unsigned seed)
             unit_record& u = w.units[i + k];
             u.x = x;
             u.y = y;
+            u.equipment[0].count |= 1;  // alive
+            if (u.status == UNIT_STATUS_WITHDRAWN || u.status == UNIT_STATUS_ELIMINATED ||
+                u.status == UNIT_STATUS_DIVIDED)
+                u.status = UNIT_STATUS_MOBILE;
             u.next_in_hex = k + 1 < n ? i + k + 1 : NO_UNIT;
         }
         w.hex_stack_top[hex_index(x, y)] = int16_t(i);
@@ -97,8 +108,9 @@ inline void fill_valid_world(World& w, unsigned seed)
         for (formation_record& f : force) {
             random_bytes(rng, f);
             random_text(rng, f.name);
+            const int base = int(&force - w.formations) * UNITS_PER_FORCE;
             for (int32_t& s : f.units)
-                s = pick(rng, 0, NO_UNIT);
+                s = rng() % 8 ? base + pick(rng, 0, UNITS_PER_FORCE - 1) : NO_UNIT;
             f.support_scope = uint32_t(pick(rng, 0, 3));
             f.status = uint32_t(pick(rng, 0, 3));
             f.orders = uint32_t(pick(rng, 0, 11));
@@ -127,6 +139,7 @@ inline void fill_valid_world(World& w, unsigned seed)
     for (event_record& e : w.events) {
         random_bytes(rng, e);
         e.trigger_event = pick(rng, 0, NO_EVENT);
+        e.state = pick(rng, 0, 6);
         random_text(rng, e.news);
     }
     for (auto& force : w.supply_points)
@@ -153,9 +166,9 @@ inline void fill_valid_world(World& w, unsigned seed)
           &w.theater_interdiction, &w.aircraft_lost, &w.start_strength, &w.reinforcements_arrived, &w.icon_tint})
         random_bytes(rng, *pair);
     random_bytes(rng, w.nuclear_attacks);
-    random_bytes(rng, w.rail_transport);
-    random_bytes(rng, w.air_transport);
-    random_bytes(rng, w.sea_transport);
+    for (auto* t : {&w.rail_transport, &w.air_transport, &w.sea_transport})
+        for (transport_capacity& c : *t)
+            c = {pick(rng, 0, 100000), pick(rng, 0, 100000)};
     for (int32_t& p : w.precipitation_forecast)
         p = pick(rng, 0, 4);
     for (auto& r : w.reentry_point) {
@@ -168,8 +181,6 @@ inline void fill_valid_world(World& w, unsigned seed)
         tint = pick(rng, 0, 3);
     w.cease_fire = pick(rng, 0, 1);
     w.game_over = pick(rng, 0, 1);
-    w.map_max_x = pick(rng, 19, 299);
-    w.map_max_y = pick(rng, 19, 299);
 
     random_bytes(rng, w.header);
     std::strcpy(w.header.magic, "QEN huge scenario");
@@ -189,7 +200,7 @@ inline void fill_valid_world(World& w, unsigned seed)
         random_text(rng, p);
 
     w.current_unit = pick(rng, 0, 3999);
-    w.current_formation = pick(rng, 0, 399);
+    w.current_formation = pick(rng, 0, NO_FORMATION);
     w.current_force = pick(rng, 0, 1);
     w.first_force_this_turn = pick(rng, 0, 1);
     w.panel_unit = pick(rng, 0, 4000);
@@ -202,6 +213,7 @@ inline void fill_valid_world(World& w, unsigned seed)
     for (playback_entry& e : w.playback_record) {
         e.unit = uint32_t(pick(rng, 0, NO_UNIT));
         e.other_unit = uint32_t(pick(rng, 0, NO_UNIT));
+        normalize_playback_entry(e);
     }
     w.playback_count = pick(rng, 0, PLAYBACK_MAX_EVENTS);
 }
@@ -245,7 +257,7 @@ protected:
     {
         WorldTest::SetUp();
         dir = temp_dir();
-        host().game_directory = dir;
+        game_settings().game_directory = dir;
     }
     void TearDown() override
     {

@@ -209,7 +209,7 @@ TEST_F(GeometryTest, Direction)
 
 TEST_F(GeometryTest, ScreenPosition)
 {
-    HostSettings& h = host();
+    ViewSettings& h = view_settings();
     h.hex_column_pitch = 40;
     h.hex_row_pitch = 44;
     h.hex_tile_overlap = 11;
@@ -229,28 +229,38 @@ TEST_F(GeometryTest, ScreenPosition)
         EXPECT_EQ(sx, c.sx) << c.ox << "," << c.oy << " " << c.x << "," << c.y;
         EXPECT_EQ(sy, c.sy) << c.ox << "," << c.oy << " " << c.x << "," << c.y;
     }
+    // Unscrolled: the hex's own column and row, with the origin's column parity still applied.
+    const struct {
+        int ox, oy, x, y, sx, sy;
+    } unscrolled[] = {
+        {0, 0, 1, 0, 39, -24}, {5, 2, 2, 5, 79, 174}, {5, 2, 3, 5, 119, 196}, {4, 7, 3, 5, 119, 196},
+    };
+    for (auto c : unscrolled) {
+        h.view_origin[0] = c.ox;
+        h.view_origin[1] = c.oy;
+        int sx = 0, sy = 0;
+        get_hex_screen_position_unscrolled(c.x, c.y, sx, sy);
+        EXPECT_EQ(sx, c.sx) << c.ox << "," << c.oy << " " << c.x << "," << c.y;
+        EXPECT_EQ(sy, c.sy) << c.ox << "," << c.oy << " " << c.x << "," << c.y;
+    }
     h.view_origin[0] = 0;
     h.view_origin[1] = 0;
-    int sx, sy;
-    get_hex_screen_position_unscrolled(1, 0, sx, sy);
-    EXPECT_EQ(sx, 39);
-    EXPECT_EQ(sy, -24);
 }
 
 TEST_F(GeometryTest, MapSizeClampsAndScrollLimitsStayPositive)
 {
-    host().visible_columns = 28;
-    host().visible_rows = 19;
+    view_settings().visible_columns = 28;
+    view_settings().visible_rows = 19;
     set_map_size(w, 5, 400);
     EXPECT_EQ(w.map_max_x, 19);
     EXPECT_EQ(w.map_max_y, 299);
-    EXPECT_EQ(host().scroll_limit_x, 0);  // the view is wider than the map
-    EXPECT_EQ(host().scroll_limit_y, 280);
+    EXPECT_EQ(view_settings().scroll_limit_x, 0);  // the view is wider than the map
+    EXPECT_EQ(view_settings().scroll_limit_y, 280);
     set_map_size(w, 100, -7);
     EXPECT_EQ(w.map_max_x, 100);
     EXPECT_EQ(w.map_max_y, 19);
-    EXPECT_EQ(host().scroll_limit_x, 72);
-    EXPECT_EQ(host().scroll_limit_y, 0);
+    EXPECT_EQ(view_settings().scroll_limit_x, 72);
+    EXPECT_EQ(view_settings().scroll_limit_y, 0);
 }
 
 TEST_F(GeometryTest, SelectedHexRedraws)
@@ -258,19 +268,19 @@ TEST_F(GeometryTest, SelectedHexRedraws)
     w.map_max_x = w.map_max_y = 29;
     w.selected_hex[0] = NO_LOCATION;
     set_selected_hex(w, 4, 5, 0);
-    EXPECT_TRUE(svc.calls.empty());
+    EXPECT_TRUE(svc.notes.empty());
     set_selected_hex(w, 4, 5, 1);  // unchanged
-    EXPECT_TRUE(svc.calls.empty());
+    EXPECT_TRUE(svc.notes.empty());
     set_selected_hex(w, 6, 7, 1);
-    EXPECT_EQ(svc.calls, (std::vector<std::string>{"redraw_hex 4 5 0 0", "redraw_hex 6 7 0 0"}));
+    EXPECT_EQ(svc.notes,
+              (std::vector<Notification>{RedrawHex{4, 5, 0, 0}, RedrawHex{6, 7, 0, 0}, SelectedHexMoved{4, 5, 6, 7}}));
     EXPECT_EQ(w.selected_hex[0], 6);
     EXPECT_EQ(w.selected_hex[1], 7);
 
-    svc.calls.clear();
-    host().map_view_mode = 2;
-    host().map_area_rect[2] = 600;
-    host().map_area_rect[3] = 400;
+    // Off the map only the hex on it is redrawn; the view mode is the shell's business.
+    svc.clear();
+    view_settings().map_view_mode = 2;
     set_selected_hex(w, NO_LOCATION, NO_LOCATION, 1);
-    EXPECT_EQ(svc.calls,
-              (std::vector<std::string>{"redraw_hex 6 7 0 0", "draw_map_hexes 0", "present_rect 0 0 600 400"}));
+    EXPECT_EQ(svc.notes,
+              (std::vector<Notification>{RedrawHex{6, 7, 0, 0}, SelectedHexMoved{6, 7, NO_LOCATION, NO_LOCATION}}));
 }

@@ -168,10 +168,10 @@ TEST_F(HelpersTest, ReplaceFirstTextStaysInItsField)
 
 TEST_F(HelpersTest, DisplayUnitNameAndSmallFormatters)
 {
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     text132 n = display_unit_name("1st SS Panzer SS x");
     EXPECT_EQ(std::string(n), std::string("1st \x01\x02 Panzer SS x"));
-    host().program_mode = PROGRAM_MODE_MAP_EDITOR;
+    game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
     EXPECT_EQ(display_unit_name("1st SS Panzer"), "1st SS Panzer");
 
     EXPECT_EQ(format_count_or_word(0, "No"), "No");

@@ -43,12 +43,12 @@ TEST_F(HexWeatherTest, ZoneOfRow)
 
 TEST_F(HexWeatherTest, QueryJitterIsFixedPerTurnAndDrawsNothing)
 {
-    host().program_mode = PROGRAM_MODE_MAP_EDITOR;
+    game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
     EXPECT_EQ(get_hex_weather_zone(w, 4, 8), 0);
     EXPECT_EQ(draw_hex_weather_zone(w, 4, 8), 0);
     EXPECT_EQ(runtime_random().draws, 0u);
 
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     std::set<int> near_boundary;
     for (int turn = 0; turn < 60; ++turn) {
         w.calendar.current_turn = turn;
@@ -69,7 +69,7 @@ TEST_F(HexWeatherTest, QueryJitterIsFixedPerTurnAndDrawsNothing)
 
 TEST_F(HexWeatherTest, TemperatureLevelAndBits)
 {
-    host().program_mode = PROGRAM_MODE_MAP_EDITOR;
+    game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
     at(5, 5).set_terrain(TERRAIN_SHALLOW_WATER, 0x3F);
     at(8, 5).set_terrain(TERRAIN_DEEP_WATER, 0x3F);
     at(12, 5).set_terrain(TERRAIN_MOUNTAINS, 0x40);
@@ -100,11 +100,11 @@ TEST_F(HexWeatherTest, TemperatureLevelAndBits)
 TEST_F(HexWeatherTest, ObservedAndSpotted)
 {
     at(3, 3).visibility = HEX_IN_VIEW_F1 | HEX_UNITS_SEEN_F2;
-    host().program_mode = PROGRAM_MODE_DEPLOYMENT;
+    game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
     EXPECT_EQ(is_hex_observed_by(w, 3, 3, 1), 1);
     EXPECT_EQ(is_hex_spotted_by(w, 3, 3, 0), 1);
 
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     w.game_options[OPTION_FOG_OF_WAR] = 1;
     EXPECT_EQ(is_hex_observed_by(w, 3, 3, 0), 1);
     EXPECT_EQ(is_hex_observed_by(w, 3, 3, 1), 1);

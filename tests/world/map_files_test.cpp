@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         GameFolderTest::SetUp();
-        host().program_mode = PROGRAM_MODE_MAP_EDITOR;
+        game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
         reset_scenario(w);
     }
     std::vector<uint8_t> read_all(const std::string& name) const
@@ -83,19 +83,19 @@ TEST_F(MapFilesTest, MapRoundTripAndSizes)
 
     auto other = make_world();
     reset_scenario(*other);
-    host().visible_columns = 10;
-    host().visible_rows = 8;
-    host().view_origin[0] = 250;
-    host().view_origin[1] = 30;
+    view_settings().visible_columns = 10;
+    view_settings().visible_rows = 8;
+    view_settings().view_origin[0] = 250;
+    view_settings().view_origin[1] = 30;
     svc.answer_open_file(path("cut.MAL"));
     ASSERT_EQ(open_map_file(*other), 1);
     EXPECT_SAME_TABLE(w, *other, map_hexes);
     EXPECT_SAME_TABLE(w, *other, place_names);
     EXPECT_EQ(other->map_max_x, 149);
     EXPECT_EQ(other->map_max_y, 99);
-    EXPECT_EQ(host().scroll_limit_x, 139);
-    EXPECT_EQ(host().view_origin[0], 139) << "the view stays inside the smaller map";
-    EXPECT_EQ(host().view_origin[1], 30);
+    EXPECT_EQ(view_settings().scroll_limit_x, 139);
+    EXPECT_EQ(view_settings().view_origin[0], 139) << "the view stays inside the smaller map";
+    EXPECT_EQ(view_settings().view_origin[1], 30);
 
     // Damaged bounds are limited to 19..299.
     std::vector<uint8_t> damaged = good;
@@ -129,7 +129,7 @@ TEST_F(MapFilesTest, MapRoundTripAndSizes)
     svc.answer_open_file(path("short.MAL"));
     EXPECT_EQ(open_map_file(*other), 0);
     EXPECT_TRUE(unchanged());
-    EXPECT_EQ(svc.count("show_message_box"), 2);
+    EXPECT_EQ(svc.boxes.size(), 2u);
 }
 
 TEST_F(MapFilesTest, OpeningAMapUndeploysUnlessDebugging)
@@ -137,7 +137,7 @@ TEST_F(MapFilesTest, OpeningAMapUndeploysUnlessDebugging)
     save_map("plain.MAL");
     for (int debug : {0, 1}) {
         SCOPED_TRACE(debug);
-        host().debug_flag = debug;
+        game_settings().debug_flag = debug;
         deploy_unit(5, 10, 10);
         deploy_unit(2100, 11, 12);
         w.formations[1][0].objectives[0] = {4, 4, 2};
@@ -177,7 +177,7 @@ TEST_F(MapFilesTest, OrderOfBattleFiles)
     reset_scenario(*other);
     other->current_force = 1;
     other->current_formation = 9;
-    host().program_mode = PROGRAM_MODE_FORCE_EDITOR;
+    game_settings().program_mode = PROGRAM_MODE_FORCE_EDITOR;
     svc.answer_open_file(path("forces.OOL"));
     ASSERT_EQ(open_oob_file(*other), 1);
     EXPECT_SAME_TABLE(w, *other, forces);
@@ -186,7 +186,7 @@ TEST_F(MapFilesTest, OrderOfBattleFiles)
     EXPECT_EQ(other->current_formation, 0);
     EXPECT_EQ(other->formations[0][2].units[1], NO_UNIT) << "bad slots are purged";
     EXPECT_EQ(other->units[0].x, NO_LOCATION) << "units arrive undeployed";
-    EXPECT_TRUE(svc.called("redraw_force_editor_panels"));
+    EXPECT_TRUE(svc.saw(RedrawForceEditorPanels{}));
 
     // Deployment with an incomplete order of battle (a live unit in no
     // formation) goes to the forces editor.
@@ -199,13 +199,13 @@ TEST_F(MapFilesTest, OrderOfBattleFiles)
             for (int32_t& slot : f.units)
                 if (slot == loose)
                     slot = NO_UNIT;
-    host().program_mode = PROGRAM_MODE_FORCE_EDITOR;
+    game_settings().program_mode = PROGRAM_MODE_FORCE_EDITOR;
     svc.answer_save_file(path("loose.OOL"));
     ASSERT_EQ(save_oob_file(w), 1);
-    host().program_mode = PROGRAM_MODE_DEPLOYMENT;
+    game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
     svc.answer_open_file(path("loose.OOL"));
     ASSERT_EQ(open_oob_file(*other), 1);
-    EXPECT_TRUE(svc.called("post_command 40022"));
+    EXPECT_TRUE(svc.saw(PostCommand{40022}));
 
     // A count of 1000 is an older order of battle.
     std::vector<uint8_t> old = good;

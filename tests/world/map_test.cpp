@@ -90,7 +90,7 @@ const Named all_predicates[] = {
 TEST_F(MapTest, EveryPredicateIsZeroOffTheMapAndOnNonPlayableHexes)
 {
     w.game_options[OPTION_ENVIRONMENT] = 1;
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     // The cells just beyond the bounds hold garbage a missed bounds test would read.
     for (int i = 0; i <= 30; ++i) {
         fill_garbage(30, i);
@@ -165,7 +165,7 @@ TEST_F(MapTest, RoadsBridgesAndRefugees)
     EXPECT_EQ(has_hex_bridge(w, 4, 4, 0), 0);
     destroy_hex_bridge(w, 4, 4);
     EXPECT_EQ(c.flags, 0);
-    EXPECT_FALSE(svc.called("play_sound"));
+    EXPECT_EQ(svc.count<PlaySound>(), 0);
 
     // Refugees: side 0 is hampered by either bit, side 1 only by force 2's.
     c.visibility = HEX_REFUGEES_F2;
@@ -189,25 +189,25 @@ TEST_F(MapTest, BridgeDestroyAndRepairSounds)
     destroy_hex_bridge(w, 6, 6);
     EXPECT_EQ(c.flags, HEX_BRIDGE_DESTROYED);
     destroy_hex_bridge(w, 6, 6);  // already down: silent
-    EXPECT_EQ(svc.count("play_sound explosion1"), 1);
+    EXPECT_EQ(svc.count(PlaySound{"explosion1", 0}), 1);
     repair_hex_bridge(w, 6, 6, 0);
     EXPECT_EQ(c.flags, 0);
-    EXPECT_FALSE(svc.called("play_sound railrd repair"));
+    EXPECT_FALSE(svc.saw(PlaySound{"railrd repair", 0}));
     destroy_hex_bridge(w, 6, 6);
     repair_hex_bridge(w, 6, 6, 1);
-    EXPECT_EQ(svc.count("play_sound railrd repair"), 1);
+    EXPECT_EQ(svc.count(PlaySound{"railrd repair", 0}), 1);
 
     // In play the computer's own force makes no sound; the change still happens.
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     w.computer_player = COMPUTER_FORCE2;
     w.current_force = 1;
-    svc.calls.clear();
+    svc.clear();
     destroy_hex_bridge(w, 6, 6);
     EXPECT_EQ(c.flags, HEX_BRIDGE_DESTROYED);
-    EXPECT_FALSE(svc.called("play_sound"));
+    EXPECT_EQ(svc.count<PlaySound>(), 0);
     w.current_force = 0;
     repair_hex_bridge(w, 6, 6, 1);
-    EXPECT_TRUE(svc.called("play_sound railrd repair"));
+    EXPECT_TRUE(svc.saw(PlaySound{"railrd repair", 0}));
 }
 
 TEST_F(MapTest, MapEdgeRows)
@@ -228,7 +228,7 @@ TEST_F(MapTest, RepairRail)
     EXPECT_EQ(c.terrain(TERRAIN_RAIL), 0x12);
     EXPECT_EQ(c.terrain(TERRAIN_BROKEN_RAIL), 0);
     EXPECT_EQ(c.flags, HEX_BRIDGE_DESTROYED);  // no river: no bridge to repair
-    EXPECT_EQ(svc.count("play_sound railrd repair"), 1);
+    EXPECT_EQ(svc.count(PlaySound{"railrd repair", 0}), 1);
 
     // With a river the bridge comes back too; without sound nothing is heard.
     c.set_terrain(TERRAIN_RAIL, 0);
@@ -237,19 +237,19 @@ TEST_F(MapTest, RepairRail)
     repair_hex_rail(w, 8, 8, 0);
     EXPECT_EQ(c.terrain(TERRAIN_RAIL), 0x09);
     EXPECT_EQ(c.flags, 0);
-    EXPECT_EQ(svc.count("play_sound"), 1);
+    EXPECT_EQ(svc.count<PlaySound>(), 1);
 
     // Nothing to repair: unchanged and silent.
     repair_hex_rail(w, 8, 8, 1);
     repair_hex_rail(w, 999, 8, 1);
-    EXPECT_EQ(svc.count("play_sound"), 1);
+    EXPECT_EQ(svc.count<PlaySound>(), 1);
 
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     w.computer_player = COMPUTER_BOTH;
     c.set_terrain(TERRAIN_BROKEN_RAIL, 0x09);
     repair_hex_rail(w, 8, 8, 1);
     EXPECT_EQ(c.terrain(TERRAIN_BROKEN_RAIL), 0);
-    EXPECT_EQ(svc.count("play_sound"), 1);
+    EXPECT_EQ(svc.count<PlaySound>(), 1);
 }
 
 TEST_F(MapTest, FrozenWaterNeedsTheEnvironmentOptionAndDrawsNothing)
@@ -261,7 +261,7 @@ TEST_F(MapTest, FrozenWaterNeedsTheEnvironmentOptionAndDrawsNothing)
     w.environment.zone_first_row[0] = w.environment.zone_first_row[1] = 999;
     w.weather_zones[0].temperature = TEMPERATURE_FROZEN3;
     for (int mode : {PROGRAM_MODE_GAME, PROGRAM_MODE_MAP_EDITOR}) {
-        host().program_mode = mode;
+        game_settings().program_mode = mode;
         uint64_t draws = runtime_random().draws;
         w.game_options[OPTION_ENVIRONMENT] = 0;
         EXPECT_EQ(is_hex_river_or_canal_frozen(w, 2, 2), 0);

@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         WorldTest::SetUp();
-        host().program_mode = PROGRAM_MODE_GAME;
+        game_settings().program_mode = PROGRAM_MODE_GAME;
         w.map_max_x = w.map_max_y = 50;
         w.game_options[OPTION_ENVIRONMENT] = 1;
     }
@@ -124,10 +124,10 @@ TEST_F(MobilityTest, ModesAndBicyclesInWinter)
     EXPECT_EQ(get_unit_movement_allowance(w, 100, 2), 7);
     EXPECT_EQ(get_unit_movement_allowance(w, 100, 3), 9);
     EXPECT_EQ(get_unit_movement_allowance(w, 100, 1), 36);
-    host().program_mode = PROGRAM_MODE_FORCE_EDITOR;
+    game_settings().program_mode = PROGRAM_MODE_FORCE_EDITOR;
     EXPECT_EQ(get_unit_movement_allowance(w, 100, 2), 36);
     EXPECT_EQ(get_unit_movement_allowance(w, 100, 3), 36);
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     EXPECT_EQ(get_unit_movement_allowance(w, 4000, 0), 0);
 
     // Bicycles: 340 x 0.66 x 10 km weeks -> 22; frozen hex: rifle speed 280 -> 18.

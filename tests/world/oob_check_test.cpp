@@ -48,5 +48,5 @@ TEST_F(OobCheckTest, OfferToOpenAScenarioWhenAForceIsEmpty)
     member(5, 3);
     svc.answer_open_file("");  // the player cancels the open dialog
     EXPECT_EQ(is_order_of_battle_complete(w, 1), 0);
-    EXPECT_TRUE(svc.called("choose_open_file"));
+    EXPECT_TRUE(svc.count_asked("choose_open_file") > 0);
 }

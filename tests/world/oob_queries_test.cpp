@@ -162,14 +162,14 @@ TEST_F(OobQueryTest, FullNamesAndLabels)
     EXPECT_EQ(get_unit_full_name(w, 2101), "Invalid Unit");
 
     // In the game both names are converted, each in its own copy.
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     set_field_text(w.formations[1][2].name, "1st SS Pz");
     set_field_text(w.units[2100].name, "SS Recce");
     w.formations[1][2].units[4] = 2100;
     EXPECT_EQ(get_unit_full_name(w, 2100), "North 1st \x01\x02 Pz, \x01\x02 Recce");
     EXPECT_EQ(get_formation_label(w, 1, 2), "North 1st \x01\x02 Pz");
     EXPECT_EQ(get_formation_label(w, 1, 400), "");
-    host().program_mode = PROGRAM_MODE_FORCE_EDITOR;
+    game_settings().program_mode = PROGRAM_MODE_FORCE_EDITOR;
     EXPECT_EQ(get_formation_label(w, 1, 2), "North 1st SS Pz");
 
     // Unterminated fields stay within their 20 and 17 bytes.
@@ -270,6 +270,36 @@ TEST_F(OobQueryTest, OpenFormationSlotAfter)
     EXPECT_EQ(w.formations[0][9].units[1], NO_UNIT);  // never 2000
     EXPECT_EQ(w.formations[0][9].units[2], 105);
     EXPECT_EQ(w.formations[0][9].units[3], 120);
+}
+
+// Members before the unit's slot, or in a full formation, move with their records too.
+TEST_F(OobQueryTest, OpenFormationSlotAfterUnorderedSlots)
+{
+    for (int u = 100; u < 140; ++u)
+        make_alive(u);
+    formation_record& f = w.formations[0][5];
+    f.units[0] = 130;  // above the unit, before its slot
+    f.units[1] = 110;
+    f.units[2] = 105;
+    for (int s = 3; s < 32; ++s)
+        f.units[s] = NO_UNIT;
+    open_formation_slot_after(w, 110);
+    EXPECT_EQ(f.units[0], 131);
+    EXPECT_EQ(f.units[1], 110);
+    EXPECT_EQ(f.units[2], 111);  // the new record
+    EXPECT_EQ(f.units[3], 105);
+
+    formation_record& full = w.formations[0][6];
+    for (int s = 0; s < 32; ++s)
+        full.units[s] = 139 - s;  // 139 .. 108, unit 108 in the last slot
+    open_formation_slot_after(w, 108);
+    EXPECT_EQ(full.units[0], 140);
+    EXPECT_EQ(full.units[30], 110);
+    EXPECT_EQ(full.units[31], 108);
+    int members = 0;
+    for (int32_t slot : full.units)
+        members += slot != NO_UNIT;
+    EXPECT_EQ(members, 32);
 }
 
 TEST_F(OobQueryTest, PurgeKeepsGaps)

@@ -50,7 +50,7 @@ constexpr formation_objective FREE{NO_LOCATION, NO_LOCATION, 0};
 
 TEST_F(OwnershipTest, SetHexOwnerInTheEditor)
 {
-    host().program_mode = PROGRAM_MODE_DEPLOYMENT;
+    game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
     hex_cell& c = at(5, 5);
     c.entrenchment = 80;
     c.set_terrain(TERRAIN_RAIL, 0x09);
@@ -76,7 +76,7 @@ TEST_F(OwnershipTest, SetHexOwnerInTheEditor)
 
 TEST_F(OwnershipTest, SetHexOwnerInPlay)
 {
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     w.theater_interdiction[0] = 33;
     w.theater_interdiction[1] = 12;
     struct Case {
@@ -161,14 +161,14 @@ TEST_F(OwnershipTest, ObjectiveValuesAndLookups)
     EXPECT_EQ(slot, 39);
     EXPECT_EQ(force, -1);
 
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     EXPECT_EQ(is_objective_hex(w, 4, 4), 1);
     EXPECT_EQ(is_objective_hex(w, 6, 6), 0);
-    host().program_mode = PROGRAM_MODE_DEPLOYMENT;
+    game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
     EXPECT_EQ(is_objective_hex(w, 6, 6), 1);
     EXPECT_EQ(is_objective_hex(w, 7, 7), 0);
     EXPECT_EQ(is_objective_hex(w, 999, 999), 0);
-    host().program_mode = PROGRAM_MODE_MAP_EDITOR;
+    game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
     EXPECT_EQ(is_objective_hex(w, 4, 4), 0);
 }
 
@@ -208,7 +208,7 @@ TEST_F(OwnershipTest, ObjectiveLists)
 
 TEST_F(OwnershipTest, FirstObjectiveSchedulesUnplacedMembers)
 {
-    host().program_mode = PROGRAM_MODE_DEPLOYMENT;
+    game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
     at(7, 8).objective_value = 25;
     make_member(0, 4, 0, 10, UNIT_STATUS_NOT_DEPLOYED);
     make_member(0, 4, 1, 11, UNIT_STATUS_ENTRY_TURN);
@@ -231,8 +231,8 @@ TEST_F(OwnershipTest, FirstObjectiveSchedulesUnplacedMembers)
     EXPECT_EQ(w.units[11].entry_turn, 6);
     EXPECT_EQ(w.units[12].status, UNIT_STATUS_ENTRY_EVENT);
     EXPECT_EQ(w.units[13].status, UNIT_STATUS_NOT_DEPLOYED);
-    EXPECT_EQ(svc.calls, (std::vector<std::string>{"set_busy_cursor 1", "redraw_hex 7 8 0 0", "refresh_microview",
-                                                   "refresh_status_lines", "set_busy_cursor 0"}));
+    EXPECT_EQ(svc.notes, (std::vector<Notification>{BusyCursor{1}, RedrawHex{7, 8, 0, 0}, RefreshMicroview{},
+                                                    RefreshStatusLines{}, BusyCursor{0}}));
 
     // A second objective goes to the next slot and schedules nobody.
     w.units[10].status = UNIT_STATUS_NOT_DEPLOYED;
@@ -246,15 +246,17 @@ TEST_F(OwnershipTest, FirstObjectiveSchedulesUnplacedMembers)
 
 TEST_F(OwnershipTest, ObjectiveMenuActions)
 {
-    host().program_mode = PROGRAM_MODE_DEPLOYMENT;
+    game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
     at(7, 8).objective_value = 25;
     set_list(1, 0, {{7, 8, 25}});
 
     svc.answer_popup(1);
     place_objective_at(w, 7, 8, 1, 0);
-    EXPECT_EQ(svc.calls[1],
-              "show_popup_menu &Remove this objective=1|&Insert an objective=2|&Sequence objectives=3(grayed)|-|"
-              "&Abort=4");
+    EXPECT_EQ(svc.popup_menus.back(), (std::vector<PopupMenuItem>{{"&Remove this objective", 1, false},
+                                                                  {"&Insert an objective", 2, false},
+                                                                  {"&Sequence objectives", 3, true},
+                                                                  {"", 0, false},
+                                                                  {"&Abort", 4, false}}));
     EXPECT_EQ(obj(1, 0)[0].x, NO_LOCATION);
     EXPECT_EQ(at(7, 8).objective_value, 0);
 
@@ -269,12 +271,12 @@ TEST_F(OwnershipTest, ObjectiveMenuActions)
     svc.answer_popup(2);
     place_objective_at(w, 3, 3, 1, 0);
     EXPECT_EQ(xs(1, 0, 3), (std::vector<int>{7, NO_LOCATION, 3}));
-    EXPECT_TRUE(svc.called("refresh_map_view 0"));
+    EXPECT_TRUE(svc.saw(RefreshMapView{MAP_FILTER_ALL}));
 
-    svc.calls.clear();
+    svc.clear();
     svc.answer_popup(3);
     place_objective_at(w, 3, 3, 1, 0);
-    EXPECT_NE(svc.calls[1].find("Sequence objectives=3|"), std::string::npos);  // enabled with a gap
+    EXPECT_FALSE(svc.popup_menus.back()[2].grayed);  // enabled with a gap
     EXPECT_EQ(xs(1, 0, 3), (std::vector<int>{7, 3, NO_LOCATION}));
 
     for (int choice : {4, 0, 77}) {
@@ -285,10 +287,10 @@ TEST_F(OwnershipTest, ObjectiveMenuActions)
     // A full list grays the insertion.
     for (int s = 0; s < FORMATION_OBJECTIVES; ++s)
         obj(0, 1)[s] = {1, s, 0};
-    svc.calls.clear();
+    svc.clear();
     svc.answer_popup(0);
     EXPECT_EQ(show_objective_menu(w, 0, 1, 0), 0);
-    EXPECT_NE(svc.calls[0].find("Insert an objective=2(grayed)"), std::string::npos);
+    EXPECT_TRUE(svc.popup_menus.back()[1].grayed);
 }
 
 TEST_F(OwnershipTest, EditObjectiveValue)
@@ -299,7 +301,7 @@ TEST_F(OwnershipTest, EditObjectiveValue)
     at(5, 6).objective_value = 10;
     svc.answer_number(42);
     EXPECT_EQ(edit_objective_value_at(w, 5, 6), 1);
-    EXPECT_EQ(svc.calls.back(),
+    EXPECT_EQ(svc.asked.back(),
               "prompt_for_number Objective Value / Please enter a new objective value (0,99). 10 0 99");
     EXPECT_EQ(at(5, 6).objective_value, 42);
     EXPECT_EQ(obj(0, 3)[0].value, 1);
@@ -321,7 +323,8 @@ TEST_F(OwnershipTest, ReentryPoint)
     toggle_reentry_point(w, 4, 5);
     EXPECT_EQ(w.reentry_point[1][0], 4);
     EXPECT_EQ(w.reentry_point[1][1], 5);
-    EXPECT_EQ(svc.count("refresh_map_view 0"), 1);
+    EXPECT_EQ(svc.count<RefreshMapView>(), 1);
+    EXPECT_TRUE(svc.saw(RefreshMapView{MAP_FILTER_ALL}));
     toggle_reentry_point(w, 4, 5);
     EXPECT_EQ(w.reentry_point[1][0], NO_LOCATION);
     EXPECT_EQ(w.reentry_point[1][1], NO_LOCATION);
@@ -329,6 +332,6 @@ TEST_F(OwnershipTest, ReentryPoint)
     toggle_reentry_point(w, 6, 6);
     toggle_reentry_point(w, 30, 6);
     EXPECT_EQ(w.reentry_point[1][0], NO_LOCATION);
-    EXPECT_EQ(svc.count("refresh_map_view"), 2);
+    EXPECT_EQ(svc.count<RefreshMapView>(), 2);
     EXPECT_EQ(w.reentry_point[0][0], 17);  // only the current force's point
 }

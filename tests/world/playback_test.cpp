@@ -15,7 +15,7 @@ protected:
     {
         WorldTest::SetUp();
         w.session.play_mode = PLAY_MODE_PBEM;
-        host().program_mode = PROGRAM_MODE_GAME;
+        game_settings().program_mode = PROGRAM_MODE_GAME;
         w.map_max_x = w.map_max_y = 29;
         for (int16_t& t : w.hex_stack_top)
             t = NO_UNIT;
@@ -109,6 +109,41 @@ TEST_F(PlaybackTest, CoordinatesOfWideMapsReadBackWhole)
     old.from_y = 17;
     EXPECT_EQ(playback_from_x(old), 999);
     EXPECT_EQ(playback_from_y(old), 17);
+}
+
+TEST_F(PlaybackTest, DamagedFlagsNeverGiveAHexPastTheMap)
+{
+    // Padding flags as a damaged file may hold them, against the hex each decodes to
+    // and the entry the repair leaves.
+    struct Case {
+        uint8_t low, flags;  // of the from_x slot
+        int decoded;
+        uint8_t low_after, flags_after;
+    };
+    const Case cases[] = {
+        {200, 0x01, 999, 231, 0x00},                               // 456 would lie past the map
+        {231, 0x01, 999, 231, 0x00},                               // 487
+        {231, 0x11, 999, 231, 0x00},                               // 487 marked as a real 231
+        {43, 0x01, 299, 43, 0x01},                                 // the last column: kept
+        {43, 0x11, 299, 43, 0x01},                                 // the 231 mark means nothing here
+        {17, 0x10, 17, 17, 0x00},    {231, 0x10, 231, 231, 0x10},  // a real 231: kept
+        {231, 0x00, 999, 231, 0x00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.low) * 1000 + c.flags);
+        playback_entry e{};
+        e.from_x = c.low;
+        e.padding0[0] = uint8_t(c.flags | 0x02);  // from_y: 256 + 10
+        e.from_y = 10;
+        EXPECT_EQ(playback_from_x(e), c.decoded);
+        EXPECT_EQ(playback_from_y(e), 266);
+        playback_entry fixed = e;
+        EXPECT_EQ(normalize_playback_entry(fixed), c.low == c.low_after && c.flags == c.flags_after ? 0 : 1);
+        EXPECT_EQ(fixed.from_x, c.low_after);
+        EXPECT_EQ(fixed.padding0[0], uint8_t(c.flags_after | 0x02));
+        EXPECT_EQ(playback_from_x(fixed), c.decoded) << "the repair keeps what the entry decodes to";
+        EXPECT_EQ(normalize_playback_entry(fixed), 0);
+    }
 }
 
 TEST_F(PlaybackTest, OpeningRecordsTopUnitsTheOpponentObserves)

@@ -57,7 +57,7 @@ TEST_F(ResetTest, EndStateFieldByField)
     w.unsaved_changes = 1;
     w.selected_hex[1] = 42;
     w.place_names[9].y = 43;
-    host().default_pbem_password = "swordfish";
+    game_settings().default_pbem_password = "swordfish";
     std::memset(w.session.pbem_password[1], 'z', 16);
     std::memset(w.map_hexes, 0x33, sizeof w.map_hexes);
     w.news_count = 4;
@@ -164,14 +164,14 @@ TEST_F(ResetTest, EndStateFieldByField)
             ASSERT_EQ(r.end_turn, 999);
             ASSERT_EQ(r.assigned, 0);
         }
-    EXPECT_TRUE(svc.called("set_window_title Gravenholt, Ashfall"));
+    EXPECT_TRUE(svc.saw(WindowTitle{"Gravenholt, Ashfall"}));
     // A new scenario has nothing unsaved.
     EXPECT_EQ(w.unsaved_changes, 0);
 }
 
 TEST_F(ResetTest, LongDefaultPasswordIsCutToSixteen)
 {
-    host().default_pbem_password = "abcdefghijklmnopqrstuvwxyz";
+    game_settings().default_pbem_password = "abcdefghijklmnopqrstuvwxyz";
     reset_scenario(w);
     EXPECT_STREQ(w.session.pbem_password[0], "abcdefghijklmnop");
 }
@@ -190,7 +190,7 @@ protected:
         w.selected_hex[0] = 10;
         w.selected_hex[1] = 11;
         w.playback_count = 6;
-        svc.calls.clear();
+        svc.clear();
     }
     // A change to every kind of snapshot item.
     void change_everything()
@@ -274,18 +274,18 @@ TEST_F(UndoFixture, UndoRestoresExactlyTheSnapshotTables)
     EXPECT_EQ(e.other_unit, uint32_t(NO_UNIT));
     EXPECT_EQ(w.playback_record[7].type, PLAYBACK_END);
 
-    std::vector<std::string> expected = {
-        "show_message_line Undoing last action. Please Wait 0", "set_busy_cursor 1",   "redraw_screen",
-        "draw_help_line Last action has been undone. 0",        "present_back_buffer", "set_busy_cursor 0"};
-    EXPECT_EQ(svc.calls, expected);
+    std::vector<Notification> expected = {
+        ShowMessageLine{"Undoing last action. Please Wait", 0}, BusyCursor{1},       RedrawScreen{},
+        DrawHelpLine{"Last action has been undone.", 0},        PresentBackBuffer{}, BusyCursor{0}};
+    EXPECT_EQ(svc.notes, expected);
 
     // One level only: a second undo finds nothing.
-    svc.calls.clear();
+    svc.clear();
     w.units[3].x = 14;
     undo_last_action(w, 1);
     EXPECT_EQ(w.units[3].x, 14);
-    EXPECT_EQ(svc.message_lines.back(), "Can not undo last action.");
-    EXPECT_EQ(svc.calls.size(), 1u);
+    EXPECT_EQ(svc.message_lines().back(), "Can not undo last action.");
+    EXPECT_EQ(svc.notes.size(), 1u);
 }
 
 TEST_F(UndoFixture, TheCurrentForceFollowsTheRestoredUnit)
@@ -327,14 +327,14 @@ TEST_F(UndoFixture, AFileTransferEndsTheUndoButNotTheSnapshot)
     std::memcpy(static_cast<void*>(after_save.get()), &w, sizeof(World));
     undo_last_action(w, 1);
     EXPECT_EQ(std::memcmp(after_save.get(), &w, sizeof(World)), 0);
-    EXPECT_EQ(svc.message_lines.back(), "Can not undo last action.");
+    EXPECT_EQ(svc.message_lines().back(), "Can not undo last action.");
 
     // A block read and a restore without show: every item comes back, and the map too,
     // because blocks no longer pass through the snapshot's map copy.
     std::rewind(file);
     ASSERT_EQ(read_compressed_block(w, file, w.map_hexes, sizeof w.map_hexes), sizeof w.map_hexes);
     std::fclose(file);
-    svc.calls.clear();
+    svc.clear();
     undo_last_action(w, 0);
     EXPECT_EQ(w.units[3].x, 10);
     EXPECT_EQ(w.hex_stack_top[hex_index(10, 11)], 3);
@@ -342,8 +342,7 @@ TEST_F(UndoFixture, AFileTransferEndsTheUndoButNotTheSnapshot)
     EXPECT_EQ(w.game_over, 0);
     // Without show the playback record stays as it is.
     EXPECT_EQ(w.playback_count, 2);
-    std::vector<std::string> expected = {"set_busy_cursor 1", "set_busy_cursor 0"};
-    EXPECT_EQ(svc.calls, expected);
+    EXPECT_EQ(svc.notes, (std::vector<Notification>{BusyCursor{1}, BusyCursor{0}}));
     EXPECT_EQ(get_undo_buffer(w), w.undo.map_hexes);
 }
 

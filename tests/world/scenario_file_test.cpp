@@ -82,8 +82,8 @@ TEST_F(ScenarioFileTest, SafeFileNames)
     EXPECT_EQ(n.size(), FILE_NAME_CAPACITY - 1);
     EXPECT_EQ(std::string_view(n).substr(n.size() - 7), " 10.SAL");
 
-    host().game_directory = "/g";
+    game_settings().game_directory = "/g";
     EXPECT_EQ(game_file_path("Saves", "auto.sal"), "/g/Saves/auto.sal");
-    host().game_directory = "/g/";
+    game_settings().game_directory = "/g/";
     EXPECT_EQ(game_file_path("", "x"), "/g/x");
 }

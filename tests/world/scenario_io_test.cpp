@@ -17,6 +17,7 @@
 #include "test_environment.h"
 #include "world/geometry.h"
 #include "world/implode.h"
+#include "world/invariants.h"
 #include "world/loader.h"
 #include "world/oob.h"
 #include "world/reset.h"
@@ -82,7 +83,7 @@ protected:
     // A small fresh scenario as the reset leaves it.
     void new_scenario(World& x)
     {
-        svc.calls.clear();
+        svc.clear();
         reset_scenario(x);
     }
     int save(World& x, const std::string& name, int kind) { return write_scenario_file_to(x, path(name), kind); }
@@ -137,12 +138,12 @@ TEST_F(ScenarioIoTest, RoundTripKeepsEveryTable)
         World& l = *loaded_ptr;
         new_scenario(l);
         l.undo_available = 1;
-        host().program_mode = PROGRAM_MODE_GAME;
+        game_settings().program_mode = PROGRAM_MODE_GAME;
         ASSERT_EQ(
             load_scenario_path(l, path("trip.bin"), kind == 0 ? SCENARIO_KIND_SCENARIO : SCENARIO_KIND_SAVED_GAME), 1);
         EXPECT_EQ(l.undo_available, 0);
         if (kind == SCENARIO_KIND_PBEM) {
-            EXPECT_TRUE(svc.called("ask_pbem_passwords 3")) << "a PBEM file counts as kind 3";
+            EXPECT_TRUE(svc.count_asked("ask_pbem_passwords 3") > 0) << "a PBEM file counts as kind 3";
         }
 
         EXPECT_SAME_TABLE(w, l, map_hexes);
@@ -189,7 +190,7 @@ TEST_F(ScenarioIoTest, RefusedAndDamagedFilesKeepTheWorld)
     auto before_ptr = make_world();
     std::memcpy(static_cast<void*>(before_ptr.get()), &live, offsetof(World, undo));
     auto unchanged = [&] { return std::memcmp(before_ptr.get(), &live, offsetof(World, undo)) == 0; };
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
 
     // Marked not loadable: refused by the probe.
     fill_valid_world(w, 5);
@@ -222,7 +223,7 @@ TEST_F(ScenarioIoTest, RefusedAndDamagedFilesKeepTheWorld)
     svc.pbem_passwords_answer = 0;
     EXPECT_EQ(load_scenario_path(live, path("turn.PBL"), SCENARIO_KIND_PBEM), 0);
     EXPECT_TRUE(unchanged());
-    EXPECT_TRUE(svc.called("ask_pbem_passwords 3"));
+    EXPECT_TRUE(svc.count_asked("ask_pbem_passwords 3") > 0);
     svc.pbem_passwords_answer = 1;
 
     // A version below 35 is refused without a message.
@@ -249,6 +250,62 @@ TEST_F(ScenarioIoTest, RefusedAndDamagedFilesKeepTheWorld)
     std::fclose(f);
 }
 
+TEST_F(ScenarioIoTest, RefusedAndDeclinedLoadsKeepTheGeneratorAndTheUndo)
+{
+    fill_valid_world(w, 5);
+    ASSERT_EQ(save(w, "turn.PBL", SCENARIO_KIND_PBEM), 1);
+    std::vector<uint8_t> good = read_all(path("turn.PBL"));
+    std::vector<uint8_t> v34 = good;
+    v34[284] = 34;
+    write_all(path("v34.PBL"), v34);
+    write_all(path("cut.PBL"), std::vector<uint8_t>(good.begin(), good.begin() + 40000));
+    write_all(path("header.PBL"), std::vector<uint8_t>(good.begin(), good.begin() + 20000));
+    w.extension.not_loadable = 1;
+    ASSERT_EQ(save(w, "locked.PBL", SCENARIO_KIND_PBEM), 1);
+
+    auto live_ptr = make_world();
+    World& live = *live_ptr;
+    new_scenario(live);
+    game_settings().program_mode = PROGRAM_MODE_GAME;
+    live.undo.current_unit = 77;
+    live.undo.units[5].supply = 42;
+    live.undo_available = 1;
+    live.unsaved_changes = 1;
+    auto undo_before = std::make_unique<undo_snapshot>(live.undo);
+    seed_runtime_random(1234);
+    random_in_range(0, 9);
+    const runtime_random_position generator = save_runtime_random();
+
+    struct Case {
+        const char* file;
+        const char* box;  // the box and its answer, if any
+        int answer;
+        int password_answer;
+    };
+    const Case cases[] = {{"v34.PBL", nullptr, 0, 1},
+                          {"header.PBL", "NOT LOADABLE", 1, 1},
+                          {"locked.PBL", "NOT LOADABLE", 1, 1},
+                          {"cut.PBL", "CAUTION", 2, 1},
+                          {"turn.PBL", nullptr, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (c.box)
+            svc.answer_box(c.answer, c.box);
+        svc.pbem_passwords_answer = c.password_answer;
+        EXPECT_EQ(load_scenario_path(live, path(c.file), SCENARIO_KIND_PBEM), 0);
+        EXPECT_TRUE(save_runtime_random() == generator) << "draws " << runtime_random().draws;
+        EXPECT_EQ(std::memcmp(&live.undo, undo_before.get(), sizeof live.undo), 0);
+        EXPECT_EQ(live.undo_available, 1);
+        EXPECT_EQ(live.unsaved_changes, 1);
+    }
+    svc.pbem_passwords_answer = 1;
+
+    // A load that succeeds keeps the draws of its new-scenario reset.
+    ASSERT_EQ(load_scenario_path(live, path("turn.PBL"), SCENARIO_KIND_PBEM), 1);
+    EXPECT_EQ(runtime_random().draws, generator.draws + 520);
+    EXPECT_EQ(live.undo_available, 0);
+}
+
 TEST_F(ScenarioIoTest, RefusedLoadKeepsTheView)
 {
     fill_valid_world(w, 5);
@@ -262,11 +319,11 @@ TEST_F(ScenarioIoTest, RefusedLoadKeepsTheView)
     auto live_ptr = make_world();
     World& live = *live_ptr;
     new_scenario(live);
-    host().program_mode = PROGRAM_MODE_GAME;
-    host().visible_columns = 10;
-    host().visible_rows = 8;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
+    view_settings().visible_columns = 10;
+    view_settings().visible_rows = 8;
     set_map_size(live, 49, 39);
-    host().oob_list_top = 12;
+    view_settings().oob_list_top = 12;
 
     struct Case {
         const char* file;
@@ -276,18 +333,18 @@ TEST_F(ScenarioIoTest, RefusedLoadKeepsTheView)
     const Case cases[] = {{"v34.PBL", 0, 1}, {"cut.PBL", 2, 1}, {"turn.PBL", 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        host().view_origin[0] = 7;
-        host().view_origin[1] = 3;
+        view_settings().view_origin[0] = 7;
+        view_settings().view_origin[1] = 3;
         if (c.caution_answer)
             svc.answer_box(c.caution_answer, "CAUTION");
         svc.pbem_passwords_answer = c.password_answer;
         EXPECT_EQ(load_scenario_path(live, path(c.file), SCENARIO_KIND_PBEM), 0);
         EXPECT_EQ(live.map_max_x, 49);
-        EXPECT_EQ(host().scroll_limit_x, 39);
-        EXPECT_EQ(host().scroll_limit_y, 31);
-        EXPECT_EQ(host().view_origin[0], 7);
-        EXPECT_EQ(host().view_origin[1], 3);
-        EXPECT_EQ(host().oob_list_top, 12);
+        EXPECT_EQ(view_settings().scroll_limit_x, 39);
+        EXPECT_EQ(view_settings().scroll_limit_y, 31);
+        EXPECT_EQ(view_settings().view_origin[0], 7);
+        EXPECT_EQ(view_settings().view_origin[1], 3);
+        EXPECT_EQ(view_settings().oob_list_top, 12);
     }
     svc.pbem_passwords_answer = 1;
 }
@@ -340,18 +397,19 @@ TEST_F(ScenarioIoTest, HostileFileIsRepairedInOnePass)
     w.events[25] = w.events[26] = w.events[20];
     w.events[25].trigger = 12;
     w.events[25].effect = 11;
-    w.events[25].x = 300;
+    w.events[25].x = 3000000;
     w.events[26].effect = 3;
-    w.events[26].y = -4;
+    w.events[26].y = -4000000;
     ASSERT_EQ(save(w, "hostile.SAL", SCENARIO_KIND_SAVED_GAME), 1);
 
     auto live_ptr = make_world();
     World& live = *live_ptr;
     new_scenario(live);
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     svc.answer_box(1, "REPAIRED");
     ASSERT_EQ(load_scenario_path(live, path("hostile.SAL"), SCENARIO_KIND_SAVED_GAME), 1);
-    EXPECT_EQ(svc.count("show_message_box"), 1) << "one summary box";
+    EXPECT_EQ(svc.boxes.size(), 1u) << "one summary box";
+    EXPECT_EQ(describe_findings(check_world_invariants(live)), "");
 
     // Every stack is a simple chain of units standing in its hex.
     std::vector<int> seen(MAX_UNITS, 0);
@@ -380,7 +438,7 @@ TEST_F(ScenarioIoTest, HostileFileIsRepairedInOnePass)
     EXPECT_LE(live.playback_count, PLAYBACK_MAX_EVENTS);
     EXPECT_LE(live.news_count, NEWS_LINE_COUNT);
     EXPECT_LE(live.calendar.start_month, 11);
-    EXPECT_EQ(live.current_formation, 0);
+    EXPECT_EQ(live.current_formation, NO_FORMATION);
     EXPECT_EQ(live.computer_player, COMPUTER_NEITHER);
     EXPECT_EQ(live.events[4].trigger_event, NO_EVENT);
     EXPECT_EQ(live.playback_record[0].unit, uint32_t(NO_UNIT));
@@ -436,14 +494,14 @@ TEST_F(ScenarioIoTest, QuickSaveKeepsThePreviousFileWhenItFails)
     save_game_snapshot(w, "auto");
     std::vector<uint8_t> first = read_all(path("Saves/auto.sal"));
     ASSERT_GT(first.size(), 33100u);
-    EXPECT_EQ(svc.count("show_message_box"), 0);
+    EXPECT_TRUE(svc.boxes.empty());
 
     // The temporary file cannot be created: the save fails silently, the old one stays.
     ASSERT_EQ(::mkdir(path("Saves/auto.sal.tmp").c_str(), 0777), 0);
     w.calendar.current_turn = 5;
     save_game_snapshot(w, "auto");
     EXPECT_EQ(read_all(path("Saves/auto.sal")), first);
-    EXPECT_EQ(svc.count("show_message_box"), 0);
+    EXPECT_TRUE(svc.boxes.empty());
 
     // Names cannot leave the folder.
     save_game_snapshot(w, "../escape");
@@ -500,9 +558,9 @@ TEST_F(ScenarioIoTest, SaveAsNamesMagicAndSession)
                             {0, 1, 1, "QEN huge scenario N"},
                             {1, 1, 0, "QEN huge scenario P"}};
     for (const Magic& m : magics) {
-        host().publisher_magic_switch = m.publisher;
-        host().author_magic_switch = m.author;
-        host().unloadable_save_switch = m.unloadable;
+        game_settings().publisher_magic_switch = m.publisher;
+        game_settings().author_magic_switch = m.author;
+        game_settings().unloadable_save_switch = m.unloadable;
         w.session.is_pbem = 1;
         svc.answer_save_file(path("Bridgehead.SCE"));
         ASSERT_EQ(save_scenario_file_as(w, SCENARIO_KIND_SCENARIO), 1);
@@ -514,17 +572,17 @@ TEST_F(ScenarioIoTest, SaveAsNamesMagicAndSession)
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data())), m.magic);
     }
     EXPECT_EQ(probe_scenario_file(path("Bridgehead.SCE")), 2);
-    EXPECT_EQ(svc.calls.back(), "set_window_title Gravenholt, Ashfall - Bridgehead");
-    host().program_mode = PROGRAM_MODE_GAME;
+    EXPECT_EQ(svc.notes.back(), Notification(WindowTitle{"Gravenholt, Ashfall - Bridgehead"}));
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     w.session.play_mode = PLAY_MODE_PBEM;
     svc.answer_save_file(path("Bridgehead.PBL"));
     ASSERT_EQ(save_scenario_file_as(w, SCENARIO_KIND_PBEM), 1);
-    EXPECT_EQ(svc.calls.back(), "set_window_title Gravenholt, Ashfall - Bridgehead (PBEM)");
+    EXPECT_EQ(svc.notes.back(), Notification(WindowTitle{"Gravenholt, Ashfall - Bridgehead (PBEM)"}));
 
     // Cancel and a file that cannot be created.
     svc.answer_save_file("");
     EXPECT_EQ(save_scenario_file_as(w, SCENARIO_KIND_SAVED_GAME), 0);
-    EXPECT_EQ(svc.message_lines.back(), "Failed to get save file name.");
+    EXPECT_EQ(svc.message_lines().back(), "Failed to get save file name.");
     svc.answer_save_file(path("no/such/folder/x.SAL"));
     svc.answer_box(1, "WRITE ERROR");
     EXPECT_EQ(save_scenario_file_as(w, SCENARIO_KIND_SAVED_GAME), 0);
@@ -538,7 +596,7 @@ TEST_F(ScenarioIoTest, SampleScenariosLoad)
         int max_x, max_y, units;
     };
     const Case cases[] = {{"Border Crossing.SCE", 39, 29, 24}, {"Grand Campaign.SCE", 299, 299, 4000}};
-    host().program_mode = PROGRAM_MODE_START_SCREEN;
+    game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         std::string file = data + "/Scenarios/" + c.file;
@@ -622,8 +680,7 @@ TEST_F(ScenarioIoTest, ProbeAndOpenDialogs)
     w.computer_player = COMPUTER_FORCE1;
     for (const Dialog& d : dialogs) {
         SCOPED_TRACE(d.title);
-        svc.dialog_requests.clear();
-        svc.message_lines.clear();
+        svc.clear();
         svc.answer_open_file("");  // cancel: no box, the world untouched
         EXPECT_EQ(load_scenario_file(w, d.kind), 0);
         ASSERT_EQ(svc.dialog_requests.size(), 1u);
@@ -631,16 +688,20 @@ TEST_F(ScenarioIoTest, ProbeAndOpenDialogs)
         EXPECT_EQ(svc.dialog_requests[0].initial_folder, d.folder);
         EXPECT_EQ(svc.dialog_requests[0].filter_pattern, d.pattern);
         EXPECT_EQ(svc.dialog_requests[0].second_filter_pattern, d.second);
-        EXPECT_EQ(svc.message_lines, std::vector<std::string>{""});
-        EXPECT_EQ(svc.count("show_message_box"), 0);
+        EXPECT_EQ(svc.message_lines(), std::vector<std::string>{""});
+        EXPECT_TRUE(svc.boxes.empty());
         EXPECT_EQ(w.computer_player, COMPUTER_FORCE1);
     }
     // The new-game selection gives the path for kind 2.
-    host().program_mode = PROGRAM_MODE_START_SCREEN;
+    game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
     w.header.first_force = 0;
     svc.answer_open_file(path("base.SCE"));
+    svc.clear();
     EXPECT_EQ(load_scenario_file(w, SCENARIO_KIND_NEW_GAME), 1);
-    EXPECT_TRUE(svc.called("choose_new_game_scenario"));
+    EXPECT_TRUE(svc.count_asked("choose_new_game_scenario") > 0);
+    // The reset of the world the file is read into is not shown; the loaded one is.
+    EXPECT_EQ(svc.count<WindowTitle>(), 0);
+    EXPECT_TRUE(svc.saw(MainWindowTitle{}));
     EXPECT_EQ(w.current_force, 1);
     EXPECT_EQ(std::string_view(scenario_file_name()), "base.SCE");
 }

@@ -50,7 +50,7 @@ protected:
         WorldTest::SetUp();
         reset_scenario(w);
         w.map_max_x = w.map_max_y = 19;
-        svc.calls.clear();
+        svc.clear();
         foot = find_type([](uint32_t f) { return !(f & NOT_FOOT); });
         air = find_type([](uint32_t f) {
             return (f & EQUIPMENT_FLAGS_AIRCRAFT) && !(f & (EQUIPMENT_FLAG_CARRIER_BASED | EQUIPMENT_FLAG_RIVERINE));
@@ -132,9 +132,9 @@ TEST_F(StackTest, PlacementRules)
     set_hex_owner(w, 11, 11, 1);
     w.map_hexes[hex_index(11, 11)].flags = HEX_AIRFIELD;
     EXPECT_EQ(can_place_unit_at(w, 11, 11, 33), 0);
-    host().program_mode = PROGRAM_MODE_DEPLOYMENT;
+    game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
     EXPECT_EQ(can_place_unit_at(w, 11, 11, 33), 1);
-    host().program_mode = PROGRAM_MODE_START_SCREEN;
+    game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
 
     // Carriers: two carrier items and one carrier air unit take a second, not a third.
     make(40, carrier, 2);
@@ -156,31 +156,39 @@ TEST_F(StackTest, PlacementRules)
     EXPECT_EQ(can_air_unit_base_at(w, 12, 12, 0, 43), 1);
     EXPECT_EQ(can_air_unit_use_airfield(w, 9, 9, 0, 43), 0);  // not playable
 
-    // A refused placement says so and changes nothing.
-    svc.answer_box(1, "Deployment");
+    // A refused placement changes nothing and shows nothing; the player's
+    // deployment command says so.
+    svc.clear();
     EXPECT_EQ(place_unit_in_hex(w, 12, 12, 43), 0);
-    EXPECT_EQ(svc.boxes.back(), "Deployment / The unit can|not deploy in|this location.");
+    EXPECT_TRUE(svc.boxes.empty());
+    EXPECT_TRUE(svc.notes.empty());
+    svc.answer_box(1, "Deployment");
+    EXPECT_EQ(deploy_unit_command(w, 12, 12, 43), 0);
+    EXPECT_EQ(svc.boxes, std::vector<std::string>{"Deployment / The unit can|not deploy in|this location."});
     EXPECT_EQ(w.units[43].x, 999);
+    make(44, foot);
+    EXPECT_EQ(deploy_unit_command(w, 10, 10, 44), 1);
+    EXPECT_EQ(w.units[44].x, 10);
+    EXPECT_EQ(svc.boxes.size(), 1u);
 }
 
 TEST_F(StackTest, PlacingSetsOwnerStatusAndSelection)
 {
     make(2003, foot);
-    host().possession_view = 2;
+    view_settings().possession_view = 2;
     place(2003, 6, 4);
     EXPECT_EQ(get_hex_owner(w, 6, 4), 1);
     EXPECT_EQ(w.units[2003].status, UNIT_STATUS_MOBILE);
     EXPECT_EQ(w.selected_hex[0], 6);
     EXPECT_EQ(w.selected_hex[1], 4);
-    EXPECT_TRUE(svc.called("redraw_hex_and_neighbours 6 4"));
-    EXPECT_TRUE(svc.called("redraw_microview_hex 6 4"));
+    EXPECT_EQ(svc.last<UnitPlaced>(), (UnitPlaced{6, 4}));
     // The force editor leaves the marker where it was.
-    host().program_mode = PROGRAM_MODE_FORCE_EDITOR;
+    game_settings().program_mode = PROGRAM_MODE_FORCE_EDITOR;
     make(2004, foot);
-    svc.calls.clear();
+    svc.clear();
     place(2004, 7, 4);
     EXPECT_EQ(w.selected_hex[0], 6);
-    EXPECT_TRUE(svc.calls.empty());
+    EXPECT_TRUE(svc.notes.empty());
 }
 
 TEST_F(StackTest, CountsAndEnemyOccupation)
@@ -226,7 +234,7 @@ TEST_F(StackTest, RotateAndBringToTop)
     place(1, 4, 4);  // A on top
     EXPECT_EQ(rotate_hex_stack(w, 4, 4, 1), 1);
     EXPECT_EQ(chain(4, 4), (std::vector<int>{2, 3, 1}));
-    EXPECT_TRUE(svc.called("redraw_hex 4 4"));
+    EXPECT_EQ(svc.last<RedrawHex>(), (RedrawHex{4, 4, 0, 0}));
     bring_unit_to_stack_top(w, 3, 0);
     EXPECT_EQ(chain(4, 4), (std::vector<int>{3, 2, 1}));
     EXPECT_EQ(get_stack_top(w, 1), 3);
@@ -299,7 +307,7 @@ TEST_F(StackTest, RandomOperationsKeepEveryChainSound)
                 ++placed;
             } else {
                 svc.answer_box(1, "Deployment");
-                ASSERT_EQ(place_unit_in_hex(w, x, y, u), 0);
+                ASSERT_EQ(deploy_unit_command(w, x, y, u), 0);
                 ++refused;
             }
             break;
@@ -357,7 +365,7 @@ TEST_F(StackTest, RemoveAndTakeOffMap)
     take_unit_off_map(w, 3, 1);
     EXPECT_EQ(w.units[3].status, UNIT_STATUS_NOT_DEPLOYED);
     EXPECT_EQ(chain(4, 4), (std::vector<int>{1}));
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     take_unit_off_map(w, 1, 1);
     EXPECT_EQ(w.units[1].status, UNIT_STATUS_MOBILE);
     EXPECT_EQ(w.hex_stack_top[hex_index(4, 4)], NO_UNIT);
@@ -395,7 +403,7 @@ TEST_F(StackTest, RemoveAllUnitsOfForce)
     w.hex_stack_top[hex_index(9, 9)] = 2010;  // a dead unit's stale entry
     set_field_text(w.units[2010].name, "Ghost");
     svc.answer_box(1, "WARNING");
-    svc.calls.clear();
+    svc.clear();
     remove_all_units_of_force(w, 1, 1);
     EXPECT_EQ(w.hex_stack_top[hex_index(6, 6)], NO_UNIT);
     EXPECT_EQ(w.hex_stack_top[hex_index(9, 9)], NO_UNIT);
@@ -405,7 +413,7 @@ TEST_F(StackTest, RemoveAllUnitsOfForce)
     EXPECT_EQ(w.units[2003].target_x, 999);
     EXPECT_EQ(w.units[2003].target_y, 6);
     EXPECT_EQ(w.units[2003].status, 0u);
-    EXPECT_TRUE(svc.called("redraw_hex 6 6"));
+    EXPECT_TRUE(svc.saw(RedrawHex{6, 6, 0, 0}));
     remove_all_units_of_force(w, 2, 0);  // no such force
     EXPECT_EQ(w.units[5].x, 8);
 }
@@ -446,7 +454,7 @@ TEST_F(StackTest, BrokenLinksTakeTheFatalPath)
 {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / ("stacks_fatal_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir / "Saves");
-    host().game_directory = dir.string();
+    game_settings().game_directory = dir.string();
     for (int u : {1, 2, 3})
         make(u, foot);
     place(1, 4, 4);
@@ -456,7 +464,7 @@ TEST_F(StackTest, BrokenLinksTakeTheFatalPath)
     w.units[1].next_in_hex = 2;
     w.units[3].next_in_hex = NO_UNIT;
     run_with_timeout([&] { EXPECT_THROW(get_stack_top(w, 1), FatalExit); }, 10);
-    EXPECT_TRUE(svc.called("fatal_exit Parent Unit Error / Parent unit|is invalid."));
+    EXPECT_EQ(svc.asked.back(), "fatal_exit Parent Unit Error / Parent unit|is invalid. 1");
     // The game was kept before the end.
     EXPECT_TRUE(std::filesystem::exists(dir / "Saves" / "pu_debug.sal"));
 
@@ -486,16 +494,16 @@ TEST_F(StackTest, RepairUndeploysBrokenLocations)
     auto before = make_world();
     std::memcpy(static_cast<void*>(before.get()), &w, sizeof(World));
 
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     EXPECT_EQ(repair_unit_locations(w), 0);
     EXPECT_EQ(std::memcmp(before.get(), &w, sizeof(World)), 0);
 
-    host().program_mode = PROGRAM_MODE_FORCE_EDITOR;
-    host().debug_flag = 1;
+    game_settings().program_mode = PROGRAM_MODE_FORCE_EDITOR;
+    game_settings().debug_flag = 1;
     svc.answer_box(1, "NOTIFICATION");
     EXPECT_EQ(repair_unit_locations(w), 2);
     EXPECT_EQ(svc.boxes.back(), "NOTIFICATION / Corrected location|ambiguities:|2 unit(s).");
-    EXPECT_TRUE(svc.called("refresh_map_view 0"));
+    EXPECT_TRUE(svc.saw(RefreshMapView{MAP_FILTER_ALL}));
     for (int u : {3, 4}) {
         EXPECT_EQ(w.units[u].x, 999);
         EXPECT_EQ(w.units[u].status, 0u);
@@ -533,7 +541,7 @@ int reference_repair(World& w)
 
 TEST_F(StackTest, LinearRepairMatchesUnitByUnitChecks)
 {
-    host().program_mode = PROGRAM_MODE_DEPLOYMENT;
+    game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
     w.map_max_x = w.map_max_y = 2;
     std::mt19937 rng(99);
     auto reference = make_world();
@@ -559,7 +567,7 @@ TEST_F(StackTest, LinearRepairMatchesUnitByUnitChecks)
         ASSERT_EQ(repair_unit_locations(w), expected) << "round " << round;
         ASSERT_EQ(std::memcmp(w.units, reference->units, sizeof w.units), 0) << "round " << round;
         ASSERT_EQ(std::memcmp(w.hex_stack_top, reference->hex_stack_top, sizeof w.hex_stack_top), 0);
-        svc.calls.clear();
+        svc.clear();
     }
 }
 
@@ -589,7 +597,7 @@ TEST_F(StackTest, SelectingAndCycling)
     place(1, 4, 4);
     place(2, 4, 4);
     place(2001, 6, 6);
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     w.current_force = 0;
     w.current_unit = 2;
     w.computer_player = COMPUTER_NEITHER;
@@ -598,22 +606,31 @@ TEST_F(StackTest, SelectingAndCycling)
     EXPECT_EQ(can_select_unit(w, 3), 0);
 
     // A click on the current unit's hex rotates the stack and selects the new top.
-    svc.calls.clear();
+    svc.clear();
     EXPECT_EQ(cycle_hex_stack_at(w, 4, 4), 1);
     EXPECT_EQ(chain(4, 4), (std::vector<int>{1, 2}));
     EXPECT_EQ(w.current_unit, 1);
     EXPECT_EQ(w.current_formation, NO_FORMATION);
-    EXPECT_TRUE(svc.called("show_attack_route_of 1"));
-    EXPECT_TRUE(svc.called("refresh_unit_panel"));
-    EXPECT_TRUE(svc.called("centre_view_on_hex 4 4"));
-    EXPECT_TRUE(svc.called("refresh_status_lines"));
+    EXPECT_EQ(svc.notes,
+              (std::vector<Notification>{RedrawHex{4, 4, 0, 0}, ShowAttackRouteOf{1}, RedrawHex{6, 6, 0, 0},
+                                         RedrawHex{4, 4, 0, 0}, SelectedHexMoved{6, 6, 4, 4}, RefreshUnitPanel{},
+                                         UnitSelected{1, 4, 4, true, 0, 0, 0, NO_FORMATION}, StackOrderChanged{4, 4},
+                                         RefreshStatusLines{}}));
 
     // Selecting a unit lower down brings it to the top.
-    svc.hex_on_screen_answer = 1;
+    svc.clear();
     select_unit(w, 2, 1);
     EXPECT_EQ(chain(4, 4), (std::vector<int>{2, 1}));
     EXPECT_EQ(w.current_formation, 3);
-    EXPECT_TRUE(svc.called("redraw_formation_change 0 0 400 3"));
+    EXPECT_EQ(svc.notes,
+              (std::vector<Notification>{ShowAttackRouteOf{2}, RedrawHex{4, 4, 0, 0}, StackOrderChanged{4, 4},
+                                         RefreshUnitPanel{}, UnitSelected{2, 4, 4, true, 0, NO_FORMATION, 0, 3}}));
+    // A computer-played force is not brought into view.
+    svc.clear();
+    w.computer_player = COMPUTER_FORCE1;
+    select_unit(w, 2, 1);
+    EXPECT_EQ(svc.count<UnitSelected>(), 0);
+    w.computer_player = COMPUTER_NEITHER;
 
     // An enemy stack that is not observed is left alone; an observed one is rotated, never selected.
     make(2002, foot);
@@ -624,16 +641,15 @@ TEST_F(StackTest, SelectingAndCycling)
     EXPECT_EQ(cycle_hex_stack_at(w, 6, 6), 1);
     EXPECT_EQ(chain(6, 6), (std::vector<int>{2001, 2002}));
     EXPECT_EQ(w.current_unit, 2);
-    EXPECT_TRUE(svc.called("draw_unit_panel 2001"));
+    EXPECT_EQ(svc.last<StackShown>(), (StackShown{2001}));
     EXPECT_EQ(cycle_hex_stack_at(w, 9, 9), 0);
 }
 
 TEST_F(StackTest, ClickOnTheCurrentUnitRedrawsItsHexOnce)
 {
     // Whether or not there is a second unit to rotate to, the hex is redrawn once.
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     w.computer_player = COMPUTER_NEITHER;
-    svc.hex_on_screen_answer = 1;
     for (int u : {1, 2, 3})
         make(u, foot);
     place(1, 4, 4);
@@ -646,10 +662,14 @@ TEST_F(StackTest, ClickOnTheCurrentUnitRedrawsItsHexOnce)
         w.current_force = 0;
         w.current_unit = c.current;
         set_selected_hex(w, c.x, c.y, 0);
-        svc.calls.clear();
+        svc.clear();
         EXPECT_EQ(cycle_hex_stack_at(w, c.x, c.y), 1);
         EXPECT_EQ(get_hex_top_unit(w, c.x, c.y), c.new_top);
-        EXPECT_EQ(svc.count("redraw_hex " + std::to_string(c.x) + " " + std::to_string(c.y) + " "), 1) << c.x;
+        int redraws = 0;
+        for (const Notification& n : svc.notes)
+            if (const auto* r = std::get_if<RedrawHex>(&n))
+                redraws += r->x == c.x && r->y == c.y;
+        EXPECT_EQ(redraws, 1) << c.x;
     }
 }
 

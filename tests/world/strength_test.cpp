@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         WorldTest::SetUp();
-        host().program_mode = PROGRAM_MODE_GAME;
+        game_settings().program_mode = PROGRAM_MODE_GAME;
         w.map_max_x = w.map_max_y = 50;
         w.shock[0] = w.shock[1] = 100;
         w.air_shock[0] = w.air_shock[1] = 100;
@@ -199,9 +199,9 @@ TEST_F(StrengthTest, SpecialKindsPerKilometre)
     w.po_handicap = 4;
     EXPECT_EQ(get_unit_strength(w, 0, 7, 4, 0), 25);
     EXPECT_EQ(get_unit_strength(w, 0, 7, 0, 0), 25);
-    host().program_mode = PROGRAM_MODE_FORCE_EDITOR;  // no computer player outside the game
+    game_settings().program_mode = PROGRAM_MODE_FORCE_EDITOR;  // no computer player outside the game
     EXPECT_EQ(get_unit_strength(w, 0, 7, 0, 0), 18);
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     w.computer_player = COMPUTER_NEITHER;
 
     // River crossing: engineers 9, bridging 18, amphibious transport 9; recon; rail repair; bridging.
@@ -225,9 +225,9 @@ TEST_F(StrengthTest, TrainShockAndOverflow)
     w.units[0].status = 0;
     w.shock[0] = 50;
     EXPECT_EQ(get_unit_strength(w, 0, 1, 0, 0), 100);
-    host().program_mode = PROGRAM_MODE_MAP_EDITOR;
+    game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
     EXPECT_EQ(get_unit_strength(w, 0, 1, 0, 0), 200);
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     unit_with(1, {{B29, 4}}, 45);
     w.air_shock[0] = 25;
     EXPECT_EQ(get_unit_strength(w, 1, 1, 0, 0), 60);
@@ -287,7 +287,7 @@ TEST_F(StrengthTest, AirPredicatesAndEngineeringRoll)
 
 TEST_F(StrengthTest, RatingAndScale)
 {
-    host().program_mode = PROGRAM_MODE_FORCE_EDITOR;
+    game_settings().program_mode = PROGRAM_MODE_FORCE_EDITOR;
     EXPECT_EQ(get_max_unit_strength(w), 0);
     update_strength_scale(w);
     EXPECT_EQ(w.strength_display_scale, 1);
@@ -332,13 +332,13 @@ TEST_F(StrengthTest, ShockQueries)
     EXPECT_EQ(get_shock_advantage(w, 0), 30);
     EXPECT_EQ(get_shock_advantage(w, 1), -30);
     EXPECT_EQ(get_air_shock_advantage(w, 1), 40);
-    host().program_mode = PROGRAM_MODE_DEPLOYMENT;
+    game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
     EXPECT_EQ(get_force_shock(w, 0), 100);
     EXPECT_EQ(get_force_air_shock(w, 1), 100);
     EXPECT_EQ(get_shock_advantage(w, 0), 0);
     EXPECT_EQ(get_air_shock_advantage(w, 1), 0);
     EXPECT_EQ(is_force_computer_controlled(w, 0), 0);
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     w.computer_player = COMPUTER_BOTH;
     EXPECT_EQ(is_force_computer_controlled(w, 0) + is_force_computer_controlled(w, 1), 2);
     w.computer_player = COMPUTER_FORCE2;

@@ -266,7 +266,7 @@ TEST_F(UnitTypesTest, CarriersBicyclesCoastalAtomic)
     w.units[52].equipment[0].count = 0;
     EXPECT_EQ(has_atomic_capable_items(w, 52), 0);
 
-    host().program_mode = PROGRAM_MODE_GAME;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     w.game_options[OPTION_ENVIRONMENT] = 1;
     unit_with(53, {{RIFLE, 3}}, 86);
     EXPECT_EQ(can_unit_use_bicycles(w, 53), 1);

@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "platform/codepage.h"
+#include "platform/cursors.h"
 #include "platform/input_state.h"
 #include "platform/system_info.h"
 
@@ -152,6 +153,7 @@ public:
                                    client_.h + menu_height_, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_)
             return fail(error);
+        install_program_cursors(*this);
         return true;
     }
 

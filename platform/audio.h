@@ -98,7 +98,7 @@ private:
 };
 
 // A sound output: the mixer, the clock and the timer service the streams on it use, and
-// whether a device is there to hear it.
+// whether a device is there to hear it. Every buffer and timer made from it goes before it.
 class AudioOutput {
 public:
     virtual ~AudioOutput();

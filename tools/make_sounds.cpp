@@ -465,7 +465,7 @@ void music_track(Sound& s, int index)
         for (int k = 0; k < 3; ++k) {
             const int deg = chord + 2 * k;
             const int note = root + scale[deg % 7] + 12 * (deg / 7) - 12;
-            tone(s, t, bar * 1.02, midi_hz(note), 0.18, pad, bar * 0.25, bar * 0.3);
+            tone(s, t, bar * 1.3, midi_hz(note), 0.16, pad, bar * 0.12, bar * 0.4);  // overlaps the next chord
         }
         tone(s, t, bar, midi_hz(root + scale[chord % 7] - 24), 0.22, pad, 0.05, bar * 0.4);
         // The melody walks the scale near the chord, with rests in every fourth bar.

@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libpng-dev
+  libsdl2-dev libpng-dev libfreetype-dev fonts-dejavu-core
   libstorm-dev xvfb xdotool imagemagick
 )
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,6 +101,85 @@ bool write_all(int fd, std::span<const uint8_t> data)
     return true;
 }
 
+// Temporary files of ours are named target + this + six characters from mkstemp.
+constexpr const char* TEMP_MARK = ".tmp";
+
+std::string folder_of(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a path names after every symbolic link on its last component is followed;
+// empty when the links loop.
+std::string follow_links(std::string path)
+{
+    if (path.empty())
+        return path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::string link(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+        if (n <= 0 || size_t(n) >= link.size())
+            return {};
+        link.resize(size_t(n));
+        path = link.front() == '/' ? link : folder_of(path) + "/" + link;
+    }
+    return {};
+}
+
+bool is_mkstemp_suffix(std::string_view s)
+{
+    return s.size() == 6 && std::all_of(s.begin(), s.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+           });
+}
+
+// Temporary files of ours for `target` that no write holds any more: a write keeps its
+// file locked until it ends, so one that locks now was left by a killed process. The
+// name without the six characters is what older builds used.
+void remove_stale_temporaries(const std::string& target)
+{
+    const std::string folder = folder_of(target);
+    const std::string stem = target.substr(target.find_last_of('/') + 1) + TEMP_MARK;
+    DirPtr d(::opendir(folder.c_str()));
+    if (!d)
+        return;
+    while (const dirent* e = ::readdir(d.get())) {
+        const std::string_view name = e->d_name;
+        if (name.substr(0, stem.size()) != stem)
+            continue;
+        const std::string_view rest = name.substr(stem.size());
+        if (!rest.empty() && !is_mkstemp_suffix(rest))
+            continue;
+        const std::string p = join(folder, std::string(name));
+        UniqueFd fd(::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st {};
+        if (fd && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
+            ::unlink(p.c_str());
+    }
+}
+
+// Read-only by its mode bits as well as for this user: a file no one may write is
+// refused even where the user could write it anyway.
+bool is_writable(const std::string& path, const struct stat& st)
+{
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(path.c_str(), W_OK) == 0;
+}
+
+// The file is in place already and some file systems cannot sync a folder, so a
+// failure here does not fail the write.
+void sync_folder(const std::string& folder)
+{
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd)
+        ::fsync(fd.get());
+}
+
 }  // namespace
 
 std::string to_native(std::string_view path)
@@ -181,21 +261,38 @@ std::optional<std::vector<uint8_t>> read_file(std::string_view path)
 
 bool write_file_atomic(std::string_view path, std::span<const uint8_t> data)
 {
-    const std::string target = resolve_for_write(path);
+    const std::string target = follow_links(resolve_for_write(path));
     if (target.empty())
         return false;
-    std::string temp = target + ".tmpXXXXXX";
+    struct stat st {};
+    mode_t mode = 0;
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode) || !is_writable(target, st))
+            return false;
+        mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return false;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    remove_stale_temporaries(target);
+
+    std::string temp = target + TEMP_MARK + "XXXXXX";
     UniqueFd fd(::mkstemp(temp.data()));
     if (!fd)
         return false;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    bool ok = ::fchmod(fd.get(), 0666 & ~mask) == 0 && write_all(fd.get(), data) && ::fsync(fd.get()) == 0;
+    bool ok = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::fchmod(fd.get(), mode) == 0 && write_all(fd.get(), data) &&
+              ::fsync(fd.get()) == 0;
     ok = (::close(fd.release()) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
+    if (!ok) {
         ::unlink(temp.c_str());
-    return ok;
+        return false;
+    }
+    sync_folder(folder_of(target));
+    return true;
 }
 
 std::vector<std::string> find_files(std::string_view dir, std::string_view pattern)

@@ -21,7 +21,10 @@ std::string resolve_for_write(std::string_view path);
 // Can be opened for reading (and is not a folder).
 bool file_exists(std::string_view path);
 std::optional<std::vector<uint8_t>> read_file(std::string_view path);
-// Writes a temporary file beside the target, then renames it over the target.
+// Writes a temporary file of a unique name beside the target, flushes it to disk and
+// renames it over the target. A symbolic link is written through (it stays a link); a
+// folder or a read-only target is refused; temporary files that killed writes of the
+// same target left behind are removed first.
 bool write_file_atomic(std::string_view path, std::span<const uint8_t> data);
 
 // Names (without folder) of the regular files in `dir` matching the pattern, sorted.

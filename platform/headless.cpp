@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/codepage.h"
+
 namespace plat {
 
 Script& Script::at(uint32_t ticks)
@@ -18,7 +20,14 @@ Script& Script::add(std::function<void()> f)
 
 Script& Script::move(int x, int y)
 {
-    return add([this, x, y] { owner_.state_.mouse_move({x, y}); });
+    return add([this, x, y] {
+        if (y < 0 && -y <= owner_.menu_height_) {
+            owner_.state_.set_cursor({x, y});
+            owner_.state_.mouse_outside(hit::menu);
+        } else {
+            owner_.state_.mouse_move({x, y});
+        }
+    });
 }
 
 Script& Script::leave(uint64_t hit_code)
@@ -28,12 +37,12 @@ Script& Script::leave(uint64_t hit_code)
 
 Script& Script::press(MouseButton b)
 {
-    return add([this, b] { owner_.state_.mouse_button(b, true, owner_.state_.cursor()); });
+    return add([this, b] { owner_.button(b, true); });
 }
 
 Script& Script::release(MouseButton b)
 {
-    return add([this, b] { owner_.state_.mouse_button(b, false, owner_.state_.cursor()); });
+    return add([this, b] { owner_.button(b, false); });
 }
 
 Script& Script::key_down(uint16_t vk)
@@ -46,11 +55,11 @@ Script& Script::key_up(uint16_t vk)
     return add([this, vk] { owner_.state_.key(vk, false); });
 }
 
-Script& Script::text(const std::string& latin1)
+Script& Script::text(const std::string& utf8)
 {
-    return add([this, latin1] {
-        for (char c : latin1)
-            owner_.state_.character(uint8_t(c));
+    return add([this, utf8] {
+        for (size_t i = 0; i < utf8.size();)
+            owner_.state_.character(next_utf8(utf8, i));
     });
 }
 
@@ -69,10 +78,21 @@ Script& Script::close()
     return add([this] { owner_.state_.close_requested(); });
 }
 
-HeadlessBackend::HeadlessBackend(Size client)
-        : queue_(clock_, this), state_(queue_), script_(*this), client_(client), front_(client.w, client.h)
+HeadlessBackend::HeadlessBackend(Size client, int menu_height)
+        : queue_(clock_, this), state_(queue_), script_(*this), client_(client), front_(client.w, client.h),
+          menu_height_(std::max(menu_height, 0)), strip_(client.w, menu_height_)
 {
     placement_.normal = Rect::xywh(origin_.x, origin_.y, client.w, client.h);
+}
+
+void HeadlessBackend::button(MouseButton b, bool down)
+{
+    const Point p = state_.cursor();
+    if (p.y < 0 && -p.y <= menu_height_) {
+        state_.nc_mouse_button(b, down, hit::menu);
+    } else {
+        state_.mouse_button(b, down, p);
+    }
 }
 
 void HeadlessBackend::add_event(uint32_t time, std::function<void()> f)
@@ -147,6 +167,7 @@ void HeadlessBackend::apply_resize(Size s)
     if (s == client_)
         return;
     resize_keep(front_, s.w, s.h);
+    resize_keep(strip_, s.w, menu_height_);
     client_ = s;
     placement_.normal = Rect::xywh(origin_.x, origin_.y, s.w, s.h);
     state_.resized(s);

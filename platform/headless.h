@@ -2,6 +2,7 @@
 // at virtual times, for tests and tools.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -34,7 +35,7 @@ public:
     Script& click(MouseButton b) { return press(b).release(b); }
     Script& key_down(uint16_t vk);
     Script& key_up(uint16_t vk);
-    Script& text(const std::string& latin1);
+    Script& text(const std::string& utf8);
     Script& resize(int w, int h);
     Script& focus(bool active);
     Script& close();
@@ -53,7 +54,8 @@ struct PresentRecord {
 // No SDL at all: an in-memory front surface, a virtual clock and scripted input.
 class HeadlessBackend final : public Backend, Window, Input {
 public:
-    explicit HeadlessBackend(Size client = {632, 434});
+    // menu_height: rows of the menu strip above the client area; pointer rows y < 0 lie in it.
+    explicit HeadlessBackend(Size client = {632, 434}, int menu_height = 0);
 
     Window& window() override { return *this; }
     Input& input() override { return *this; }
@@ -76,6 +78,8 @@ public:
     // Recorders.
     const std::vector<PresentRecord>& presents() const { return presents_; }
     const std::vector<CursorId>& cursor_history() const { return cursors_; }
+    // Pictures given to program cursors (empty surface where none was given).
+    const Surface& cursor_picture(CursorId id) const { return cursor_pictures_[size_t(id)]; }
     const std::vector<Point>& warps() const { return warps_; }
     int beeps() const { return beeps_; }
     bool captured() const { return captured_; }
@@ -100,6 +104,10 @@ public:
     Point client_to_screen(Point p) const override { return {p.x + origin_.x, p.y + origin_.y}; }
     Point screen_to_client(Point p) const override { return {p.x - origin_.x, p.y - origin_.y}; }
     void set_icon(const Surface&) override {}
+    Surface& menu_strip() override { return strip_; }
+    void present_menu_strip() override { ++strip_presents_; }
+    int menu_strip_presents() const { return strip_presents_; }
+    int menu_height() const { return menu_height_; }
 
     // Input
     bool key_down(uint16_t vk) override;
@@ -107,7 +115,10 @@ public:
     Point cursor_pos_client() override;
     void warp_cursor(Point client) override;
     void set_cursor(CursorId id) override { cursors_.push_back(id); }
-    void set_cursor_picture(CursorId, const Surface&, Point) override {}
+    void set_cursor_picture(CursorId id, const Surface& picture, Point) override
+    {
+        cursor_pictures_[size_t(id)] = picture;
+    }
     void show_cursor(bool visible) override { cursor_visible_ = visible; }
     bool cursor_visible() const override { return cursor_visible_; }
     void capture_mouse(bool on) override { captured_ = on; }
@@ -123,6 +134,7 @@ private:
     };
     void add_event(uint32_t time, std::function<void()> f);
     void apply_resize(Size s);
+    void button(MouseButton b, bool down);
     void apply_focus(bool active) { active_ = active; }
 
     VirtualClock clock_;
@@ -137,6 +149,9 @@ private:
     Size client_;
     Size min_{}, max_{};
     Surface front_;
+    int menu_height_ = 0;
+    Surface strip_;
+    int strip_presents_ = 0;
     std::string title_;
     Placement placement_{};
     Point origin_{100, 100};
@@ -149,6 +164,7 @@ private:
     std::vector<PresentRecord> presents_;
     uint64_t present_seq_ = 0;
     std::vector<CursorId> cursors_;
+    std::array<Surface, cursor_count> cursor_pictures_;
     std::vector<Point> warps_;
     int beeps_ = 0;
 };

@@ -72,7 +72,18 @@ void InputState::key(uint16_t vk, bool down)
     q_.append_input(make(down ? msg::key_down : msg::key_up, vk, lparam));
 }
 
-void InputState::character(uint8_t c) { q_.append_input(make(msg::character, c, 1)); }
+void InputState::character(char32_t c) { q_.append_input(make(msg::character, c, 1)); }
+
+void InputState::nc_mouse_button(MouseButton b, bool down, uint64_t hit_code)
+{
+    buttons_[size_t(b)] = down;
+    if (b == MouseButton::middle)
+        return;
+    const bool left = b == MouseButton::left;
+    const uint32_t id = down ? (left ? msg::nc_left_button_down : msg::nc_right_button_down)
+                             : (left ? msg::nc_left_button_up : msg::nc_right_button_up);
+    q_.append_input(make(id, hit_code, pack_point(cursor_)));
+}
 
 void InputState::resized(Size client)
 {

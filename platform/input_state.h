@@ -21,7 +21,10 @@ public:
     void mouse_outside(uint64_t hit_code);  // the pointer is over no part of the client area
     void mouse_button(MouseButton b, bool down, Point client);
     void key(uint16_t vk, bool down);
-    void character(uint8_t c);
+    // A non-client button over the part `hit_code` at the cursor (y < 0 in the menu strip).
+    void nc_mouse_button(MouseButton b, bool down, uint64_t hit_code);
+    // A typed character as its Unicode code point.
+    void character(char32_t c);
     void resized(Size client);
     void close_requested();
     void maximize_requested();

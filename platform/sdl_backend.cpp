@@ -6,6 +6,8 @@
 #include <array>
 #include <climits>
 
+#include "platform/codepage.h"
+#include "platform/cursors.h"
 #include "platform/input_state.h"
 #include "platform/system_info.h"
 
@@ -80,25 +82,15 @@ std::optional<MouseButton> button_from_sdl(uint8_t b)
     }
 }
 
-// Latin-1 characters of a UTF-8 text; everything else is dropped.
-std::vector<uint8_t> latin1_of(const char* utf8)
+// The printable code points of a UTF-8 text; controls and malformed bytes are dropped.
+std::vector<char32_t> code_points_of(const char* utf8)
 {
-    std::vector<uint8_t> out;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p;) {
-        if (*p < 0x80) {
-            if (*p >= 0x20)
-                out.push_back(*p);
-            ++p;
-        } else if ((*p & 0xE0) == 0xC0 && (p[1] & 0xC0) == 0x80) {
-            const unsigned cp = ((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu);
-            if (cp >= 0xA0 && cp <= 0xFF)
-                out.push_back(uint8_t(cp));
-            p += 2;
-        } else {
-            ++p;
-            while ((*p & 0xC0) == 0x80)
-                ++p;
-        }
+    std::vector<char32_t> out;
+    const std::string_view s(utf8);
+    for (size_t i = 0; i < s.size();) {
+        const char32_t cp = next_utf8(s, i);
+        if (cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0) && cp != 0xFFFD)
+            out.push_back(cp);
     }
     return out;
 }
@@ -134,7 +126,8 @@ class SdlBackend final : public Backend, Window, Input {
 public:
     explicit SdlBackend(const WindowSpec& spec)
             : queue_(clock_, this), state_(queue_), menu_height_(std::max(spec.menu_bar_height, 0)),
-              client_(spec.client), front_(spec.client.w, spec.client.h), title_(spec.title)
+              client_(spec.client), front_(spec.client.w, spec.client.h), strip_(spec.client.w, menu_height_),
+              title_(spec.title)
     {
     }
 
@@ -160,6 +153,7 @@ public:
                                    client_.h + menu_height_, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_)
             return fail(error);
+        install_program_cursors(*this);
         return true;
     }
 
@@ -291,6 +285,17 @@ public:
         if (SdlSurfacePtr s = view_of(picture))
             SDL_SetWindowIcon(window_, s.get());
     }
+    Surface& menu_strip() override { return strip_; }
+    void present_menu_strip() override
+    {
+        SDL_Surface* target = SDL_GetWindowSurface(window_);
+        SdlSurfacePtr source = view_of(strip_);
+        if (!target || !source || strip_.h == 0)
+            return;
+        SDL_Rect r{0, 0, strip_.w, strip_.h};
+        SDL_BlitSurface(source.get(), &r, target, &r);
+        SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+    }
 
     // Input
     bool key_down(uint16_t vk) override
@@ -365,6 +370,7 @@ private:
                 break;
             client_ = s;
             resize_keep(front_, s.w, s.h);
+            resize_keep(strip_, s.w, menu_height_);
             state_.resized(s);
             break;
         }
@@ -398,6 +404,9 @@ private:
         case SDL_MOUSEBUTTONUP:
             if (auto b = button_from_sdl(e.button.button); b && e.button.y >= menu_height_) {
                 state_.mouse_button(*b, e.type == SDL_MOUSEBUTTONDOWN, {e.button.x, e.button.y - menu_height_});
+            } else if (b) {
+                state_.set_cursor({e.button.x, e.button.y - menu_height_});
+                state_.nc_mouse_button(*b, e.type == SDL_MOUSEBUTTONDOWN, hit::menu);
             }
             break;
         case SDL_KEYDOWN:
@@ -406,7 +415,7 @@ private:
                 state_.key(vk, e.type == SDL_KEYDOWN);
             break;
         case SDL_TEXTINPUT:
-            for (uint8_t c : latin1_of(e.text.text))
+            for (char32_t c : code_points_of(e.text.text))
                 state_.character(c);
             break;
         default: break;
@@ -419,6 +428,7 @@ private:
     int menu_height_;
     Size client_;
     Surface front_;
+    Surface strip_;
     std::string title_;
     SDL_Window* window_ = nullptr;
     bool video_started_ = false;

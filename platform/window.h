@@ -52,6 +52,10 @@ public:
     virtual Point client_to_screen(Point p) const = 0;
     virtual Point screen_to_client(Point p) const = 0;
     virtual void set_icon(const Surface& picture) = 0;
+    // The strip above the client area where the menu bar is drawn (0 rows when there is none);
+    // mouse input over it arrives as non-client messages with hit::menu and y < 0.
+    virtual Surface& menu_strip() = 0;
+    virtual void present_menu_strip() = 0;
 };
 
 // Asynchronous input state (brought up to date by a pump), cursor and beep.

@@ -61,13 +61,3 @@ int32_t write_compressed_block(std::FILE* file, const void* source, uint32_t siz
     const uint8_t word[4] = {uint8_t(stored), uint8_t(stored >> 8), uint8_t(stored >> 16), uint8_t(stored >> 24)};
     return write_exact_bytes(file, word, sizeof word) && write_exact_bytes(file, staging.data(), stored) ? 1 : 0;
 }
-
-uint32_t read_compressed_block(World& w, std::FILE* file, void* destination, uint32_t size)
-{
-    return read_compressed_block(file, destination, size, w.undo_available);
-}
-
-int32_t write_compressed_block(World& w, std::FILE* file, const void* source, uint32_t size)
-{
-    return write_compressed_block(file, source, size, w.undo_available);
-}

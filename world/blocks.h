@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 
-struct World;
-
 // Largest stored length a block may have: the staging buffer's size (the map table's size).
 constexpr uint32_t STAGING_CAPACITY = 4230000;
 
@@ -22,7 +20,3 @@ uint32_t read_compressed_block(std::FILE* file, void* destination, uint32_t size
 // Writes `size` bytes at `source` as one block. 1 on success, 0 on failure.
 // Sets `undo_available` to 0.
 int32_t write_compressed_block(std::FILE* file, const void* source, uint32_t size, int32_t& undo_available);
-
-// The same, clearing the world's `undo_available`.
-uint32_t read_compressed_block(World& w, std::FILE* file, void* destination, uint32_t size);
-int32_t write_compressed_block(World& w, std::FILE* file, const void* source, uint32_t size);

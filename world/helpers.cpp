@@ -69,32 +69,84 @@ void restore_runtime_random(const runtime_random_position& p)
     runtime_random().draws = p.draws;
 }
 
-int draw_random()
+namespace {
+
+int next_raw_draw()
 {
     runtime_random_state& r = runtime_random();
-    ++r.draws;
     if (r.source)
         return r.source() & 0x7fff;
     r.state = r.state * 214013u + 2531011u;
     return int((r.state >> 16) & 0x7fff);
 }
 
-int random_in_range(int lo, int hi)
+void record_draw(const draw_site& site, int lo, int hi, int value)
+{
+    if (std::vector<random_draw>* t = runtime_random().trace)
+        t->push_back({site.function, site.file, site.line, lo, hi, value});
+}
+
+}  // namespace
+
+int draw_random(draw_site site)
+{
+    runtime_random_state& r = runtime_random();
+    ++r.draws;
+    int v = r.script ? r.script(0, 32767, site) : next_raw_draw();
+    record_draw(site, 0, 32767, v);
+    return v;
+}
+
+int random_in_range(int lo, int hi, draw_site site)
 {
     if (lo >= hi)
         return hi;
+    runtime_random_state& r = runtime_random();
+    ++r.draws;
+    int result;
     int64_t span = int64_t(hi) - lo;
-    if (span < 32767)
-        return int(draw_random() % (span + 1) + lo);
-    // Coarse steps: lo is added before the multiplication.
-    int64_t step = span / 32767 + 1;
-    int64_t q = span / step;
-    int64_t v = (draw_random() % q + lo + 1) * step;
-    if (v < lo)
-        v = lo;
-    if (v > hi)
-        v = hi;
-    return int(v);
+    if (r.script) {
+        result = r.script(lo, hi, site);
+    } else if (span < 32767) {
+        result = int(next_raw_draw() % (span + 1) + lo);
+    } else {
+        // Coarse steps: lo is added before the multiplication.
+        int64_t step = span / 32767 + 1;
+        int64_t q = span / step;
+        int64_t v = (next_raw_draw() % q + lo + 1) * step;
+        if (v < lo)
+            v = lo;
+        if (v > hi)
+            v = hi;
+        result = int(v);
+    }
+    record_draw(site, lo, hi, result);
+    return result;
+}
+
+namespace {
+
+uint32_t& cosmetic_state()
+{
+    static uint32_t s = 0x2545f491u;
+    return s;
+}
+
+}  // namespace
+
+void seed_cosmetic_random(uint32_t seed) { cosmetic_state() = seed ? seed : 0x2545f491u; }
+
+int cosmetic_random_in_range(int lo, int hi)
+{
+    if (lo >= hi)
+        return hi;
+    // xorshift32: a stream of its own, never the game's.
+    uint32_t& x = cosmetic_state();
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    uint64_t span = uint64_t(int64_t(hi) - lo) + 1;
+    return int(int64_t(lo) + int64_t(x % span));
 }
 
 int roll_bell_percent()

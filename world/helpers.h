@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 struct World;
 
@@ -66,10 +67,39 @@ int ceil_sqrt(int n);
 // The runtime random generator: the classic C runtime linear congruential
 // generator (draws 0..32767), identical on every platform.
 // ---------------------------------------------------------------------------
+// The place of a call: the builtins, as default arguments, name the caller.
+struct draw_site {
+    const char* function;
+    const char* file;
+    uint32_t line;
+
+    static constexpr draw_site here(const char* function = __builtin_FUNCTION(), const char* file = __builtin_FILE(),
+                                    uint32_t line = __builtin_LINE())
+    {
+        return {function, file, line};
+    }
+};
+
+// One draw as a trace keeps it: the calling function and line, the range asked
+// (0..32767 for a raw draw) and the value answered.
+struct random_draw {
+    const char* function;
+    const char* file;
+    uint32_t line;
+    int lo;
+    int hi;
+    int value;
+};
+using random_draw_script = std::function<int(int lo, int hi, const draw_site& site)>;
+
 struct runtime_random_state {
     uint32_t state = 1;
     uint64_t draws = 0;           // every draw counts, for tests
     std::function<int()> source;  // tests may replace the generator
+    // Tests and tools: every draw is appended here while it is set.
+    std::vector<random_draw>* trace = nullptr;
+    // Tests: answers every draw itself, given the range asked (scripted draws).
+    random_draw_script script;
 };
 runtime_random_state& runtime_random();
 void seed_runtime_random(uint32_t seed);
@@ -101,9 +131,14 @@ private:
     runtime_random_position saved_;
     bool kept_ = false;
 };
-int draw_random();  // 0..32767, one draw
-int random_in_range(int lo, int hi);
+int draw_random(draw_site site = draw_site::here());  // 0..32767, one draw
+int random_in_range(int lo, int hi, draw_site site = draw_site::here());
 int roll_bell_percent();
+
+// The cosmetic generator, apart from the game's: for what is picked at random only
+// for show (sound variants, animation). Nothing that changes the game reads it.
+void seed_cosmetic_random(uint32_t seed);
+int cosmetic_random_in_range(int lo, int hi);  // lo..hi; hi without a draw when lo >= hi
 
 // ---------------------------------------------------------------------------
 // Stopwatches over the millisecond tick counter (wraps at 2^32)

@@ -7,12 +7,15 @@
 
 #include "world/blocks.h"
 #include "world/events.h"
+#include "world/file_io.h"
 #include "world/geometry.h"
 #include "world/helpers.h"
 #include "world/oob.h"
 #include "world/reset.h"
+#include "world/runs.h"
 #include "world/scenario_file.h"
 #include "world/services.h"
+#include "world/versions.h"
 
 namespace {
 
@@ -149,22 +152,21 @@ int probe_scenario_file(const std::string& path)
 {
     if (path.empty())
         return 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    owned_file file = open_file(path, "rb");
     if (!file)
         return 0;
     auto header = std::make_unique<scenario_header>();
     int result = 0;
-    if (read_exact_bytes(file, header.get(), sizeof *header)) {
+    if (read_exact_bytes(file.get(), header.get(), sizeof *header)) {
         result = magic_mark(field_text(header->magic));
-        if (result && header->version >= 39) {
+        if (result && header->version >= VERSION_EXTENSION_BLOCK) {
             // The probe keeps the undo: blocks no longer pass through its snapshot.
             int32_t undo_unused = 0;
             scenario_extension ext;
-            if (read_compressed_block(file, &ext, sizeof ext, undo_unused) != sizeof ext || ext.not_loadable != 0)
+            if (read_compressed_block(file.get(), &ext, sizeof ext, undo_unused) != sizeof ext || ext.not_loadable != 0)
                 result = 0;
         }
     }
-    std::fclose(file);
     return result;
 }
 
@@ -235,13 +237,13 @@ namespace {
 // Events, run A, news and run B of a file: the tail both formats share.
 bool read_shared_tail(World& w, std::FILE* file, int version)
 {
-    return read_block(file, w.replacements, w) && read_raw_items(file, run_a_items(w)) &&
-           read_block(file, w.news_lines, w) && read_run_b(file, w, version);
+    return read_block(file, w.replacements, w) && read_run(file, w, RUN_A, version) &&
+           read_block(file, w.news_lines, w) && read_run(file, w, RUN_B, version);
 }
 
 bool read_forces(World& w, std::FILE* file, int version)
 {
-    if (version >= 38)
+    if (version >= VERSION_FORCE_RECORD_64)
         return read_block(file, w.forces, w);
     old_force_record old[2] = {};
     if (!read_block(file, old, w))
@@ -252,7 +254,7 @@ bool read_forces(World& w, std::FILE* file, int version)
 
 bool read_events(World& w, std::FILE* file, int version)
 {
-    if (version >= 43)
+    if (version >= VERSION_EVENT_RECORD_180)
         return read_block(file, w.events, w);
     std::memset(old_events, 0, sizeof old_events);
     if (!read_block(file, old_events, w))
@@ -266,7 +268,7 @@ bool read_events(World& w, std::FILE* file, int version)
 int load_old_scenario_blocks(World& w, std::FILE* file, int version)
 {
     bool ok = true;
-    if (version >= 39)
+    if (version >= VERSION_EXTENSION_BLOCK)
         ok = read_block(file, w.extension, w);
     else
         reset_scenario_extension(w);
@@ -363,7 +365,14 @@ void exchange_worlds(World& a, World& b)
 {
     auto* pa = reinterpret_cast<uint8_t*>(&a);
     auto* pb = reinterpret_cast<uint8_t*>(&b);
-    std::swap_ranges(pa, pa + LOADED_BYTES, pb);
+    // In chunks through a buffer: a byte-wise swap of 7 MB is slow.
+    uint8_t chunk[65536];
+    for (std::size_t at = 0; at < LOADED_BYTES; at += sizeof chunk) {
+        std::size_t n = std::min(sizeof chunk, LOADED_BYTES - at);
+        std::memcpy(chunk, pa + at, n);
+        std::memcpy(pa + at, pb + at, n);
+        std::memcpy(pb + at, chunk, n);
+    }
 }
 
 // The view settings a load changes: the staging reset and the commit move them.
@@ -406,7 +415,7 @@ namespace {
 bool read_huge_items(World& s, std::FILE* file, int version, int kind, int& stack_repairs)
 {
     bool ok = true;
-    if (version >= 39)
+    if (version >= VERSION_EXTENSION_BLOCK)
         ok = read_block(file, s.extension, s);
     else
         reset_scenario_extension(s);
@@ -420,16 +429,16 @@ bool read_huge_items(World& s, std::FILE* file, int version, int kind, int& stac
          read_block(file, s.hex_stack_top, s) && read_block(file, s.calendar, s) &&
          read_block(file, s.environment, s) && read_events(s, file, version) && read_block(file, s.supply_points, s) &&
          read_block(file, s.place_names, s) && read_shared_tail(s, file, version);
-    if (version < 41 && (kind == SCENARIO_KIND_SCENARIO || kind == SCENARIO_KIND_NEW_GAME))
+    if (version < VERSION_RAIL_AND_SHOCK_KEPT && (kind == SCENARIO_KIND_SCENARIO || kind == SCENARIO_KIND_NEW_GAME))
         set_default_rail_and_shock(s);
     return ok;
 }
 
 bool read_run_c(World& s, std::FILE* file, int version)
 {
-    return read_raw_items(file, run_c_head_items(s)) && read_block(file, s.session, s) &&
+    return read_run(file, s, RUN_C_HEAD, version) && read_block(file, s.session, s) &&
            read_raw(file, s.playback_count) && read_block(file, s.playback_record, s) &&
-           read_run_c_tail(file, s, version);
+           read_run(file, s, RUN_C_TAIL, version);
 }
 
 }  // namespace
@@ -446,8 +455,8 @@ int load_scenario_path(World& w, const std::string& path, int kind)
         w.computer_player = computer_player;
         return 0;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+    owned_file opened = open_file(path, "rb");
+    if (!opened) {
         notify(BusyCursor{0});
         w.computer_player = computer_player;
         return 0;
@@ -466,8 +475,8 @@ int load_scenario_path(World& w, const std::string& path, int kind)
     }
     notify(BusyCursor{1});
 
+    std::FILE* file = opened.get();
     auto refuse = [&] {
-        std::fclose(file);
         restore_view(view);
         notify(BusyCursor{0});
         notify(MainWindowTitle{});
@@ -479,23 +488,23 @@ int load_scenario_path(World& w, const std::string& path, int kind)
     if (!magic_mark(field_text(s.header.magic), &old))
         return refuse();
     int version = s.header.version;
-    if (version < 35)
+    if (version < VERSION_OLDEST_SCENARIO)
         return refuse();
-    version = min_int(version, SCENARIO_FORMAT_VERSION);
+    version = min_int(version, VERSION_CURRENT);
 
     bool ok = true;
     int stack_repairs = 0;
     if (old) {
         set_field_text(s.header.magic, MAGIC_HUGE);
         ok = load_old_scenario_blocks(s, file, version) != 0;
-        if (version < 41 && (kind == SCENARIO_KIND_SCENARIO || kind == SCENARIO_KIND_NEW_GAME))
+        if (version < VERSION_RAIL_AND_SHOCK_KEPT && (kind == SCENARIO_KIND_SCENARIO || kind == SCENARIO_KIND_NEW_GAME))
             set_default_rail_and_shock(s);
     } else {
         ok = read_huge_items(s, file, version, kind, stack_repairs);
     }
     if (ok && (kind == SCENARIO_KIND_SAVED_GAME || kind == SCENARIO_KIND_PBEM))
         ok = read_run_c(s, file, version);
-    std::fclose(file);
+    opened.close();
 
     s.header.version = SCENARIO_FORMAT_VERSION;
     for (int f = 0; f < FORCE_COUNT; ++f)

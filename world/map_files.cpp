@@ -6,6 +6,7 @@
 #include <string>
 
 #include "world/blocks.h"
+#include "world/file_io.h"
 #include "world/geometry.h"
 #include "world/loader.h"
 #include "world/oob.h"
@@ -13,6 +14,9 @@
 #include "world/scenario_file.h"
 #include "world/services.h"
 #include "world/stacks.h"
+#include "world/versions.h"
+
+static_assert(MAP_FILE_VERSION == VERSION_CURRENT);
 
 namespace {
 
@@ -50,11 +54,6 @@ bool write_block(World& w, std::FILE* f, const T& table)
     return write_compressed_block(f, &table, uint32_t(sizeof table), w.undo_available) != 0;
 }
 
-struct file_closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using file_ptr = std::unique_ptr<std::FILE, file_closer>;
-
 struct map_tables {
     hex_cell map_hexes[MAP_CELLS];
     place_name place_names[PLACE_NAME_COUNT];
@@ -74,7 +73,7 @@ int open_map_file(World& w)
     std::string path = choose_file(false, map_file_name, "new.map", "Map Files", "*.MAL", "Open Map");
     if (path.empty())
         return 0;
-    file_ptr f(std::fopen(path.c_str(), "rb"));
+    owned_file f = open_file(path, "rb");
     if (!f)
         return 0;
     int32_t version = 0, width = 0, height = 0;
@@ -83,7 +82,7 @@ int open_map_file(World& w)
         decisions().show_message_box("Map Size", "This map file|is the wrong|size.", "Continue", "", "", "");
         return 0;
     }
-    if (version < 30)
+    if (version < VERSION_OLDEST_MAP_FILE)
         return 0;
     // Read aside; the world changes only when the whole file was read.
     auto staged = std::make_unique<map_tables>();
@@ -91,7 +90,7 @@ int open_map_file(World& w)
     if (!read_block(w, f.get(), staged->map_hexes) || !read_block(w, f.get(), staged->place_names) ||
         !read_i32(f.get(), max_x) || !read_i32(f.get(), max_y))
         return 0;
-    f.reset();
+    f.close();
 
     std::memcpy(w.map_hexes, staged->map_hexes, sizeof w.map_hexes);
     std::memcpy(w.place_names, staged->place_names, sizeof w.place_names);
@@ -147,7 +146,7 @@ int open_oob_file(World& w)
     std::string path = choose_file(false, oob_file_name, "new.OOL", "OOB Files", "*.OOL", "Open Order of Battle");
     if (path.empty())
         return 0;
-    file_ptr f(std::fopen(path.c_str(), "rb"));
+    owned_file f = open_file(path, "rb");
     if (!f)
         return 0;
     int32_t version = 0, count = 0;
@@ -158,7 +157,7 @@ int open_oob_file(World& w)
     auto staged = std::make_unique<oob_tables>();
     std::memcpy(staged->forces, w.forces, sizeof w.forces);
     bool ok = read_block(w, f.get(), staged->units) && read_block(w, f.get(), staged->formations);
-    if (ok && version >= 38) {
+    if (ok && version >= VERSION_FORCE_RECORD_64) {
         ok = read_block(w, f.get(), staged->forces);
     } else if (ok) {
         old_force_record old[2] = {};
@@ -173,7 +172,7 @@ int open_oob_file(World& w)
     ok = ok && read_block(w, f.get(), staged->replacements);
     if (!ok)
         return 0;
-    f.reset();
+    f.close();
 
     std::memcpy(w.units, staged->units, sizeof w.units);
     std::memcpy(w.formations, staged->formations, sizeof w.formations);
@@ -220,7 +219,7 @@ int open_unit_file(World& w, unit_record& buffer)
     std::string path = choose_file(false, unit_file_name, "new.unt", "Unit Files", "*.unt", "Open Unit");
     if (path.empty())
         return 0;
-    file_ptr f(std::fopen(path.c_str(), "rb"));
+    owned_file f = open_file(path, "rb");
     if (!f)
         return 0;
     int32_t version = 0;

@@ -1,76 +1,132 @@
 #include "world/runs.h"
 
 #include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include "world/versions.h"
 
 namespace {
 
-template <class T>
-raw_item item(T& field)
+void clear_victory_points(World& w) { w.victory_points[0] = w.victory_points[1] = 0; }
+
+void set_default_shock(World& w) { w.shock[0] = w.shock[1] = 100; }
+void set_default_rail_repair(World& w) { w.rail_repair[0] = w.rail_repair[1] = 1; }
+void set_default_rail_damage(World& w) { w.rail_damage[0] = w.rail_damage[1] = 100; }
+
+// The spare word of each point is left as it was.
+void clear_reentry_points(World& w)
 {
-    return {static_cast<void*>(&field), sizeof field};
+    for (auto& point : w.reentry_point) {
+        point[0] = NO_LOCATION;
+        point[1] = NO_LOCATION;
+    }
 }
+
+void turn_on_active_disengagement(World& w) { w.game_options[OPTION_ACTIVE_DISENGAGEMENT] = 1; }
+
+// A member of the world stored whole; `since` 0 for an item every version stores.
+template <auto Member>
+constexpr run_item stored(int since = 0, void (*set_default)(World&) = nullptr)
+{
+    using field = std::remove_reference_t<decltype(std::declval<World&>().*Member)>;
+    return {[](World& w) -> void* { return &(w.*Member); }, sizeof(field), since, set_default};
+}
+
+constexpr run_item run_a_table[] = {
+    stored<&World::map_max_x>(),
+    stored<&World::map_max_y>(),
+    stored<&World::weather_zones>(),
+    stored<&World::next_fronts>(),
+    stored<&World::current_fronts>(),
+    stored<&World::chemicals_used>(),
+    stored<&World::nuclear_used>(),
+    stored<&World::chemicals_allowed>(),
+    stored<&World::nuclear_attacks>(),
+    stored<&World::theater_recon>(),
+    stored<&World::guerrillas>(),
+    stored<&World::rail_transport>(),
+    stored<&World::air_transport>(),
+    stored<&World::sea_transport>(),
+    stored<&World::game_over>(),
+    stored<&World::reinforcements_arrived>(),
+    stored<&World::theater_interdiction>(),
+    stored<&World::precipitation_forecast>(),
+    stored<&World::news_count>(),
+};
+
+constexpr run_item run_b_table[] = {
+    stored<&World::microview_colour>(),
+    stored<&World::icon_tint>(),
+    stored<&World::victory_points>(VERSION_VICTORY_POINTS, clear_victory_points),
+    stored<&World::shock>(VERSION_RAIL_AND_SHOCK, set_default_shock),
+    stored<&World::rail_repair>(VERSION_RAIL_AND_SHOCK, set_default_rail_repair),
+    stored<&World::rail_damage>(VERSION_RAIL_AND_SHOCK, set_default_rail_damage),
+    stored<&World::reentry_point>(VERSION_RAIL_AND_SHOCK, clear_reentry_points),
+    stored<&World::supply_radius>(VERSION_SUPPLY_RADIUS, set_default_supply_radius),
+    stored<&World::air_shock>(VERSION_AIR_SHOCK, set_default_air_shock),
+    stored<&World::cease_fire>(VERSION_CEASE_FIRE, clear_cease_fire),
+};
+
+constexpr run_item run_c_head_table[] = {
+    stored<&World::current_unit>(),          stored<&World::current_formation>(), stored<&World::current_force>(),
+    stored<&World::first_force_this_turn>(), stored<&World::panel_unit>(),        stored<&World::computer_player>(),
+    stored<&World::aircraft_lost>(),
+};
+
+static_assert(OPTION_ACTIVE_DISENGAGEMENT == 5 && GAME_OPTION_COUNT == 6, "the sixth option came last");
+
+constexpr run_item run_c_tail_table[] = {
+    stored<&World::start_strength>(),
+    stored<&World::strength_display_scale>(),
+    {[](World& w) -> void* { return w.game_options; }, 5 * sizeof(int32_t), 0, nullptr},
+    {[](World& w) -> void* { return &w.game_options[OPTION_ACTIVE_DISENGAGEMENT]; }, sizeof(int32_t),
+     VERSION_SIXTH_GAME_OPTION, turn_on_active_disengagement},
+    stored<&World::po_intelligence>(),
+    stored<&World::po_handicap>(),
+};
+
+constexpr std::size_t run_bytes(run_table run)
+{
+    std::size_t n = 0;
+    for (const run_item& i : run)
+        n += i.size;
+    return n;
+}
+
+static_assert(run_bytes(run_a_table) == RUN_A_BYTES);
+static_assert(run_bytes(run_b_table) == RUN_B_BYTES);
+static_assert(run_bytes(run_c_head_table) == RUN_C_HEAD_BYTES);
+static_assert(run_bytes(run_c_tail_table) == RUN_C_TAIL_BYTES);
+
+// Every item is a scalar or a small array; reading through this buffer leaves an item
+// that does not read in full as it was.
+constexpr std::size_t LARGEST_ITEM = 64;
+
+constexpr bool items_fit(run_table run)
+{
+    for (const run_item& i : run)
+        if (i.size > LARGEST_ITEM)
+            return false;
+    return true;
+}
+static_assert(items_fit(run_a_table) && items_fit(run_b_table) && items_fit(run_c_head_table) &&
+              items_fit(run_c_tail_table));
 
 }  // namespace
 
-raw_items run_a_items(World& w)
-{
-    return {
-        item(w.map_max_x),
-        item(w.map_max_y),
-        item(w.weather_zones),
-        item(w.next_fronts),
-        item(w.current_fronts),
-        item(w.chemicals_used),
-        item(w.nuclear_used),
-        item(w.chemicals_allowed),
-        item(w.nuclear_attacks),
-        item(w.theater_recon),
-        item(w.guerrillas),
-        item(w.rail_transport),
-        item(w.air_transport),
-        item(w.sea_transport),
-        item(w.game_over),
-        item(w.reinforcements_arrived),
-        item(w.theater_interdiction),
-        item(w.precipitation_forecast),
-        item(w.news_count),
-    };
-}
+constinit const run_table RUN_A = run_a_table;
+constinit const run_table RUN_B = run_b_table;
+constinit const run_table RUN_C_HEAD = run_c_head_table;
+constinit const run_table RUN_C_TAIL = run_c_tail_table;
 
-raw_items run_b_items(World& w, int version)
+raw_items stored_items(World& w, run_table run, int version)
 {
-    raw_items items{item(w.microview_colour), item(w.icon_tint)};
-    if (version >= 37)
-        items.push_back(item(w.victory_points));
-    if (version >= 40) {
-        items.push_back(item(w.shock));
-        items.push_back(item(w.rail_repair));
-        items.push_back(item(w.rail_damage));
-        items.push_back(item(w.reentry_point));
-    }
-    if (version >= 42)
-        items.push_back(item(w.supply_radius));
-    if (version >= 44)
-        items.push_back(item(w.air_shock));
-    if (version >= 45)
-        items.push_back(item(w.cease_fire));
+    raw_items items;
+    for (const run_item& i : run)
+        if (version >= i.since)
+            items.push_back({i.address(w), i.size});
     return items;
-}
-
-raw_items run_c_head_items(World& w)
-{
-    return {item(w.current_unit), item(w.current_formation), item(w.current_force), item(w.first_force_this_turn),
-            item(w.panel_unit),   item(w.computer_player),   item(w.aircraft_lost)};
-}
-
-raw_items run_c_tail_items(World& w, int version)
-{
-    std::size_t options = version >= 36 ? sizeof w.game_options : 5 * sizeof(int32_t);
-    return {item(w.start_strength),
-            item(w.strength_display_scale),
-            {w.game_options, options},
-            item(w.po_intelligence),
-            item(w.po_handicap)};
 }
 
 std::size_t raw_items_size(const raw_items& items)
@@ -92,82 +148,38 @@ std::vector<uint8_t> raw_items_bytes(const raw_items& items)
     return out;
 }
 
-int write_raw_items(std::FILE* file, const raw_items& items)
+int write_run(std::FILE* file, World& w, run_table run)
 {
-    for (const raw_item& i : items)
-        if (std::fwrite(i.data, 1, i.size, file) != i.size)
+    for (const run_item& i : run)
+        if (std::fwrite(i.address(w), 1, i.size, file) != i.size)
             return 0;
     return 1;
 }
 
-int read_raw_items(std::FILE* file, const raw_items& items)
+int read_run(std::FILE* file, World& w, run_table run, int version)
 {
-    uint8_t buffer[64];
-    for (const raw_item& i : items) {
-        if (i.size > sizeof buffer || std::fread(buffer, 1, i.size, file) != i.size)
+    uint8_t buffer[LARGEST_ITEM];
+    for (const run_item& i : run) {
+        if (version < i.since) {
+            if (i.set_default)
+                i.set_default(w);
+            continue;
+        }
+        if (std::fread(buffer, 1, i.size, file) != i.size)
             return 0;
-        std::memcpy(i.data, buffer, i.size);
+        std::memcpy(i.address(w), buffer, i.size);
     }
     return 1;
 }
 
 void set_default_rail_and_shock(World& w)
 {
-    for (int f = 0; f < FORCE_COUNT; ++f) {
-        w.rail_damage[f] = 100;
-        w.rail_repair[f] = 1;
-        w.shock[f] = 100;
-        w.reentry_point[f][0] = NO_LOCATION;
-        w.reentry_point[f][1] = NO_LOCATION;
-    }
+    set_default_shock(w);
+    set_default_rail_repair(w);
+    set_default_rail_damage(w);
+    clear_reentry_points(w);
 }
 
 void set_default_supply_radius(World& w) { w.supply_radius[0] = w.supply_radius[1] = 4; }
 void set_default_air_shock(World& w) { w.air_shock[0] = w.air_shock[1] = 100; }
 void clear_cease_fire(World& w) { w.cease_fire = 0; }
-
-int read_run_b(std::FILE* file, World& w, int version)
-{
-    if (!read_raw_items(file, {item(w.microview_colour), item(w.icon_tint)}))
-        return 0;
-    if (version >= 37) {
-        if (!read_raw_items(file, {item(w.victory_points)}))
-            return 0;
-    } else {
-        w.victory_points[0] = w.victory_points[1] = 0;
-    }
-    if (version >= 40) {
-        if (!read_raw_items(file, {item(w.shock), item(w.rail_repair), item(w.rail_damage), item(w.reentry_point)}))
-            return 0;
-    } else {
-        set_default_rail_and_shock(w);
-    }
-    if (version >= 42) {
-        if (!read_raw_items(file, {item(w.supply_radius)}))
-            return 0;
-    } else {
-        set_default_supply_radius(w);
-    }
-    if (version >= 44) {
-        if (!read_raw_items(file, {item(w.air_shock)}))
-            return 0;
-    } else {
-        set_default_air_shock(w);
-    }
-    if (version >= 45) {
-        if (!read_raw_items(file, {item(w.cease_fire)}))
-            return 0;
-    } else {
-        clear_cease_fire(w);
-    }
-    return 1;
-}
-
-int read_run_c_tail(std::FILE* file, World& w, int version)
-{
-    if (!read_raw_items(file, run_c_tail_items(w, version)))
-        return 0;
-    if (version < 36)
-        w.game_options[OPTION_ACTIVE_DISENGAGEMENT] = 1;
-    return 1;
-}

@@ -10,6 +10,9 @@
 #include "world/reset.h"
 #include "world/runs.h"
 #include "world/services.h"
+#include "world/versions.h"
+
+static_assert(SCENARIO_FORMAT_VERSION == VERSION_CURRENT);
 
 // 91 characters and the terminator fill the field.
 const char session_fixed_text[92] =
@@ -107,19 +110,6 @@ void set_title_from_file_name(World& w)
     set_field_text(w.header.title, std::string_view(name));
 }
 
-int finish_atomic_write(std::FILE* file, const std::string& tmp, const std::string& path, int ok)
-{
-    if (std::fflush(file) != 0 || std::ferror(file))
-        ok = 0;
-    if (std::fclose(file) != 0)
-        ok = 0;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0)
-        ok = 0;
-    if (!ok)
-        std::remove(tmp.c_str());
-    return ok ? 1 : 0;
-}
-
 namespace {
 
 template <class T>
@@ -145,19 +135,17 @@ int write_items(World& w, std::FILE* file, int kind)
         !write_block(w, file, w.supply_points) || !write_block(w, file, w.place_names) ||
         !write_block(w, file, w.replacements))
         return 0;
-    if (!write_raw_items(file, run_a_items(w)) || !write_block(w, file, w.news_lines) ||
-        !write_raw_items(file, run_b_items(w, SCENARIO_FORMAT_VERSION)))
+    if (!write_run(file, w, RUN_A) || !write_block(w, file, w.news_lines) || !write_run(file, w, RUN_B))
         return 0;
     if (kind != SCENARIO_KIND_SAVED_GAME && kind != SCENARIO_KIND_PBEM)
         return 1;
-    if (!write_raw_items(file, run_c_head_items(w)))
+    if (!write_run(file, w, RUN_C_HEAD))
         return 0;
     w.session.spare = 0;
     std::memcpy(w.session.fixed_text, session_fixed_text, sizeof w.session.fixed_text);
     w.session.is_pbem = kind == SCENARIO_KIND_PBEM ? 1 : 0;
     return write_block(w, file, w.session) && write_raw(file, w.playback_count) &&
-           write_block(w, file, w.playback_record) &&
-           write_raw_items(file, run_c_tail_items(w, SCENARIO_FORMAT_VERSION));
+           write_block(w, file, w.playback_record) && write_run(file, w, RUN_C_TAIL);
 }
 
 struct save_kind_settings {
@@ -229,9 +217,8 @@ int save_scenario_file_as(World& w, int kind)
     remember_scenario_file_name(path);
     notify(ShowMessageLine{"", 0});
 
-    std::string tmp = path + ".tmp";
-    std::FILE* file = std::fopen(tmp.c_str(), "wb");
-    if (!file) {
+    atomic_file out(path);
+    if (!out.file()) {
         show_write_error();
         return 0;
     }
@@ -247,8 +234,7 @@ int save_scenario_file_as(World& w, int kind)
     } else {
         w.session.is_pbem = kind == SCENARIO_KIND_PBEM ? 1 : 0;
     }
-    int ok = write_scenario_file(w, file, kind);
-    if (!finish_atomic_write(file, tmp, path, ok)) {
+    if (!out.commit(write_scenario_file(w, out.file(), kind))) {
         show_write_error();
         return 0;
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "world/file_io.h"
 #include "world/helpers.h"
 #include "world/world.h"
 
@@ -45,27 +46,9 @@ void set_title_from_file_name(World& w);
 // write failed (the writer stops at the first).
 int write_scenario_file(World& w, std::FILE* file, int kind);
 
-// Writes the file for the kind to `path` through a temporary file in the same folder
-// that replaces `path` only when everything was written. 1 on success.
+// Writes the file for the kind to `path` through an atomic_file: `path` is replaced only
+// when everything was written. 1 on success.
 int write_scenario_file_to(World& w, const std::string& path, int kind);
 
 int save_scenario_file_as(World& w, int kind);
 void save_game_snapshot(World& w, const char* name);
-
-// Writes a file through "<path>.tmp" and renames it over `path` when `write` returned
-// 1 and the file was closed without error; otherwise the temporary file is removed and
-// `path` stays as it was. 1 on success.
-template <class Write>
-int write_file_atomically(const std::string& path, Write&& write);
-int finish_atomic_write(std::FILE* file, const std::string& tmp, const std::string& path, int ok);
-
-template <class Write>
-int write_file_atomically(const std::string& path, Write&& write)
-{
-    std::string tmp = path + ".tmp";
-    std::FILE* file = std::fopen(tmp.c_str(), "wb");
-    if (!file)
-        return 0;
-    int ok = write(file);
-    return finish_atomic_write(file, tmp, path, ok);
-}

@@ -156,28 +156,33 @@ struct RedrawForceEditorPanels {
 };
 
 // What changed, for the shell to redraw as its view needs
-// The selected hex moved from (old_x, old_y) to (x, y); both hexes have had their RedrawHex.
+// The selected hex moved from (old_x, old_y) to (x, y); both hexes have had their
+// RedrawHex. A 3D view redraws the whole map area.
 struct SelectedHexMoved {
     int old_x, old_y, x, y;
     bool operator==(const SelectedHexMoved&) const = default;
 };
-// The order of the stack at (x, y) changed; the hex has had its RedrawHex.
+// The order of the stack at (x, y) changed; the hex has had its RedrawHex. A 3D
+// view refreshes its unit layer.
 struct StackOrderChanged {
     int x, y;
     bool operator==(const StackOrderChanged&) const = default;
 };
-// An enemy stack was turned over to show `unit` on top, for the unit panel.
+// A stack the player may not select was turned over: the unit panel shows `unit`
+// and is presented; a 3D view refreshes its unit layer.
 struct StackShown {
     int unit;
     bool operator==(const StackShown&) const = default;
 };
-// A unit was put into the hex and the hex now belongs to its force.
+// A unit was put into the hex and the hex now belongs to its force: the microview
+// hex is redrawn, and the hex with its neighbours when the possession view shows.
 struct UnitPlaced {
     int x, y;
     bool operator==(const UnitPlaced&) const = default;
 };
-// A player's unit became the current unit: bring it into view or show the
-// change of force and formation. (x, y) is where it stands, when on_map.
+// A player's unit became the current unit. When it stands on the map (x, y) but
+// not on screen the view centres on it (in deployment the microview follows);
+// otherwise the change of force and formation is redrawn.
 struct UnitSelected {
     int unit, x, y;
     bool on_map;

@@ -112,6 +112,9 @@ struct World {
     // The last planned route
     route_step route[ROUTE_CAPACITY];
 
+    // Requests of the event pass for the weather step that follows it (not saved)
+    int32_t storms_pending;
+
     // Undo and unsaved changes
     undo_snapshot undo;
     int32_t undo_available;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/files.h"
@@ -78,6 +82,54 @@ TEST_F(FilesTest, AtomicReplaceWritesWholeFilesAndLeavesNoTemporaries)
     for (const auto& e : std::filesystem::directory_iterator(dir / "Scenarios"))
         entries += e.is_regular_file();
     EXPECT_EQ(entries, 4);
+}
+
+TEST_F(FilesTest, AtomicReplaceClearsStaleTemporariesAndKeepsWhatIsNotOurs)
+{
+    const std::string folder = dir / "Scenarios";
+    // Left by killed writes of Fulda.SCE (an older build's fixed name too), beside a
+    // longer name, another target's temporary and one a running write holds locked.
+    for (const char* name :
+         {"Fulda.SCE.tmp", "Fulda.SCE.tmpQ1w2E3", "Fulda.SCE.tmpLocked", "Fulda.SCE.tmpQ1w2E3x", "notes.txt.tmpQ1w2E3"})
+        write_text(folder + "/" + name, "stale");
+    const int held = ::open((folder + "/Fulda.SCE.tmpLocked").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(write_file_atomic(folder + "/FULDA.sce", bytes("new")));
+    ::close(held);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> expected = {
+        ".hidden.sce", "Fulda.SCE",    "Fulda.SCE.tmpLocked", "Fulda.SCE.tmpQ1w2E3x",
+        "Sub",         "ardennes.sce", "notes.txt",           "notes.txt.tmpQ1w2E3"};
+    EXPECT_EQ(names, expected);
+}
+
+TEST_F(FilesTest, AtomicReplaceRefusesReadOnlyTargetsAndWritesThroughLinks)
+{
+    const std::string fulda = dir / "Scenarios/Fulda.SCE";
+    // No write bit: refused even for root, whom the mode would not stop.
+    ASSERT_EQ(::chmod(fulda.c_str(), 0444), 0);
+    EXPECT_FALSE(write_file_atomic(fulda, bytes("lost")));
+    EXPECT_EQ(read_file(fulda), std::vector<uint8_t>{'f'});
+
+    ASSERT_EQ(::chmod(fulda.c_str(), 0604), 0);
+    ASSERT_EQ(::symlink("Scenarios/Fulda.SCE", (dir / "link.sce").c_str()), 0);
+    ASSERT_EQ(::symlink("Scenarios/New.SCE", (dir / "dangling.sce").c_str()), 0);
+    ASSERT_TRUE(write_file_atomic(dir / "link.sce", bytes("via link")));
+    ASSERT_TRUE(write_file_atomic(dir / "dangling.sce", bytes("made")));
+    const std::string via = "via link";
+    EXPECT_EQ(read_file(fulda), std::vector<uint8_t>(via.begin(), via.end()));
+    EXPECT_EQ(read_file(dir / "Scenarios/New.SCE")->size(), 4u);
+    struct stat st {};
+    for (const char* link : {"link.sce", "dangling.sce"}) {
+        ASSERT_EQ(::lstat((dir / link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+    }
+    ASSERT_EQ(::stat(fulda.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u) << "the file keeps its mode";
 }
 
 TEST_F(FilesTest, ReadFileRefusesFoldersAndMissingFiles)

@@ -57,15 +57,15 @@ TEST_F(SdlBackendTest, MouseEventsArriveInClientCoordinates)
     EXPECT_TRUE(b->input().button_down(MouseButton::right));
 }
 
-TEST_F(SdlBackendTest, KeysBecomeOurCodesAndTextBecomesLatin1Characters)
+TEST_F(SdlBackendTest, KeysBecomeOurCodesAndTextBecomesCodePoints)
 {
     ASSERT_TRUE(sdl_test::push_key("Keypad 8", true));
     ASSERT_TRUE(sdl_test::push_key("Keypad 8", true, true));
     ASSERT_TRUE(sdl_test::push_key("Numlock", true));
     ASSERT_TRUE(sdl_test::push_key("Return", true));
-    sdl_test::push_text("a\xC3\xA9\xE2\x82\xAC");  // a, e acute, euro sign (dropped)
+    sdl_test::push_text("a\xC3\xA9\xE2\x82\xAC");  // a, e acute, euro sign
     const auto got = drain();
-    ASSERT_EQ(got.size(), 5u);
+    ASSERT_EQ(got.size(), 6u);
     EXPECT_EQ(got[0].wparam, key::numpad0 + 8);
     EXPECT_EQ(got[0].lparam & int64_t(key_repeat_bit), 0);
     EXPECT_NE(got[1].lparam & int64_t(key_repeat_bit), 0);
@@ -73,6 +73,7 @@ TEST_F(SdlBackendTest, KeysBecomeOurCodesAndTextBecomesLatin1Characters)
     EXPECT_EQ(got[3].id, msg::character);
     EXPECT_EQ(got[3].wparam, uint64_t('a'));
     EXPECT_EQ(got[4].wparam, 0xE9u);
+    EXPECT_EQ(got[5].wparam, 0x20ACu);
     EXPECT_TRUE(b->input().key_down(key::numpad0 + 8));
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/menu.h"
 #include "platform/sdl_backend.h"
 #include "test_tools.h"
 
@@ -136,6 +137,81 @@ TEST(RealWindow, ClickFromXdotoolArrivesAtClientCoordinatesAndPresentIsOnScreen)
                         "-depth", "8", "rgb:" + (dir / "px.rgb")}),
               0);
     EXPECT_EQ(read_bytes(dir / "px.rgb"), (std::vector<uint8_t>{0x20, 0x40, 0xC0}));
+}
+
+// The screen's pixel at a point, through a screenshot of the root window.
+std::optional<uint32_t> screen_pixel(const std::string& display, const std::string& shot, Point p, TempDir& dir)
+{
+    if (run_tool("import", {"-display", display, "-window", "root", shot}) != 0)
+        return std::nullopt;
+    if (run_tool("convert", {shot, "-crop", "1x1+" + std::to_string(p.x) + "+" + std::to_string(p.y), "-depth", "8",
+                             "rgb:" + (dir / "px.rgb")}) != 0) {
+        return std::nullopt;
+    }
+    const auto px = read_bytes(dir / "px.rgb");
+    if (px.size() != 3)
+        return std::nullopt;
+    return (uint32_t(px[0]) << 16) | (uint32_t(px[1]) << 8) | px[2];
+}
+
+TEST(RealWindow, MenuBarOpensByXdotoolClickShowsItsDropdownAndPostsTheChosenCommand)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the X and D-Bus client libraries keep allocations the leak checker reports";
+#endif
+    XServer x;
+    if (!find_tool("xdotool") || !find_tool("import") || !find_tool("convert") || !x.start())
+        GTEST_SKIP() << "Xvfb, xdotool or ImageMagick not available";
+    setenv("DISPLAY", x.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    constexpr int menu = 20;
+    std::string error;
+    auto b = create_sdl_backend({"Gravenholt, Ashfall", {632, 434}, menu}, &error);
+    ASSERT_TRUE(b) << error;
+    Placement p;
+    p.normal = Rect::xywh(50, 60, 632, 434 + menu);
+    b->window().set_placement(p);
+    wait_for(*b, msg::paint);
+    fill_rect(b->window().front(), b->window().front().bounds(), 0x203040);
+    const Rect all = b->window().front().bounds();
+    b->window().present(&all, 1);
+
+    WidgetHost h(*b);
+    MenuBar bar(h);
+    bar.set_menu(*load_menu("GAME_MENU"));
+    const Rect file = bar.title_rects()[0];
+    const Point title = b->window().client_to_screen({file.left + 8, -menu / 2});
+    const int row = h.font().height() + 5;
+    // The dropdown's third item ("Save Game As...") and a point on its face below the first.
+    const Point third = b->window().client_to_screen({file.left + 30, 2 + 2 * row + row / 2});
+    const Point face = b->window().client_to_screen({file.left + 100, 2 + row / 2});
+
+    TempDir dir;
+    std::optional<uint32_t> dropdown, strip;
+    bool chose = false;
+    // While the menu tracks, a timer looks at the screen and then picks the item.
+    b->queue().set_timer(77, 400, [&](uint32_t) {
+        b->queue().kill_timer(77);
+        const char* shots = std::getenv("ASHFALL_WIDGET_SHOTS");
+        const std::string shot = shots ? std::string(shots) + "/xvfb_menu.png" : dir / "shot.png";
+        dropdown = screen_pixel(x.display(), shot, face, dir);
+        strip = screen_pixel(x.display(), shot, {title.x + 200, title.y}, dir);
+        chose = run_tool("xdotool", {"mousemove", std::to_string(third.x), std::to_string(third.y)}) == 0 &&
+                run_tool("xdotool", {"click", "1"}) == 0;
+    });
+    ASSERT_EQ(run_tool("xdotool", {"mousemove", std::to_string(title.x), std::to_string(title.y)}), 0);
+    ASSERT_TRUE(wait_for(*b, msg::nc_mouse_move));
+    ASSERT_EQ(run_tool("xdotool", {"click", "1"}), 0);
+    const auto down = wait_for(*b, msg::nc_left_button_down);
+    ASSERT_TRUE(down);
+    EXPECT_TRUE(bar.handle(*down));
+    EXPECT_TRUE(chose);
+    ASSERT_TRUE(dropdown);
+    EXPECT_EQ(*dropdown, h.theme.face);
+    EXPECT_EQ(strip, h.theme.face);
+    Msg m;
+    ASSERT_TRUE(b->queue().peek(m, msg::command, msg::command, true));
+    EXPECT_EQ(m.wparam, 40014u);
 }
 
 }  // namespace

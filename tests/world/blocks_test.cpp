@@ -167,12 +167,12 @@ TEST(Blocks, WorldBlocksEndTheUndoAndLeaveTheSnapshotAlone)
     std::memcpy(w->map_hexes, map.data(), map.size());
     temp_file file;
     w->undo_available = 1;
-    ASSERT_EQ(write_compressed_block(*w, file.f, w->map_hexes, sizeof w->map_hexes), 1);
+    ASSERT_EQ(write_compressed_block(file.f, w->map_hexes, sizeof w->map_hexes, w->undo_available), 1);
     EXPECT_EQ(w->undo_available, 0);
     std::memset(w->map_hexes, 0, sizeof w->map_hexes);
     file.rewind();
     w->undo_available = 1;
-    ASSERT_EQ(read_compressed_block(*w, file.f, w->map_hexes, sizeof w->map_hexes), sizeof w->map_hexes);
+    ASSERT_EQ(read_compressed_block(file.f, w->map_hexes, sizeof w->map_hexes, w->undo_available), sizeof w->map_hexes);
     EXPECT_EQ(w->undo_available, 0);
     EXPECT_EQ(std::memcmp(w->map_hexes, map.data(), map.size()), 0);
     const bytes snapshot(reinterpret_cast<const uint8_t*>(w->undo.map_hexes),

@@ -376,7 +376,7 @@ TEST_F(LoaderVersionsTest, OlderNonHugeFormatOpensAsSavedAndPbemGame)
         svc.clear();
         svc.answer_box(1, "REPAIRED");  // the damaged links the writer puts in
         ASSERT_EQ(load(write_old_format(true, "old.SAL"), kind), 1);
-        EXPECT_TRUE(svc.count_asked(kind == SCENARIO_KIND_PBEM ? "ask_pbem_passwords 3" : "ask_pbem_passwords 1"));
+        EXPECT_GT(svc.count_asked(kind == SCENARIO_KIND_PBEM ? "ask_pbem_passwords 3" : "ask_pbem_passwords 1"), 0);
         // The older blocks are converted as for a scenario, and run C follows them.
         EXPECT_EQ(w.hex_stack_top[hex_index(4, 5)], 2112);
         EXPECT_EQ(w.events[9].value, 2112);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <cstdio>
@@ -80,6 +82,13 @@ TEST_F(MapFilesTest, MapRoundTripAndSizes)
     std::memcpy(tail, good.data() + good.size() - 8, 8);
     EXPECT_EQ(tail[0], 149);
     EXPECT_EQ(tail[1], 99);
+    // A read-only map is not replaced.
+    ASSERT_EQ(::chmod(path("cut.MAL").c_str(), 0444), 0);
+    w.map_max_x = 120;
+    svc.answer_save_file(path("cut.MAL"));
+    EXPECT_EQ(save_map_file(w), 0);
+    EXPECT_EQ(read_all("cut.MAL"), good);
+    w.map_max_x = 149;
 
     auto other = make_world();
     reset_scenario(*other);

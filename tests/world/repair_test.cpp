@@ -114,7 +114,7 @@ TEST_F(RepairTest, KeptPartOfADamagedFileIsRepaired)
     svc.answer_box(1, "CAUTION");
     svc.answer_box(1, "REPAIRED");
     ASSERT_EQ(load_scenario_path(*live, path("cut.SAL"), SCENARIO_KIND_SAVED_GAME), 1);
-    EXPECT_TRUE(svc.count_asked("show_message_box REPAIRED"));
+    EXPECT_TRUE(svc.count_asked("show_message_box REPAIRED") > 0);
     EXPECT_EQ(describe_findings(check_world_invariants(*live)), "");
     int stacks = 0;
     for (int16_t top : live->hex_stack_top)
@@ -179,7 +179,7 @@ TEST_F(RepairTest, LegitimateEdgesLoadWithoutARepair)
         w.calendar.last_turn = t.last;
         svc.clear();
         auto l = round_trip(w, SCENARIO_KIND_SAVED_GAME);
-        EXPECT_EQ(svc.count_asked("show_message_box"), 0) << "no REPAIRED box";
+        EXPECT_EQ(svc.boxes.size(), 0u) << "no REPAIRED box";
         EXPECT_EQ(std::memcmp(&l->calendar, &w.calendar, sizeof w.calendar), 0);
         EXPECT_SAME_TABLE(w, *l, units);
         EXPECT_SAME_TABLE(w, *l, formations);

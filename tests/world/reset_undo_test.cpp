@@ -321,7 +321,7 @@ TEST_F(UndoFixture, AFileTransferEndsTheUndoButNotTheSnapshot)
     // A save: the block write ends the undo, so Undo is refused and nothing changes.
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
-    ASSERT_EQ(write_compressed_block(w, file, w.map_hexes, sizeof w.map_hexes), 1);
+    ASSERT_EQ(write_compressed_block(file, w.map_hexes, sizeof w.map_hexes, w.undo_available), 1);
     EXPECT_EQ(w.undo_available, 0);
     auto after_save = make_world();
     std::memcpy(static_cast<void*>(after_save.get()), &w, sizeof(World));
@@ -332,7 +332,7 @@ TEST_F(UndoFixture, AFileTransferEndsTheUndoButNotTheSnapshot)
     // A block read and a restore without show: every item comes back, and the map too,
     // because blocks no longer pass through the snapshot's map copy.
     std::rewind(file);
-    ASSERT_EQ(read_compressed_block(w, file, w.map_hexes, sizeof w.map_hexes), sizeof w.map_hexes);
+    ASSERT_EQ(read_compressed_block(file, w.map_hexes, sizeof w.map_hexes, w.undo_available), sizeof w.map_hexes);
     std::fclose(file);
     svc.clear();
     undo_last_action(w, 0);
@@ -355,7 +355,7 @@ TEST_F(UndoFixture, UnsavedChangesHaveTheirOwnFlag)
     // successful save or load clears them.
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
-    write_compressed_block(w, file, w.units, sizeof w.units);
+    write_compressed_block(file, w.units, sizeof w.units, w.undo_available);
     std::fclose(file);
     EXPECT_EQ(w.undo_available, 0);
     EXPECT_EQ(w.unsaved_changes, 1);

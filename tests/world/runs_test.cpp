@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "world/runs.h"
+#include "world/versions.h"
 #include "world_fixture.h"
 
 using RunsTest = WorldTest;
@@ -66,7 +67,7 @@ TEST_F(RunsTest, ByteImagesFollowTheFileOrder)
     n = fill_words(w.precipitation_forecast, n);
     n = fill_words(w.news_count, n);
     EXPECT_EQ(n, 59);
-    std::vector<uint8_t> a = raw_items_bytes(run_a_items(w));
+    std::vector<uint8_t> a = raw_items_bytes(stored_items(w, RUN_A, 45));
     ASSERT_EQ(a.size(), 232u);
     EXPECT_EQ(words_of(a), iota_words(58, 1));
 
@@ -77,7 +78,7 @@ TEST_F(RunsTest, ByteImagesFollowTheFileOrder)
     n = fill_words(w.supply_radius, n);
     n = fill_words(w.air_shock, n);
     n = fill_words(w.cease_fire, n);
-    std::vector<uint8_t> b = raw_items_bytes(run_b_items(w, 45));
+    std::vector<uint8_t> b = raw_items_bytes(stored_items(w, RUN_B, 45));
     ASSERT_EQ(b.size(), 92u);
     EXPECT_EQ(words_of(b), iota_words(23, 1000));
 
@@ -86,7 +87,7 @@ TEST_F(RunsTest, ByteImagesFollowTheFileOrder)
                     &w.computer_player})
         n = fill_words(*f, n);
     n = fill_words(w.aircraft_lost, n);
-    std::vector<uint8_t> head = raw_items_bytes(run_c_head_items(w));
+    std::vector<uint8_t> head = raw_items_bytes(stored_items(w, RUN_C_HEAD, 45));
     ASSERT_EQ(head.size(), 32u);
     EXPECT_EQ(words_of(head), iota_words(8, 2000));
 
@@ -96,11 +97,11 @@ TEST_F(RunsTest, ByteImagesFollowTheFileOrder)
     n = fill_words(w.game_options, n);
     n = fill_words(w.po_intelligence, n);
     n = fill_words(w.po_handicap, n);
-    std::vector<uint8_t> tail = raw_items_bytes(run_c_tail_items(w, 45));
+    std::vector<uint8_t> tail = raw_items_bytes(stored_items(w, RUN_C_TAIL, 45));
     ASSERT_EQ(tail.size(), 44u);
     EXPECT_EQ(words_of(tail), iota_words(11, 3000));
     // Before version 36 the sixth option is not stored.
-    std::vector<int32_t> old_tail = words_of(raw_items_bytes(run_c_tail_items(w, 35)));
+    std::vector<int32_t> old_tail = words_of(raw_items_bytes(stored_items(w, RUN_C_TAIL, 35)));
     std::vector<int32_t> expected = iota_words(11, 3000);
     expected.erase(expected.begin() + 8);
     EXPECT_EQ(old_tail, expected);
@@ -116,7 +117,7 @@ TEST_F(RunsTest, RunBVersionGating)
     const Case cases[] = {{36, 16}, {37, 24}, {40, 72}, {41, 72}, {42, 80}, {44, 88}, {45, 92}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        EXPECT_EQ(raw_items_size(run_b_items(w, c.version)), c.bytes);
+        EXPECT_EQ(raw_items_size(stored_items(w, RUN_B, c.version)), c.bytes);
 
         // A file holding 7 in every stored word; everything else starts at -1.
         std::FILE* f = std::tmpfile();
@@ -130,7 +131,7 @@ TEST_F(RunsTest, RunBVersionGating)
         std::memset(w.reentry_point, 0xff, sizeof w.reentry_point);
         w.cease_fire = -1;
 
-        EXPECT_EQ(read_run_b(f, w, c.version), 1);
+        EXPECT_EQ(read_run(f, w, RUN_B, c.version), 1);
         EXPECT_EQ(std::ftell(f), long(c.bytes));
         std::fclose(f);
 
@@ -167,7 +168,7 @@ TEST_F(RunsTest, ShortRunsStopAtTheItemThatFails)
     std::rewind(f);
     w.shock[0] = w.shock[1] = 33;
     w.supply_radius[0] = 9;
-    EXPECT_EQ(read_run_b(f, w, 45), 0);
+    EXPECT_EQ(read_run(f, w, RUN_B, 45), 0);
     EXPECT_EQ(w.victory_points[1], 5);
     EXPECT_EQ(w.shock[0], 33);
     EXPECT_EQ(w.shock[1], 33);
@@ -181,8 +182,36 @@ TEST_F(RunsTest, ShortRunsStopAtTheItemThatFails)
     std::fwrite(tail.data(), 4, tail.size(), f);
     std::rewind(f);
     w.game_options[OPTION_ACTIVE_DISENGAGEMENT] = 0;
-    EXPECT_EQ(read_run_c_tail(f, w, 35), 1);
+    EXPECT_EQ(read_run(f, w, RUN_C_TAIL, 35), 1);
     EXPECT_EQ(w.game_options[OPTION_ACTIVE_DISENGAGEMENT], 1);
     EXPECT_EQ(w.game_options[OPTION_FOG_OF_WAR], 0);
     std::fclose(f);
+}
+
+TEST_F(RunsTest, WriterAndReaderWalkTheSameTable)
+{
+    // Every run written from a world of distinct bytes reads back into a zeroed world
+    // unchanged, and the writer's bytes are the current version's items in order.
+    auto* bytes = reinterpret_cast<uint8_t*>(&w);
+    for (std::size_t i = 0; i < offsetof(World, undo); ++i)
+        bytes[i] = uint8_t(i * 7 + 3);
+    auto copy = make_world();
+    for (run_table run : {RUN_A, RUN_B, RUN_C_HEAD, RUN_C_TAIL}) {
+        // An item some version lacks needs its older-file value.
+        for (const run_item& i : run)
+            EXPECT_EQ(i.since > 0, i.set_default != nullptr);
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(write_run(f, w, run), 1);
+        const std::vector<uint8_t> expected = raw_items_bytes(stored_items(w, run, VERSION_CURRENT));
+        ASSERT_EQ(std::ftell(f), long(expected.size()));
+        std::vector<uint8_t> written(expected.size());
+        std::rewind(f);
+        ASSERT_EQ(std::fread(written.data(), 1, written.size(), f), written.size());
+        EXPECT_EQ(written, expected);
+        std::rewind(f);
+        ASSERT_EQ(read_run(f, *copy, run, VERSION_CURRENT), 1);
+        EXPECT_EQ(raw_items_bytes(stored_items(*copy, run, VERSION_CURRENT)), expected);
+        std::fclose(f);
+    }
 }

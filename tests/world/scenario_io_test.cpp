@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -159,15 +163,17 @@ TEST_F(ScenarioIoTest, RoundTripKeepsEveryTable)
         EXPECT_SAME_TABLE(w, l, replacements);
         EXPECT_SAME_TABLE(w, l, news_lines);
         EXPECT_SAME_TABLE(w, l, extension);
-        EXPECT_EQ(raw_items_bytes(run_a_items(w)), raw_items_bytes(run_a_items(l)));
-        EXPECT_EQ(raw_items_bytes(run_b_items(w, 45)), raw_items_bytes(run_b_items(l, 45)));
+        EXPECT_EQ(raw_items_bytes(stored_items(w, RUN_A, 45)), raw_items_bytes(stored_items(l, RUN_A, 45)));
+        EXPECT_EQ(raw_items_bytes(stored_items(w, RUN_B, 45)), raw_items_bytes(stored_items(l, RUN_B, 45)));
         // The header except what the loader recomputes.
         scenario_header expected = w.header;
         std::memcpy(expected.force_name, l.header.force_name, sizeof expected.force_name);
         EXPECT_TRUE(same_bytes("header", expected, l.header));
         if (kind != SCENARIO_KIND_SCENARIO) {
-            EXPECT_EQ(raw_items_bytes(run_c_head_items(w)), raw_items_bytes(run_c_head_items(l)));
-            EXPECT_EQ(raw_items_bytes(run_c_tail_items(w, 45)), raw_items_bytes(run_c_tail_items(l, 45)));
+            EXPECT_EQ(raw_items_bytes(stored_items(w, RUN_C_HEAD, 45)),
+                      raw_items_bytes(stored_items(l, RUN_C_HEAD, 45)));
+            EXPECT_EQ(raw_items_bytes(stored_items(w, RUN_C_TAIL, 45)),
+                      raw_items_bytes(stored_items(l, RUN_C_TAIL, 45)));
             EXPECT_SAME_TABLE(w, l, session);
             EXPECT_SAME_TABLE(w, l, playback_record);
             EXPECT_EQ(l.playback_count, w.playback_count);
@@ -456,6 +462,19 @@ TEST_F(ScenarioIoTest, HostileFileIsRepairedInOnePass)
     }
 }
 
+namespace {
+
+std::vector<std::string> names_in(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
 TEST_F(ScenarioIoTest, WriterStopsAtTheFirstFailedWrite)
 {
     new_scenario(w);
@@ -483,7 +502,8 @@ TEST_F(ScenarioIoTest, WriterStopsAtTheFirstFailedWrite)
         EXPECT_EQ(ok, 0);
         EXPECT_EQ(replaced, 0);
         EXPECT_EQ(read_all(path("full.SAL")), previous);
-        EXPECT_FALSE(std::ifstream(path("full.SAL.tmp")).good()) << "the temporary file is removed";
+        EXPECT_EQ(names_in(dir), (std::vector<std::string>{"full.SAL", "limited.SAL"}))
+            << "the temporary file is removed";
     }
     std::signal(SIGXFSZ, SIG_DFL);
 }
@@ -496,10 +516,17 @@ TEST_F(ScenarioIoTest, QuickSaveKeepsThePreviousFileWhenItFails)
     ASSERT_GT(first.size(), 33100u);
     EXPECT_TRUE(svc.boxes.empty());
 
-    // The temporary file cannot be created: the save fails silently, the old one stays.
-    ASSERT_EQ(::mkdir(path("Saves/auto.sal.tmp").c_str(), 0777), 0);
+    // The disk takes no more than 100 bytes: the save fails silently, the old one stays.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    rlimit l = old_limit;
+    l.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &l), 0);
     w.calendar.current_turn = 5;
     save_game_snapshot(w, "auto");
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    std::signal(SIGXFSZ, SIG_DFL);
     EXPECT_EQ(read_all(path("Saves/auto.sal")), first);
     EXPECT_TRUE(svc.boxes.empty());
 
@@ -507,6 +534,95 @@ TEST_F(ScenarioIoTest, QuickSaveKeepsThePreviousFileWhenItFails)
     save_game_snapshot(w, "../escape");
     EXPECT_EQ(read_all(path("escape.sal")).size(), 0u);
     EXPECT_GT(read_all(path("Saves/.._escape.sal")).size(), 0u);
+}
+
+TEST_F(ScenarioIoTest, SavesUseAFreshTemporaryAndClearWhatKilledSavesLeft)
+{
+    new_scenario(w);
+    ASSERT_EQ(::mkdir(path("Saves").c_str(), 0777), 0);
+    // What killed saves of auto.sal left (an older build's fixed name too), next to files
+    // that are not ours or not stale: another target's, a folder, a longer name, and one
+    // a running save still holds locked.
+    for (const char* name : {"auto.sal.tmp", "auto.sal.tmpAb12Cd", "auto.sal.tmpzzzzzz", "auto.sal.tmpLocked",
+                             "auto.sal.tmp.keep", "auto.sal.tmpAb12Cd7", "other.sal.tmpAb12Cd"})
+        write_all(path(std::string("Saves/") + name), {1, 2, 3});
+    ASSERT_EQ(::mkdir(path("Saves/auto.sal.tmpFolder").c_str(), 0777), 0);
+    const int held = ::open(path("Saves/auto.sal.tmpLocked").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    save_game_snapshot(w, "auto");
+    ::close(held);
+    EXPECT_GT(read_all(path("Saves/auto.sal")).size(), 33100u);
+    const std::vector<std::string> expected = {"auto.sal",           "auto.sal.tmp.keep",  "auto.sal.tmpAb12Cd7",
+                                               "auto.sal.tmpFolder", "auto.sal.tmpLocked", "other.sal.tmpAb12Cd"};
+    EXPECT_EQ(names_in(path("Saves")), expected);
+
+    // The file being written has a name of its own in the target's folder each time.
+    std::vector<std::string> seen;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(write_file_atomically(path("x.bin"),
+                                        [&](std::FILE*) {
+                                            for (const std::string& n : names_in(dir))
+                                                if (n.rfind("x.bin.tmp", 0) == 0)
+                                                    seen.push_back(n);
+                                            return 1;
+                                        }),
+                  1);
+    ASSERT_EQ(seen.size(), 2u);
+    for (const std::string& n : seen) {
+        EXPECT_EQ(n.size(), std::string("x.bin.tmp").size() + 6) << n;
+        EXPECT_EQ(n.rfind("x.bin.tmp", 0), 0u) << n;
+    }
+    EXPECT_NE(seen[0], seen[1]);
+    EXPECT_EQ(read_all(path("x.bin")).size(), 0u);
+}
+
+TEST_F(ScenarioIoTest, ReadOnlyTargetsAreRefusedAndLinksWrittenThrough)
+{
+    new_scenario(w);
+    ASSERT_EQ(save(w, "kept.SAL", SCENARIO_KIND_SAVED_GAME), 1);
+    const std::vector<uint8_t> kept = read_all(path("kept.SAL"));
+    // No write bit: refused even for a user (root) whom the mode would not stop.
+    ASSERT_EQ(::chmod(path("kept.SAL").c_str(), 0444), 0);
+    w.calendar.current_turn = 7;
+    w.unsaved_changes = 1;
+    EXPECT_EQ(save(w, "kept.SAL", SCENARIO_KIND_SAVED_GAME), 0);
+    EXPECT_EQ(w.unsaved_changes, 1);
+    svc.answer_save_file(path("kept.SAL"));
+    svc.answer_box(1, "WRITE ERROR");
+    EXPECT_EQ(save_scenario_file_as(w, SCENARIO_KIND_SAVED_GAME), 0);
+    EXPECT_EQ(read_all(path("kept.SAL")), kept);
+    struct stat st {};
+    ASSERT_EQ(::stat(path("kept.SAL").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"kept.SAL"});
+
+    // A link is written through, relative or absolute, to an existing file or to the
+    // file a dangling link names; the links stay links and the file keeps its mode.
+    ASSERT_EQ(::mkdir(path("real").c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(path("kept.SAL").c_str(), 0640), 0);
+    ASSERT_EQ(::rename(path("kept.SAL").c_str(), path("real/game.SAL").c_str()), 0);
+    ASSERT_EQ(::symlink("real/game.SAL", path("relative.SAL").c_str()), 0);
+    ASSERT_EQ(::symlink(path("relative.SAL").c_str(), path("chain.SAL").c_str()), 0);
+    ASSERT_EQ(::symlink("real/new.SAL", path("dangling.SAL").c_str()), 0);
+    ASSERT_EQ(save(w, "chain.SAL", SCENARIO_KIND_SAVED_GAME), 1);
+    const std::vector<uint8_t> turn7 = read_all(path("real/game.SAL"));
+    EXPECT_NE(turn7, kept);
+    ASSERT_EQ(::stat(path("real/game.SAL").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    svc.answer_save_file(path("dangling.SAL"));
+    ASSERT_EQ(save_scenario_file_as(w, SCENARIO_KIND_SAVED_GAME), 1);
+    EXPECT_EQ(read_all(path("real/new.SAL")), turn7);
+    for (const char* link : {"relative.SAL", "chain.SAL", "dangling.SAL"}) {
+        ASSERT_EQ(::lstat(path(link).c_str(), &st), 0) << link;
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+    }
+    EXPECT_EQ(names_in(path("real")), (std::vector<std::string>{"game.SAL", "new.SAL"}));
+    // A loop of links is refused.
+    ASSERT_EQ(::symlink("loop2.SAL", path("loop1.SAL").c_str()), 0);
+    ASSERT_EQ(::symlink("loop1.SAL", path("loop2.SAL").c_str()), 0);
+    EXPECT_EQ(save(w, "loop1.SAL", SCENARIO_KIND_SAVED_GAME), 0);
 }
 
 TEST_F(ScenarioIoTest, SaveAsNamesMagicAndSession)

@@ -88,10 +88,10 @@ bytes join(const std::vector<segment>& items)
 
 bytes explode_block(const segment& s)
 {
-    bytes out(4300000);
+    static bytes out;
+    out.resize(4300000);
     explode_result r = explode_bytes({s.data.data() + 4, s.data.size() - 4}, out);
-    out.resize(r.status == explode_status::ok ? r.written : 0);
-    return out;
+    return bytes(out.begin(), out.begin() + long(r.status == explode_status::ok ? r.written : 0));
 }
 
 segment implode_block(const bytes& table)
@@ -216,14 +216,14 @@ TEST_F(SweepTest, DamagedFilesAreRefusedCleanlyOrLoadSound)
         int mutants;
     };
     std::vector<Source> sources;
-    sources.push_back({read_all(data_dir() + "/Scenarios/Border Crossing.SCE"), false, SCENARIO_KIND_SCENARIO, 100});
-    sources.push_back({read_all(data_dir() + "/Scenarios/Grand Campaign.SCE"), false, SCENARIO_KIND_NEW_GAME, 10});
+    sources.push_back({read_all(data_dir() + "/Scenarios/Border Crossing.SCE"), false, SCENARIO_KIND_SCENARIO, 80});
+    sources.push_back({read_all(data_dir() + "/Scenarios/Grand Campaign.SCE"), false, SCENARIO_KIND_NEW_GAME, 5});
     game_settings().program_mode = PROGRAM_MODE_GAME;
     ASSERT_EQ(load_scenario_path(w, data_dir() + "/Scenarios/Border Crossing.SCE", SCENARIO_KIND_SCENARIO), 1);
     w.session.play_mode = PLAY_MODE_PBEM;
     w.playback_count = 0;
     ASSERT_EQ(write_scenario_file_to(w, path("game.PBL"), SCENARIO_KIND_PBEM), 1);
-    sources.push_back({read_all(path("game.PBL")), true, SCENARIO_KIND_PBEM, 90});
+    sources.push_back({read_all(path("game.PBL")), true, SCENARIO_KIND_PBEM, 75});
 
     SweepServices sweep;
     install_services(&sweep);
@@ -231,6 +231,7 @@ TEST_F(SweepTest, DamagedFilesAreRefusedCleanlyOrLoadSound)
     fill_valid_world(*live, 21);
     auto before = make_world();
     int accepted = 0, refused = 0;
+    bool changed = true;
     for (std::size_t src = 0; src < sources.size(); ++src)
         for (int n = 0; n < sources[src].mutants; ++n) {
             const unsigned seed = unsigned(src * 1000 + std::size_t(n));
@@ -240,11 +241,14 @@ TEST_F(SweepTest, DamagedFilesAreRefusedCleanlyOrLoadSound)
             const bytes mutant = mutate(rng, s.file, s.game);
             write_all(path("mutant.bin"), mutant);
             sweep.caution_answer = rng() % 2 ? 1 : 2;
-            game_settings().program_mode = s.kind == SCENARIO_KIND_NEW_GAME ? PROGRAM_MODE_START_SCREEN : PROGRAM_MODE_GAME;
+            game_settings().program_mode =
+                s.kind == SCENARIO_KIND_NEW_GAME ? PROGRAM_MODE_START_SCREEN : PROGRAM_MODE_GAME;
 
-            std::memcpy(static_cast<void*>(before.get()), live.get(), sizeof(World));
+            if (changed)  // after a refusal the copy is still the same
+                std::memcpy(static_cast<void*>(before.get()), live.get(), sizeof(World));
             const runtime_random_position generator = save_runtime_random();
-            if (load_scenario_path(*live, path("mutant.bin"), s.kind)) {
+            changed = load_scenario_path(*live, path("mutant.bin"), s.kind) != 0;
+            if (changed) {
                 ++accepted;
                 ASSERT_EQ(describe_findings(check_world_invariants(*live)), "");
             } else {

@@ -1,0 +1,59 @@
+// The edit control of the dialogs: one line or many (word-wrapped, Enter as a new line),
+// caret keys, a character limit, a test for typed characters (refused ones beep), and a
+// vertical scroll bar for the multi-line kind.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/widgets.h"
+
+namespace plat {
+
+class TextEdit {
+public:
+    TextEdit(bool multi_line, size_t limit) : multi_line_(multi_line), limit_(limit) {}
+
+    // Which typed characters may go in (all printable ones when unset).
+    std::function<bool(char32_t)> accept;
+
+    void set_text(std::u32string t);
+    const std::u32string& text() const { return text_; }
+    size_t caret() const { return caret_; }
+
+    // Keys and characters as the queue gives them; refused input beeps. True when handled.
+    bool on_key(uint16_t vk, Input& in);
+    bool on_char(char32_t c, Input& in);
+    void on_click(Point p, Input& in);
+
+    void draw(Surface& s, Rect r, const WidgetHost& h, bool focused);
+
+private:
+    struct Line {
+        size_t start, end;  // end excludes the break
+    };
+    void layout(const Font& f, int width);
+    void draw_lines(Surface& s, Rect text_area, const WidgetHost& h, bool focused);
+    size_t line_of(size_t pos) const;
+    void insert(const std::u32string& s, Input& in);
+    void erase_back();
+    void erase_forward();
+
+    bool multi_line_;
+    size_t limit_;
+    std::u32string text_;
+    size_t caret_ = 0;
+    std::vector<Line> lines_;
+    int first_line_ = 0;
+    int visible_lines_ = 1;
+    int line_height_ = 14;
+    int scroll_x_ = 0;
+    Rect area_{};
+    const Font* font_ = nullptr;
+};
+
+std::u32string to_u32(std::string_view utf8);
+std::string to_utf8(const std::u32string& s);
+
+}  // namespace plat

@@ -1,0 +1,32 @@
+// The weather model: the per-turn weather step (zones, fronts, then the weather bits
+// of every playable hex), mud from fire and traffic, the fronts events start, and
+// the environment texts of the scenario dump. Only the weather step and the two
+// mud rules draw from the game's generator.
+#pragma once
+
+#include "world/helpers.h"
+#include "world/world.h"
+
+// The weather step of turn processing (also on turn 0 when a game starts).
+void update_weather(World& w);
+void update_zone_weather(World& w);
+void update_hex_weather(World& w);
+
+// The highest weather zone in use (0..2).
+int get_last_weather_zone(const World& w);
+
+// The per-hex rolls of the weather step; each draws.
+int roll_hex_precipitation(const World& w, int x, int y);  // 2, 4 or 0
+int roll_wet_ground(const World& w, int x, int y);         // 128 or 0
+int has_precipitation_nearby(const World& w, int x, int y);
+
+// 1 when the hex became muddy.
+int make_hex_muddy_by_fire(World& w, int x, int y, int firepower);
+int make_hex_muddy_by_traffic(World& w, int x, int y, int unit);
+
+void start_storms(World& w);
+void start_cool_front(World& w);
+void start_warm_front(World& w);
+
+text132 format_environment_summary(const World& w, int precipitation_offset, int temperature_offset);
+text132 format_zone_temperatures(const World& w, int temperature_offset);

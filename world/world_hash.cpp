@@ -49,14 +49,14 @@ std::vector<saved_item> saved_world_items(const World& cw)
         named("place_names", w.place_names),
         named("replacements", w.replacements),
     };
-    add_run(out, "run A", run_a_items(w));
+    add_run(out, "run A", stored_items(w, RUN_A, SCENARIO_FORMAT_VERSION));
     out.push_back(named("news_lines", w.news_lines));
-    add_run(out, "run B", run_b_items(w, SCENARIO_FORMAT_VERSION));
-    add_run(out, "run C head", run_c_head_items(w));
+    add_run(out, "run B", stored_items(w, RUN_B, SCENARIO_FORMAT_VERSION));
+    add_run(out, "run C head", stored_items(w, RUN_C_HEAD, SCENARIO_FORMAT_VERSION));
     out.push_back(named("session", w.session));
     out.push_back(named("playback_count", w.playback_count));
     out.push_back(named("playback_record", w.playback_record));
-    add_run(out, "run C tail", run_c_tail_items(w, SCENARIO_FORMAT_VERSION));
+    add_run(out, "run C tail", stored_items(w, RUN_C_TAIL, SCENARIO_FORMAT_VERSION));
     return out;
 }
 

@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/geometry.h"
+
 namespace plat {
 namespace {
 
@@ -11,21 +13,7 @@ constexpr uint32_t ink = 0x141210;     // outline
 constexpr uint32_t fill = 0xF2EAD2;    // body: never pure white, which is transparent
 constexpr uint32_t accent = 0xB0402C;  // the scroll arrows' red
 
-struct P {
-    double x, y;
-};
-
-bool in_polygon(const std::vector<P>& poly, double x, double y)
-{
-    bool in = false;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        if ((poly[i].y > y) != (poly[j].y > y) &&
-            x < (poly[j].x - poly[i].x) * (y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x) {
-            in = !in;
-        }
-    }
-    return in;
-}
+using P = PointF;
 
 // Pixels inside get the body colour, their outside neighbours the outline.
 Surface shape(const std::function<bool(double, double)>& inside, uint32_t body = fill)

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 namespace plat {
 
@@ -48,6 +50,25 @@ constexpr Rect unite(const Rect& a, const Rect& b)
     if (b.empty())
         return a;
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+// A point of a drawn outline, in pixels.
+struct PointF {
+    double x = 0;
+    double y = 0;
+};
+
+// Even-odd test of (x, y) against the polygon with these corners.
+inline bool in_polygon(const std::vector<PointF>& poly, double x, double y)
+{
+    bool in = false;
+    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        if ((poly[i].y > y) != (poly[j].y > y) &&
+            x < (poly[j].x - poly[i].x) * (y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x) {
+            in = !in;
+        }
+    }
+    return in;
 }
 
 }  // namespace plat

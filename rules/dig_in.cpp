@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "rules/effectiveness.h"
-#include "rules/hex_stack.h"
+#include "world/stacks.h"
 #include "world/calendar.h"
 #include "world/equipment.h"
 #include "world/map.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "rules/hex_stack.h"
+#include "world/stacks.h"
 #include "world/calendar.h"
 #include "world/equipment.h"
 #include "world/helpers.h"

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/geometry.h"
 #include "platform/surface.h"
 
 namespace art {
@@ -114,21 +115,8 @@ inline void bevel(Surface& s, Rect r, uint32_t light, uint32_t shadow, int n)
     }
 }
 
-struct Pt {
-    double x, y;
-};
-
-inline bool in_polygon(const std::vector<Pt>& poly, double x, double y)
-{
-    bool in = false;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        if ((poly[i].y > y) != (poly[j].y > y) &&
-            x < (poly[j].x - poly[i].x) * (y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x) {
-            in = !in;
-        }
-    }
-    return in;
-}
+using Pt = plat::PointF;
+using plat::in_polygon;
 
 // Fills a polygon given relative to (ox, oy).
 inline void polygon(Surface& s, int ox, int oy, const std::vector<Pt>& poly, uint32_t c)

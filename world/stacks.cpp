@@ -38,27 +38,9 @@ int next_of(const World& w, int unit)
     return is_unit_index(n) ? n : NO_UNIT;
 }
 
-// The stack of a hex: its first 9 units from `top`, up to the first that is not
-// alive. A link back to a unit already walked ends the walk too.
-struct stack_walk {
-    int units[STACK_WALK_LIMIT];
-    int count = 0;
-};
-
-stack_walk walk_stack(const World& w, int top)
-{
-    stack_walk s;
-    for (int u = top; is_unit_index(u) && s.count < STACK_WALK_LIMIT && is_unit_alive(w, u, 0); u = next_of(w, u)) {
-        if (std::find(s.units, s.units + s.count, u) != s.units + s.count)
-            break;
-        s.units[s.count++] = u;
-    }
-    return s;
-}
-
 // The walk of an in-bounds hex whose top unit is alive inside the map bounds;
 // empty for any other hex.
-stack_walk walk_hex(const World& w, int x, int y, bool playable_only)
+hex_stack_units walk_hex(const World& w, int x, int y, bool playable_only)
 {
     if (playable_only ? !playable_cell_at(w, x, y) : !cell_at(w, x, y))
         return {};
@@ -68,7 +50,7 @@ stack_walk walk_hex(const World& w, int x, int y, bool playable_only)
     return walk_stack(w, top);
 }
 
-int count_class(const World& w, const stack_walk& s, int class_a, int class_b)
+int count_class(const World& w, const hex_stack_units& s, int class_a, int class_b)
 {
     int n = 0;
     for (int i = 0; i < s.count; ++i) {
@@ -133,6 +115,22 @@ void broken_link_exit(World& w)
 }
 
 }  // namespace
+
+hex_stack_units walk_stack(const World& w, int top)
+{
+    hex_stack_units s;
+    for (int u = top; is_unit_index(u) && s.count < STACK_WALK_LIMIT && is_unit_alive(w, u, 0); u = next_of(w, u)) {
+        if (std::find(s.begin(), s.end(), u) != s.end())
+            break;
+        s.units[s.count++] = u;
+    }
+    return s;
+}
+
+hex_stack_units walk_hex_stack(const World& w, int x, int y)
+{
+    return cell_at(w, x, y) ? walk_stack(w, stored_top(w, x, y)) : hex_stack_units{};
+}
 
 // ---------------------------------------------------------------------------
 // Reading stacks
@@ -202,7 +200,7 @@ int is_hex_enemy_occupied(const World& w, int x, int y, int unit)
 // ---------------------------------------------------------------------------
 int get_carrier_capacity(const World& w, int x, int y, int force)
 {
-    stack_walk s = walk_hex(w, x, y, true);
+    hex_stack_units s = walk_hex(w, x, y, true);
     if (s.count == 0 || s.units[0] / UNITS_PER_FORCE != force)
         return 0;
     int64_t sum = 0;
@@ -221,7 +219,7 @@ int count_naval_units_in_hex(const World& w, int x, int y)
 
 int count_carrier_air_units(const World& w, int x, int y, int limit)
 {
-    stack_walk s = walk_hex(w, x, y, true);
+    hex_stack_units s = walk_hex(w, x, y, true);
     int n = count_class(w, s, MOVEMENT_CLASS_CARRIER_AIR, MOVEMENT_CLASS_CARRIER_AIR);
     if (limit && s.count > 0)
         n = std::min(n, get_carrier_capacity(w, x, y, s.units[0] / UNITS_PER_FORCE));

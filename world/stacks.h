@@ -5,6 +5,20 @@
 
 #include "world/world.h"
 
+// The stack of a hex as the rules walk it: from the top through `next_in_hex`, at
+// most 9 units, up to the first that is not alive; a link back to a unit already
+// walked ends it too.
+struct hex_stack_units {
+    int units[STACK_WALK_LIMIT];
+    int count = 0;
+
+    const int* begin() const { return units; }
+    const int* end() const { return units + count; }
+};
+hex_stack_units walk_stack(const World& w, int top);
+// Empty off the map.
+hex_stack_units walk_hex_stack(const World& w, int x, int y);
+
 // Reading stacks
 int get_hex_top_unit(const World& w, int x, int y);
 // Lowest alive unit inside the map bounds whose next link is `unit`; `unit` when none.

@@ -436,7 +436,9 @@ void plan_route(World& w, int x0, int y0, int x1, int y1, int unit, int check_en
     } claim{w, unit, x1, y1};
 
     const int dist = get_hex_distance(x0, y0, x1, y1);
-    if (dist > range)
+    // No walk arrives at its own start: without this the midway detour would
+    // plan a loop out and back.
+    if (dist > range || (x0 == x1 && y0 == y1))
         return;
     const int cls = get_unit_class(w, unit);
     const int recon = recon_of(w, unit);

@@ -105,6 +105,7 @@ void BM_PlanRoute(benchmark::State& state)
 {
     auto w = make_campaign_map();
     place(*w, 0, find_foot_type(), 5, 5);
+    set_route_step_memo(state.range(0) != 0);
     std::mt19937 rng(3);
     std::vector<double> us;
     for (auto _ : state) {
@@ -123,9 +124,11 @@ void BM_PlanRoute(benchmark::State& state)
     state.counters["p50_us"] = us[us.size() / 2];
     state.counters["p99_us"] = us[us.size() * 99 / 100];
     state.counters["max_us"] = us.back();
+    set_route_step_memo(true);
     game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
 }
-BENCHMARK(BM_PlanRoute)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Argument: the step memo off (0) or on (1); the routes are the same.
+BENCHMARK(BM_PlanRoute)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_WholeMapReachFill(benchmark::State& state)
 {

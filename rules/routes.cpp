@@ -1,6 +1,8 @@
 #include "rules/routes.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "rules/step_cost.h"
 #include "world/geometry.h"
@@ -13,6 +15,81 @@
 #include "world/unit_types.h"
 
 namespace {
+
+// Step costs memoised within one plan_route call: the world does not change
+// while a plan is made, and the unit, class and recon strength are fixed.
+struct step_memo {
+    std::vector<uint32_t> stamp = std::vector<uint32_t>(std::size_t(MAP_CELLS) * 12);
+    std::vector<uint8_t> value = std::vector<uint8_t>(std::size_t(MAP_CELLS) * 12);
+    uint32_t epoch = 0;
+    bool enabled = true;
+    bool active = false;
+    int unit = 0, cls = 0, recon = 0;
+    // Hexes of the walk so far, stamped per walk instead of scanned.
+    std::vector<uint32_t> visited = std::vector<uint32_t>(MAP_CELLS);
+    uint32_t walk = 0;
+};
+
+step_memo& memo()
+{
+    static step_memo m;
+    return m;
+}
+
+// Slot 0..5 of (x1, y1) in the scan order of (x0, y0)'s neighbours; -1 when not adjacent.
+int neighbour_slot(int x0, int y0, int x1, int y1)
+{
+    const int dx = x1 - x0;
+    if (dx == 0)
+        return y1 == y0 - 1 ? 2 : y1 == y0 + 1 ? 3 : -1;
+    if (dx != 1 && dx != -1)
+        return -1;
+    const int low = (x0 & 1) ? y0 - 1 : y0;
+    const int base = dx < 0 ? 0 : 4;
+    return y1 == low ? base : y1 == low + 1 ? base + 1 : -1;
+}
+
+int priced(const World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy, int cls, int recon)
+{
+    step_memo& m = memo();
+    const int slot = neighbour_slot(x0, y0, x1, y1);
+    if (!m.active || unit != m.unit || cls != m.cls || recon != m.recon || slot < 0 || !cell_at(w, x0, y0))
+        return get_step_cost(w, x0, y0, x1, y1, unit, check_enemy, cls, recon);
+    const std::size_t key = (std::size_t(hex_index(x0, y0)) * 6 + std::size_t(slot)) * 2 + (check_enemy != 0);
+    if (m.stamp[key] != m.epoch) {
+        m.stamp[key] = m.epoch;
+        m.value[key] = uint8_t(get_step_cost(w, x0, y0, x1, y1, unit, check_enemy, cls, recon));
+    }
+    return m.value[key];
+}
+
+uint32_t next_stamp(uint32_t& counter, std::vector<uint32_t>& table)
+{
+    if (++counter == 0) {
+        std::fill(table.begin(), table.end(), 0);
+        counter = 1;
+    }
+    return counter;
+}
+
+// Turns the memo on for one plan and off on every exit.
+class plan_memo_scope {
+public:
+    plan_memo_scope(int unit, int cls, int recon)
+    {
+        step_memo& m = memo();
+        if (!m.enabled)
+            return;
+        next_stamp(m.epoch, m.stamp);
+        m.active = true;
+        m.unit = unit;
+        m.cls = cls;
+        m.recon = recon;
+    }
+    ~plan_memo_scope() { memo().active = false; }
+    plan_memo_scope(const plan_memo_scope&) = delete;
+    plan_memo_scope& operator=(const plan_memo_scope&) = delete;
+};
 
 constexpr route_step END_ENTRY{NO_LOCATION, 0, ROUTE_IMPASSABLE};
 
@@ -94,7 +171,7 @@ void remove_loops(const World& w, route_step* r, int unit, int check_enemy, int 
             r[k] = r[k + d];
         for (int k = ROUTE_CAPACITY - d; k < ROUTE_CAPACITY; ++k)
             r[k] = END_ENTRY;
-        r[li].cost = get_step_cost(w, r[li - 1].x, r[li - 1].y, r[li].x, r[li].y, unit, check_enemy, cls, recon);
+        r[li].cost = priced(w, r[li - 1].x, r[li - 1].y, r[li].x, r[li].y, unit, check_enemy, cls, recon);
     }
 }
 
@@ -178,6 +255,8 @@ bool walk_through(World& w, plan_state& p, int x0, int y0, int hx, int hy, int x
 
 }  // namespace
 
+void set_route_step_memo(bool enabled) { memo().enabled = enabled; }
+
 void claim_route(World& w, route_writer writer, int unit, int goal_x, int goal_y)
 {
     w.route_owner = {writer, unit, goal_x, goal_y};
@@ -200,7 +279,7 @@ int get_route_lookahead(const World& w, int x, int y, int goal_x, int goal_y, in
     for (int i = 0; i < count && seen < 2; ++i) {
         if (get_hex_distance(n[i].x, n[i].y, goal_x, goal_y) >= distance)
             continue;
-        int v = 2 * get_step_cost(w, x, y, n[i].x, n[i].y, unit, check_enemy, movement_class, recon_strength);
+        int v = 2 * priced(w, x, y, n[i].x, n[i].y, unit, check_enemy, movement_class, recon_strength);
         const hex_cell* c = cell_at(w, n[i].x, n[i].y);
         if (road_bonus && (c->terrain(TERRAIN_ROAD) || c->terrain(TERRAIN_IMPROVED_ROAD)))
             v -= 1;
@@ -236,6 +315,9 @@ int search_route(World& w, int x0, int y0, int x1, int y1, int unit, int mode, i
     const int force = get_unit_side(unit);
     const int enemy = 1 - force;
 
+    step_memo& m = memo();
+    const uint32_t walk = next_stamp(m.walk, m.visited);
+    m.visited[std::size_t(hex_index(x0, y0))] = walk;
     int n = 0, hx = x0, hy = y0, reached = 0;
     for (;;) {
         if (same_hex(r[n], x1, y1))
@@ -246,20 +328,20 @@ int search_route(World& w, int x0, int y0, int x1, int y1, int unit, int mode, i
         int count = get_hex_neighbours_on_map(w, hx, hy, nb);
         for (int i = 0; i < count; ++i) {
             const int nx = nb[i].x, ny = nb[i].y;
-            if (get_step_cost(w, hx, hy, nx, ny, unit, 0, cls, recon) == ROUTE_IMPASSABLE)
+            if (priced(w, hx, hy, nx, ny, unit, 0, cls, recon) == ROUTE_IMPASSABLE)
                 continue;
             if (nx == x1 && ny == y1) {
                 best = 0;
                 cx = nx;
                 cy = ny;
-                cc = get_step_cost(w, hx, hy, nx, ny, unit, check_enemy, cls, recon);
+                cc = priced(w, hx, hy, nx, ny, unit, check_enemy, cls, recon);
                 chosen = true;
                 break;
             }
             int d = get_hex_distance(nx, ny, x1, y1);
             if (d > dist)
                 continue;
-            int c = get_step_cost(w, hx, hy, nx, ny, unit, check_enemy, cls, recon);
+            int c = priced(w, hx, hy, nx, ny, unit, check_enemy, cls, recon);
             const bool stack = holds_stack(w, nx, ny);
             int wt;
             if (mode == 0 && stack)
@@ -283,11 +365,8 @@ int search_route(World& w, int x0, int y0, int x1, int y1, int unit, int mode, i
                 wt += get_route_lookahead(w, nx, ny, x1, y1, unit, dist, road_bonus, cls, recon, check_enemy);
             if (wt > best)
                 continue;
-            for (int k = 0; k <= n; ++k)
-                if (same_hex(r[k], nx, ny)) {
-                    wt = 1000;
-                    break;
-                }
+            if (m.visited[std::size_t(hex_index(nx, ny))] == walk)
+                wt = 1000;
             bool replace = wt < best;
             if (!replace && wt == best && chosen)
                 replace = get_route_lookahead(w, cx, cy, x1, y1, unit, dist, road_bonus, cls, recon, check_enemy) <
@@ -308,6 +387,7 @@ int search_route(World& w, int x0, int y0, int x1, int y1, int unit, int mode, i
         if (n >= ROUTE_MAX_ENTRIES)
             break;
         r[n] = {cx, cy, cc};
+        m.visited[std::size_t(hex_index(cx, cy))] = walk;
         hx = cx;
         hy = cy;
         dist = get_hex_distance(hx, hy, x1, y1);
@@ -325,7 +405,7 @@ void smooth_route(World& w, int unit, int check_enemy, int movement_class)
     route_step* r = w.route;
     const int recon = recon_of(w, unit);
     auto price = [&](const route_step& a, int bx, int by) {
-        return get_step_cost(w, a.x, a.y, bx, by, unit, check_enemy, movement_class, recon);
+        return priced(w, a.x, a.y, bx, by, unit, check_enemy, movement_class, recon);
     };
     if (is_end(r[1]))
         return;
@@ -364,8 +444,7 @@ void smooth_route(World& w, int unit, int check_enemy, int movement_class)
                 }
                 if (found) {
                     int p1 = price(r[k], m.x, m.y);
-                    int p2 =
-                        get_step_cost(w, m.x, m.y, r[k + 3].x, r[k + 3].y, unit, check_enemy, movement_class, recon);
+                    int p2 = priced(w, m.x, m.y, r[k + 3].x, r[k + 3].y, unit, check_enemy, movement_class, recon);
                     if (p1 + p2 < 99 && p1 + p2 <= r[k + 1].cost + r[k + 2].cost + r[k + 3].cost) {
                         r[k + 1] = {m.x, m.y, p1};
                         remove_entry(r, k + 2);
@@ -442,6 +521,7 @@ void plan_route(World& w, int x0, int y0, int x1, int y1, int unit, int check_en
         return;
     const int cls = get_unit_class(w, unit);
     const int recon = recon_of(w, unit);
+    plan_memo_scope memo_scope(unit, cls, recon);
 
     if (cls == MOVEMENT_CLASS_RAIL && !has_hex_rail(w, x1, y1))
         return;

@@ -25,6 +25,10 @@ private:
     World& w_;
 };
 
+// plan_route memoises step costs within one plan (on by default); off gives the
+// plain reading, with the same routes and draws.
+void set_route_step_memo(bool enabled);
+
 // Entry 0 = (x, y) cost 0, entry 1 the end.
 void set_empty_route(World& w, int x, int y);
 // Entries before the end entry (at most ROUTE_CAPACITY).

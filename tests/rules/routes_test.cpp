@@ -173,6 +173,40 @@ TEST_F(RoutesTest, PlannedRoutesAreWellFormedAndNeverBeatTheShortestPath)
     EXPECT_GT(optimal, 40);
 }
 
+TEST_F(RoutesTest, TheStepMemoPlansTheSameRoutes)
+{
+    std::mt19937 rng(5);
+    w.map_max_x = w.map_max_y = 24;
+    for (int round = 0; round < 60; ++round) {
+        random_terrain(rng, 50, true);
+        for (int i = 0; i < MAP_CELLS; ++i)
+            w.hex_stack_top[i] = MAX_UNITS;
+        int x0 = int(rng() % 25), y0 = int(rng() % 25), x1 = int(rng() % 25), y1 = int(rng() % 25);
+        place_mover(x0, y0);
+        // A seen enemy on the way makes the enemy rules count.
+        int ex = int(rng() % 25), ey = int(rng() % 25);
+        if (w.hex_stack_top[hex_index(ex, ey)] == MAX_UNITS) {
+            add_unit(2000, GROUND, {{foot, 5}}, ex, ey);
+            w.units[2000].parent = 2000;
+            at(ex, ey).visibility = HEX_UNITS_SEEN_F1 | HEX_IN_VIEW_F1;
+        }
+        route_step plain[ROUTE_CAPACITY], memoised[ROUTE_CAPACITY];
+        set_route_step_memo(false);
+        plan_route(w, x0, y0, x1, y1, MOVER, 1);
+        std::memcpy(plain, w.route, sizeof plain);
+        set_route_step_memo(true);
+        plan_route(w, x0, y0, x1, y1, MOVER, 1);
+        std::memcpy(memoised, w.route, sizeof memoised);
+        int n = count_route_entries(w);
+        for (int i = 0; i <= n && i < ROUTE_CAPACITY; ++i)
+            ASSERT_TRUE(plain[i].x == memoised[i].x && plain[i].y == memoised[i].y && plain[i].cost == memoised[i].cost)
+                << "round " << round << " entry " << i;
+        w.hex_stack_top[hex_index(ex, ey)] = MAX_UNITS;
+        w.units[2000] = unit_record{};
+        w.units[2000].next_in_hex = MAX_UNITS;
+    }
+}
+
 TEST_F(RoutesTest, EmptyRoutesAndAirLines)
 {
     w.map_max_x = w.map_max_y = 29;

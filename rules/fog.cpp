@@ -127,8 +127,10 @@ void update_fog_of_war(World& w)
     });
     const bool pm = is_pm_turn(w, w.current_turn());
     for_each_hex(w, [&](int x, int y) {
+        // The same for both forces: the stack's vehicles.
+        const int64_t congestion = get_road_congestion(w, x, y, MAX_UNITS);
         for (int force = 0; force < 2; ++force) {
-            int64_t p = int64_t(get_road_congestion(w, x, y, MAX_UNITS)) * w.theater_recon[force];
+            int64_t p = congestion * w.theater_recon[force];
             if (has_hex_airfield(w, x, y) && count_airfield_air_units(w, x, y) > 0)
                 p *= 100;
             else if (is_hex_any_road_usable(w, x, y) || has_hex_anchorage(w, x, y) || has_hex_airfield(w, x, y))

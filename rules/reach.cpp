@@ -1,5 +1,6 @@
 #include "rules/reach.h"
 
+#include <algorithm>
 #include <cassert>
 #include <vector>
 
@@ -149,14 +150,28 @@ void flood_fill_reach(World& w, int x, int y, int force, int mode, int radius)
     if (!mark_reachable_hex(w, x, y, force, REACH_MODE_ALL))
         return;
     static thread_local std::vector<hex_pos> queue;
+    // A hex refused once, while next to a mark, is refused for good: every other
+    // test is static. Stamped per fill so it is asked only once.
+    static thread_local std::vector<uint32_t> refused(MAP_CELLS);
+    static thread_local uint32_t fill = 0;
+    if (++fill == 0) {
+        std::fill(refused.begin(), refused.end(), 0);
+        fill = 1;
+    }
     queue.clear();
     queue.push_back({x, y});
     for (std::size_t head = 0; head < queue.size(); ++head) {
         hex_pos n[6];
         int count = get_hex_neighbours_on_map(w, queue[head].x, queue[head].y, n);
-        for (int i = 0; i < count; ++i)
-            if (offered(w, r, x, y, n[i].x, n[i].y, radius) && mark_reachable_hex(w, n[i].x, n[i].y, force, mode))
+        for (int i = 0; i < count; ++i) {
+            uint32_t& stamp = refused[std::size_t(hex_index(n[i].x, n[i].y))];
+            if (stamp == fill || !offered(w, r, x, y, n[i].x, n[i].y, radius))
+                continue;
+            if (mark_reachable_hex(w, n[i].x, n[i].y, force, mode))
                 queue.push_back(n[i]);
+            else
+                stamp = fill;
+        }
     }
 }
 

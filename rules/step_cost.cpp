@@ -2,11 +2,18 @@
 
 #include <cstdint>
 
-#include "world/stacks.h"
+#include "rules/dig_in.h"
 #include "world/calendar.h"
 #include "world/equipment.h"
+#include "world/geometry.h"
 #include "world/helpers.h"
+#include "world/map.h"
+#include "world/mobility.h"
 #include "world/oob.h"
+#include "world/ownership.h"
+#include "world/stacks.h"
+#include "world/strength.h"
+#include "world/unit_types.h"
 
 namespace {
 
@@ -19,6 +26,132 @@ int64_t count_vehicles(const World& w, int unit)
         if (equipment_flags(s.type) & VEHICLE_FLAGS)
             v += s.count;
     return v;
+}
+
+bool is_motor_class(int c) { return c == MOVEMENT_CLASS_PART_MOTORIZED || c == MOVEMENT_CLASS_MOTORIZED; }
+
+// 0 or 1; 2 for an empty hex, which matches no force.
+int top_force(const World& w, int x, int y)
+{
+    int top = get_hex_top_unit(w, x, y);
+    return top >= 0 && top < MAX_UNITS ? top / UNITS_PER_FORCE : 2;
+}
+bool is_force_index(int force) { return force == 0 || force == 1; }
+
+// Clamp to 1..hi (hi wins when below 1).
+int64_t clamp_surcharge(int64_t v, int64_t hi)
+{
+    if (v < 1)
+        v = 1;
+    return v > hi ? hi : v;
+}
+
+// Rules 11..14 for a step that is not on a road: the price, or 255 / a final
+// water price returned as `final`.
+int terrain_cost(const World& w, int x0, int y0, int x1, int y1, int unit, int c, int b, bool& final)
+{
+    final = false;
+    const bool mtn = is_mountain_unit(w, unit);
+    const bool amphibious = is_amphibious_unit(w, unit);
+    const bool water = is_hex_deep_water(w, x1, y1) || is_hex_shallow_water(w, x1, y1) || has_hex_anchorage(w, x1, y1);
+    const bool sea_class = c == MOVEMENT_CLASS_NAVAL || c == MOVEMENT_CLASS_SEA_TRANSPORT;
+    const int force = get_unit_side(unit);
+
+    auto refuse = [&] {
+        final = true;
+        return ROUTE_IMPASSABLE;
+    };
+    if (!water) {
+        if (sea_class || is_hex_alpine(w, x1, y1) || (is_hex_flooded_marsh(w, x1, y1) && !amphibious))
+            return refuse();
+        if ((has_hex_major_escarpment(w, x0, y0) || has_hex_major_escarpment(w, x1, y1)) &&
+            crosses_hexside_feature(w, x0, y0, x1, y1, TERRAIN_MAJOR_ESCARPMENT) && !mtn)
+            return refuse();
+        if ((has_hex_super_river(w, x1, y1) || has_hex_major_canal(w, x1, y1)) && !amphibious &&
+            !is_hex_wide_water_frozen(w, x1, y1)) {
+            int bridging = get_hex_crossing_strength(w, x1, y1, STRENGTH_BRIDGING) +
+                           get_unit_strength(w, unit, STRENGTH_BRIDGING, 0, 0);
+            if (bridging < 10 &&
+                !(get_unit_strength(w, unit, STRENGTH_ENGINEERING, 0, 0) > 0 && has_hex_bridge(w, x1, y1, 1)))
+                return refuse();
+        }
+    } else if (is_hex_wide_water_frozen(w, x1, y1) && is_hex_shallow_water(w, x1, y1)) {
+        // Frozen shallow water: priced as land.
+    } else if (sea_class) {
+        final = true;
+        if (is_hex_deep_water(w, x1, y1))
+            return 1;
+        if (has_hex_anchorage(w, x1, y1)) {
+            if (get_hex_owner(w, x1, y1) == force || w.landing_route_flag)
+                return 1;
+            // Tested against the unit's present hex, not the step's source.
+            const unit_record& u = w.units[unit];
+            if (is_hex_adjacent(u.x, u.y, x1, y1))
+                return c == MOVEMENT_CLASS_NAVAL ? ROUTE_IMPASSABLE : 1;
+            return ROUTE_IMPASSABLE;
+        }
+        return ROUTE_IMPASSABLE;
+    } else if (!is_hex_road_usable(w, x1, y1) && !is_hex_improved_road_usable(w, x1, y1) &&
+               !has_hex_anchorage(w, x1, y1)) {
+        return refuse();
+    }
+
+    // Terrain of the target and of the crossed side.
+    const bool motor = is_motor_class(c);
+    const bool steep = is_hex_mountains(w, x1, y1) || crosses_escarpment(w, x0, y0, x1, y1);
+    int cost;
+    if (is_hex_dunes(w, x1, y1) || is_hex_badlands(w, x1, y1)) {
+        if (motor)
+            return refuse();
+        cost = mtn ? b + 2 : 3 * b;
+    } else if (steep && !mtn) {
+        cost = motor ? b + 3 : b + 2;
+    } else if (is_hex_marsh(w, x1, y1)) {
+        cost = get_hex_temperature_class(w, x1, y1) == 0 ? b + 1 : motor ? b + 3 : b + 2;
+    } else if (is_hex_flooded_marsh(w, x1, y1) && amphibious) {
+        cost = b + 2;
+    } else if (is_hex_forest(w, x1, y1)) {
+        cost = b + 2;
+    } else if ((is_hex_hills(w, x1, y1) || has_hex_wadi(w, x1, y1)) && !mtn) {
+        cost = motor ? b + 2 : b + 1;
+    } else if (is_hex_bocage(w, x1, y1) || is_hex_sand(w, x1, y1) || is_hex_dense_urban(w, x1, y1)) {
+        cost = b + 1;
+    } else if (steep) {
+        cost = b + 1;
+    } else if (is_hex_light_woods(w, x1, y1)) {
+        cost = b + 1;
+    } else {
+        cost = b;
+    }
+
+    // Ground state (mud and snow only with the Environment rule; the predicates test it).
+    const bool ski = is_ski_unit(w, unit);
+    if (c == MOVEMENT_CLASS_FOOT) {
+        if (is_hex_muddy(w, x1, y1))
+            cost += 2;
+        else if (is_hex_snowy(w, x1, y1))
+            cost += ski ? 1 : 2;
+        else if (is_hex_rocky(w, x1, y1))
+            cost += 1;
+    } else {
+        if (is_hex_muddy(w, x1, y1))
+            cost += 3;
+        else if (is_hex_snowy(w, x1, y1))
+            cost += ski ? 1 : 3;
+        else if (is_hex_rocky(w, x1, y1))
+            cost += 2;
+    }
+
+    if ((has_hex_river(w, x1, y1) || has_hex_canal(w, x1, y1)) && !amphibious &&
+        !is_hex_river_or_canal_frozen(w, x1, y1)) {
+        int s = get_hex_crossing_strength(w, x1, y1, STRENGTH_RIVER_CROSSING) +
+                get_unit_strength(w, unit, STRENGTH_RIVER_CROSSING, 0, 1);
+        if (s <= 10)
+            cost += 2;
+        else if (s <= 20)
+            cost += 1;
+    }
+    return cost;
 }
 
 }  // namespace
@@ -41,4 +174,200 @@ int get_road_congestion(const World& w, int x, int y, int unit)
         return 1;
     int64_t g = (vehicles + limit / 2) / limit;
     return g > 3 ? 3 : int(g);
+}
+
+int get_facing_hexside(int x1, int y1, int x0, int y0)
+{
+    if (!is_hex_adjacent(x1, y1, x0, y0))
+        return 0;
+    if (x0 == x1)
+        return y0 < y1 ? HEXSIDE_N : HEXSIDE_S;
+    const bool upper = is_odd(x1) ? y0 == y1 - 1 : y0 == y1;
+    if (x0 == x1 + 1)
+        return upper ? HEXSIDE_NE : HEXSIDE_SE;
+    return upper ? HEXSIDE_NW : HEXSIDE_SW;
+}
+
+int sighting_mask(int force)
+{
+    if (force == 0)
+        return HEX_UNITS_SEEN_F1 | HEX_IN_VIEW_F1;
+    if (force == 1)
+        return HEX_UNITS_SEEN_F2 | HEX_IN_VIEW_F2;
+    return 0;
+}
+
+int get_road_step_cost(const World& w, int x1, int y1, int x0, int y0, int unit, int congestion, int movement_class)
+{
+    const hex_cell* c = cell_at(w, x1, y1);
+    if (!c || !is_land_movement_class(movement_class) || has_hex_bridge(w, x1, y1, 1))
+        return 0;
+    int factor, mask;
+    if (c->terrain(TERRAIN_ROAD)) {
+        mask = c->terrain(TERRAIN_ROAD);
+        factor = is_hex_muddy(w, x1, y1) || has_hex_road_refugees(w, x1, y1, get_unit_side(unit)) ? 2 : 1;
+    } else if (c->terrain(TERRAIN_IMPROVED_ROAD)) {
+        mask = c->terrain(TERRAIN_IMPROVED_ROAD);
+        factor = has_hex_road_refugees(w, x1, y1, get_unit_side(unit)) ? 2 : 1;
+    } else {
+        return 0;
+    }
+    return mask & get_facing_hexside(x1, y1, x0, y0) ? congestion * factor : 0;
+}
+
+int get_rail_step_cost(const World& w, int x1, int y1, int x0, int y0, int unit)
+{
+    if (!is_unit_rail_class(w, unit))
+        return 0;
+    const hex_cell* c = cell_at(w, x1, y1);
+    if (!c || has_hex_bridge(w, x1, y1, 1) || !c->terrain(TERRAIN_RAIL))
+        return ROUTE_IMPASSABLE;
+    return c->terrain(TERRAIN_RAIL) & get_facing_hexside(x1, y1, x0, y0) ? 1 : ROUTE_IMPASSABLE;
+}
+
+int crosses_hexside_feature(const World& w, int x0, int y0, int x1, int y1, int feature)
+{
+    if (feature != TERRAIN_ESCARPMENT && feature != TERRAIN_MAJOR_ESCARPMENT)
+        return 1;
+    const hex_cell* a = cell_at(w, x0, y0);
+    const hex_cell* b = cell_at(w, x1, y1);
+    if (!a || !b)
+        return 0;
+    return (a->terrain(feature) & get_facing_hexside(x0, y0, x1, y1)) ||
+           (b->terrain(feature) & get_facing_hexside(x1, y1, x0, y0));
+}
+
+int crosses_escarpment(const World& w, int x0, int y0, int x1, int y1)
+{
+    if (!has_hex_escarpment(w, x0, y0) && !has_hex_escarpment(w, x1, y1))
+        return 0;
+    return crosses_hexside_feature(w, x0, y0, x1, y1, TERRAIN_ESCARPMENT);
+}
+
+int crosses_major_escarpment(const World& w, int x0, int y0, int x1, int y1)
+{
+    if (!has_hex_major_escarpment(w, x0, y0) && !has_hex_major_escarpment(w, x1, y1))
+        return 0;
+    return crosses_hexside_feature(w, x0, y0, x1, y1, TERRAIN_MAJOR_ESCARPMENT);
+}
+
+int is_land_movement_class(int movement_class)
+{
+    return movement_class >= MOVEMENT_CLASS_NEEDS_TRANSPORT && movement_class <= MOVEMENT_CLASS_MOTORIZED;
+}
+
+int is_in_zone_of_control(const World& w, int x, int y, int force, int mask)
+{
+    hex_pos n[6];
+    int count = get_hex_neighbours_on_map(w, x, y, n);
+    for (int i = 0; i < count; ++i) {
+        const hex_cell* c = cell_at(w, n[i].x, n[i].y);
+        int top = get_hex_top_unit(w, n[i].x, n[i].y);
+        if (!c || top >= MAX_UNITS || top / UNITS_PER_FORCE != force || !(c->visibility & mask))
+            continue;
+        for (int u : walk_hex_stack(w, n[i].x, n[i].y))
+            if (is_ground_unit(w, u))
+                return 1;
+    }
+    return 0;
+}
+
+int is_adjacent_to_side(const World& w, int x, int y, int force)
+{
+    if (!is_force_index(force))
+        return 0;
+    hex_pos n[6];
+    int count = get_hex_neighbours_on_map(w, x, y, n);
+    for (int i = 0; i < count; ++i)
+        if (top_force(w, n[i].x, n[i].y) == force)
+            return 1;
+    return 0;
+}
+
+int is_hex_held_by(const World& w, int x, int y, int force)
+{
+    if (!cell_at(w, x, y) || !is_force_index(force))
+        return 0;
+    return top_force(w, x, y) == force;
+}
+
+int get_step_cost(const World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy, int movement_class,
+                  int recon_strength)
+{
+    if (!is_unit_alive(w, unit, 0))
+        return ROUTE_IMPASSABLE;
+    const int p = get_unit_movement_allowance(w, unit, 2);
+    if (!is_hex_adjacent(x0, y0, x1, y1) || p <= 0 || !cell_at(w, x0, y0))
+        return ROUTE_IMPASSABLE;
+    const int force = get_unit_side(unit);
+    const int mask = sighting_mask(force);
+    const int c = movement_class ? movement_class : get_unit_class(w, unit);
+
+    if (c == MOVEMENT_CLASS_AIR || c == MOVEMENT_CLASS_AIR_TRANSPORT)
+        return cell_at(w, x1, y1) ? 1 : ROUTE_IMPASSABLE;
+    if (!is_hex_playable(w, x1, y1))
+        return ROUTE_IMPASSABLE;
+
+    const int top = get_hex_top_unit(w, x1, y1);
+    if (top < MAX_UNITS) {
+        if (top / UNITS_PER_FORCE == force) {
+            int carried = 0;
+            if (c == MOVEMENT_CLASS_NAVAL && is_carrier_unit(w, unit))
+                carried = count_carrier_air_units(w, w.units[unit].x, w.units[unit].y, 0);
+            if (count_hex_stack(w, x1, y1, force) + carried >= STACK_WALK_LIMIT)
+                return ROUTE_IMPASSABLE;
+        } else if (check_enemy && (w.map_hexes[hex_index(x1, y1)].visibility & mask)) {
+            return c == MOVEMENT_CLASS_SEA_TRANSPORT && is_hex_deep_water(w, x1, y1) ? ROUTE_IMPASSABLE
+                                                                                     : ROUTE_ENEMY_HEX;
+        }
+    }
+
+    const int g = get_road_congestion(w, x1, y1, unit);
+    int b;
+    switch (c) {
+    case MOVEMENT_CLASS_NEEDS_TRANSPORT:
+    case MOVEMENT_CLASS_NAVAL:
+    case MOVEMENT_CLASS_RIVERINE:
+    case MOVEMENT_CLASS_SEA_TRANSPORT: b = 1; break;
+    case MOVEMENT_CLASS_FOOT:
+    case MOVEMENT_CLASS_PART_MOTORIZED: b = g; break;
+    case MOVEMENT_CLASS_MOTORIZED: b = 2 * g; break;
+    case MOVEMENT_CLASS_CARRIER_AIR: return 1;
+    case MOVEMENT_CLASS_RAIL: return get_rail_step_cost(w, x1, y1, x0, y0, unit);
+    default: return ROUTE_IMPASSABLE;
+    }
+
+    int64_t cost = get_road_step_cost(w, x1, y1, x0, y0, unit, g, c);
+    if (cost == 0) {
+        bool final;
+        cost = terrain_cost(w, x0, y0, x1, y1, unit, c, b, final);
+        if (final)
+            return int(cost);
+    }
+
+    if (cost < ROUTE_ENEMY_HEX) {
+        const unit_record& u = w.units[unit];
+        if (check_enemy && u.status != UNIT_STATUS_ATTACK && u.status != UNIT_STATUS_LIMITED_ATTACK &&
+            u.status != UNIT_STATUS_ADVANCED) {
+            const int64_t a = get_unit_movement_allowance(w, unit, 3);
+            const int enemy = 1 - force;
+            const int64_t k = int64_t(recon_strength) + 100;
+            if (!w.cease_fire && is_in_zone_of_control(w, x0, y0, enemy, mask)) {
+                int64_t z = k > 0 ? a * 25 / k : a;
+                if (is_in_zone_of_control(w, x1, y1, enemy, mask))
+                    z *= 2;
+                z = (200 - int64_t(get_shock_advantage(w, force))) * z / 200;
+                cost += clamp_surcharge(z, a);
+            }
+            if (get_hex_owner(w, x1, y1) == enemy) {
+                // A cease fire closes the enemy's territory outright.
+                if (w.cease_fire)
+                    return ROUTE_IMPASSABLE;
+                cost += clamp_surcharge(k > 0 ? a * 10 / k : a, a);
+            }
+        }
+        if (!(u.flags & UNIT_FLAGS_BUSY) && u.x == x0 && u.y == y0 && cost > p)
+            cost = p;
+    }
+    return cost < 256 ? int(cost) : ROUTE_IMPASSABLE;
 }

@@ -31,6 +31,15 @@ struct undo_snapshot {
     int32_t selected_hex[2];
 };
 
+// Who last wrote `World::route`.
+enum class route_writer : int32_t { none, plan_route, search_route, hex_line, attack, probe };
+struct route_claim {
+    route_writer writer;
+    int32_t unit;
+    int32_t goal_x;
+    int32_t goal_y;
+};
+
 struct World {
     // Order of battle
     unit_record units[MAX_UNITS];
@@ -109,8 +118,11 @@ struct World {
     playback_entry playback_record[PLAYBACK_CAPACITY];
     int32_t playback_count;
 
-    // The last planned route
+    // The last planned route, who wrote it and for which goal (not saved)
     route_step route[ROUTE_CAPACITY];
+    route_claim route_owner;
+    int32_t route_search_mode;   // weighting of the route search; 0 outside a planning call
+    int32_t landing_route_flag;  // 1 only while a sea landing is planned
 
     // Requests of the event pass for the weather step that follows it (not saved)
     int32_t storms_pending;

@@ -1,0 +1,28 @@
+// Reachability: the flood fill that marks, in each hex's scratch byte, the hexes a
+// force reaches from a start hex under one passability mode.
+#pragma once
+
+#include "world/world.h"
+
+enum reach_mode : int {
+    REACH_MODE_ANY_LAND = 0,
+    REACH_MODE_ALL = 2,
+    REACH_MODE_ROADS = 3,
+    REACH_MODE_GOOD_GROUND = 4,
+    REACH_MODE_RAIL = 5,
+    REACH_MODE_OVERLAND = 6,
+};
+
+void clear_reach_marks(World& w);
+// 1 when every hex of the map in use has a clear scratch byte.
+bool are_reach_marks_clear(const World& w);
+int is_next_to_marked_hex(const World& w, int x, int y);
+int is_hex_blocked_for_reach(const World& w, int x, int y, int mode, int force);
+int mark_reachable_hex(World& w, int x, int y, int force, int mode);
+// Marks what (x, y) reaches; earlier marks stay. Radius 0 is the whole map.
+void flood_fill_reach(World& w, int x, int y, int force, int mode, int radius);
+// The fill as the sweeps until nothing changes: the same marks as flood_fill_reach.
+void flood_fill_reach_reference(World& w, int x, int y, int force, int mode, int radius);
+// 1 when (x1, y1) cannot be reached overland from (x0, y0); 0 for a hex off the
+// map. Leaves no marks.
+int is_hex_unreachable(World& w, int x0, int y0, int x1, int y1);

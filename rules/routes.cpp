@@ -1,0 +1,628 @@
+#include "rules/routes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "rules/step_cost.h"
+#include "world/geometry.h"
+#include "world/map.h"
+#include "world/mobility.h"
+#include "world/oob.h"
+#include "world/ownership.h"
+#include "world/stacks.h"
+#include "world/strength.h"
+#include "world/unit_types.h"
+
+namespace {
+
+// Step costs memoised within one plan_route call: the world does not change
+// while a plan is made, and the unit, class and recon strength are fixed.
+struct step_memo {
+    std::vector<uint32_t> stamp = std::vector<uint32_t>(std::size_t(MAP_CELLS) * 12);
+    std::vector<uint8_t> value = std::vector<uint8_t>(std::size_t(MAP_CELLS) * 12);
+    uint32_t epoch = 0;
+    bool enabled = true;
+    bool active = false;
+    int unit = 0, cls = 0, recon = 0;
+    // Hexes of the walk so far, stamped per walk instead of scanned.
+    std::vector<uint32_t> visited = std::vector<uint32_t>(MAP_CELLS);
+    uint32_t walk = 0;
+};
+
+step_memo& memo()
+{
+    static step_memo m;
+    return m;
+}
+
+// Slot 0..5 of (x1, y1) in the scan order of (x0, y0)'s neighbours; -1 when not adjacent.
+int neighbour_slot(int x0, int y0, int x1, int y1)
+{
+    const int dx = x1 - x0;
+    if (dx == 0)
+        return y1 == y0 - 1 ? 2 : y1 == y0 + 1 ? 3 : -1;
+    if (dx != 1 && dx != -1)
+        return -1;
+    const int low = (x0 & 1) ? y0 - 1 : y0;
+    const int base = dx < 0 ? 0 : 4;
+    return y1 == low ? base : y1 == low + 1 ? base + 1 : -1;
+}
+
+int priced(const World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy, int cls, int recon)
+{
+    step_memo& m = memo();
+    const int slot = neighbour_slot(x0, y0, x1, y1);
+    if (!m.active || unit != m.unit || cls != m.cls || recon != m.recon || slot < 0 || !cell_at(w, x0, y0))
+        return get_step_cost(w, x0, y0, x1, y1, unit, check_enemy, cls, recon);
+    const std::size_t key = (std::size_t(hex_index(x0, y0)) * 6 + std::size_t(slot)) * 2 + (check_enemy != 0);
+    if (m.stamp[key] != m.epoch) {
+        m.stamp[key] = m.epoch;
+        m.value[key] = uint8_t(get_step_cost(w, x0, y0, x1, y1, unit, check_enemy, cls, recon));
+    }
+    return m.value[key];
+}
+
+uint32_t next_stamp(uint32_t& counter, std::vector<uint32_t>& table)
+{
+    if (++counter == 0) {
+        std::fill(table.begin(), table.end(), 0);
+        counter = 1;
+    }
+    return counter;
+}
+
+// Turns the memo on for one plan and off on every exit.
+class plan_memo_scope {
+public:
+    plan_memo_scope(int unit, int cls, int recon)
+    {
+        step_memo& m = memo();
+        if (!m.enabled)
+            return;
+        next_stamp(m.epoch, m.stamp);
+        m.active = true;
+        m.unit = unit;
+        m.cls = cls;
+        m.recon = recon;
+    }
+    ~plan_memo_scope() { memo().active = false; }
+    plan_memo_scope(const plan_memo_scope&) = delete;
+    plan_memo_scope& operator=(const plan_memo_scope&) = delete;
+};
+
+constexpr route_step END_ENTRY{NO_LOCATION, 0, ROUTE_IMPASSABLE};
+
+bool same_hex(const route_step& a, int x, int y) { return a.x == x && a.y == y; }
+bool is_end(const route_step& s) { return s.x == NO_LOCATION; }
+bool holds_stack(const World& w, int x, int y) { return get_hex_top_unit(w, x, y) < MAX_UNITS; }
+
+int recon_of(const World& w, int unit) { return get_unit_strength(w, unit, STRENGTH_RECON, 0, 1); }
+
+// Entries before the end entry of a table of ROUTE_CAPACITY.
+int count_entries(const route_step* r)
+{
+    int n = 0;
+    while (n < ROUTE_CAPACITY && !is_end(r[n]))
+        ++n;
+    return n;
+}
+
+// Removes entry i: the later entries, the end entry included, move down one.
+void remove_entry(route_step* r, int i)
+{
+    int n = count_entries(r);
+    for (int k = i; k < n && k + 1 < ROUTE_CAPACITY; ++k)
+        r[k] = r[k + 1];
+    if (n < ROUTE_CAPACITY)
+        r[n] = END_ENTRY;
+    else
+        r[ROUTE_CAPACITY - 1] = END_ENTRY;
+}
+
+struct plan_state {
+    route_step best[ROUTE_CAPACITY];
+    route_step candidate[ROUTE_CAPACITY];
+    int best_cost = ROUTE_NO_COST;
+};
+
+// Copies the walk or candidate into the route and keeps it when cheaper.
+bool take(World& w, plan_state& p, const route_step* candidate, int unit)
+{
+    if (candidate != w.route)
+        std::memcpy(w.route, candidate, sizeof w.route);
+    int t = get_route_cost(w, unit, 0);
+    if (t < p.best_cost) {
+        p.best_cost = t;
+        std::memcpy(p.best, w.route, sizeof p.best);
+        return true;
+    }
+    return false;
+}
+
+// Appends the walk in `w.route` to the candidate (without its first entry when
+// `skip_first`), up to ROUTE_MAX_ENTRIES, and writes the end entry.
+void append_walk(World& w, route_step* cand, int& n, bool skip_first)
+{
+    int e = count_entries(w.route);
+    for (int k = skip_first ? 1 : 0; k < e && n < ROUTE_MAX_ENTRIES; ++k)
+        cand[n++] = w.route[k];
+    for (int k = n; k < ROUTE_CAPACITY; ++k)
+        cand[k] = END_ENTRY;
+}
+
+void remove_loops(const World& w, route_step* r, int unit, int check_enemy, int cls, int recon)
+{
+    for (;;) {
+        int n = count_entries(r);
+        if (n > ROUTE_MAX_ENTRIES)
+            n = ROUTE_MAX_ENTRIES;
+        int li = -1, lj = -1;
+        for (int i = 1; i < n; ++i)
+            for (int j = i + 1; j < n; ++j)
+                if (r[i].x == r[j].x && r[i].y == r[j].y) {
+                    li = i;
+                    lj = j;
+                }
+        if (li < 0)
+            return;
+        int d = lj - li;
+        for (int k = li + 1; k + d < ROUTE_CAPACITY; ++k)
+            r[k] = r[k + d];
+        for (int k = ROUTE_CAPACITY - d; k < ROUTE_CAPACITY; ++k)
+            r[k] = END_ENTRY;
+        r[li].cost = priced(w, r[li - 1].x, r[li - 1].y, r[li].x, r[li].y, unit, check_enemy, cls, recon);
+    }
+}
+
+// The nearest hex (distance 2 or more) of the 9 x 9 box round (cx, cy) passing
+// `pred`; ties go to a later hex only when nearer (tx, ty).
+template <typename Pred>
+bool find_detour_end(const World& w, int cx, int cy, int tx, int ty, Pred pred, hex_pos& out)
+{
+    bool found = false;
+    int best_d = 0;
+    for (int x = cx - 4; x <= cx + 4; ++x)
+        for (int y = cy - 4; y <= cy + 4; ++y) {
+            if (!cell_at(w, x, y) || !pred(x, y))
+                continue;
+            int d = get_hex_distance(cx, cy, x, y);
+            if (d < 2)
+                continue;
+            if (!found || d < best_d ||
+                (d == best_d && get_hex_distance(x, y, tx, ty) < get_hex_distance(out.x, out.y, tx, ty))) {
+                found = true;
+                best_d = d;
+                out = {x, y};
+            }
+        }
+    return found;
+}
+
+template <typename Pred>
+void line_detour(World& w, plan_state& p, int x0, int y0, int x1, int y1, int unit, int check_enemy, int cls, int recon,
+                 Pred pred)
+{
+    hex_pos in{}, out{};
+    if (!find_detour_end(w, x0, y0, x1, y1, pred, in))
+        return;
+    // The exit's ties go to a hex nearer the start than the exit hex itself.
+    bool found = false;
+    int best_d = 0;
+    for (int x = x1 - 4; x <= x1 + 4; ++x)
+        for (int y = y1 - 4; y <= y1 + 4; ++y) {
+            if (!cell_at(w, x, y) || !pred(x, y))
+                continue;
+            int d = get_hex_distance(x1, y1, x, y);
+            if (d < 2)
+                continue;
+            if (!found || d < best_d ||
+                (d == best_d && get_hex_distance(x, y, x0, y0) < get_hex_distance(out.x, out.y, x0, y0))) {
+                found = true;
+                best_d = d;
+                out = {x, y};
+            }
+        }
+    if (!found)
+        return;
+    int n = 0;
+    if (!search_route(w, x0, y0, in.x, in.y, unit, 2, check_enemy))
+        return;
+    append_walk(w, p.candidate, n, false);
+    if (!search_route(w, in.x, in.y, out.x, out.y, unit, 1, check_enemy))
+        return;
+    append_walk(w, p.candidate, n, true);
+    if (!search_route(w, out.x, out.y, x1, y1, unit, 2, check_enemy))
+        return;
+    append_walk(w, p.candidate, n, true);
+    remove_loops(w, p.candidate, unit, check_enemy, cls, recon);
+    take(w, p, p.candidate, unit);
+}
+
+// Two walks through a waypoint joined into the candidate; false unless both arrive.
+bool walk_through(World& w, plan_state& p, int x0, int y0, int hx, int hy, int x1, int y1, int unit, int mode,
+                  int check_enemy)
+{
+    int n = 0;
+    if (!search_route(w, x0, y0, hx, hy, unit, mode, check_enemy))
+        return false;
+    append_walk(w, p.candidate, n, false);
+    if (!search_route(w, hx, hy, x1, y1, unit, mode, check_enemy))
+        return false;
+    append_walk(w, p.candidate, n, true);
+    return true;
+}
+
+}  // namespace
+
+void set_route_step_memo(bool enabled) { memo().enabled = enabled; }
+
+void claim_route(World& w, route_writer writer, int unit, int goal_x, int goal_y)
+{
+    w.route_owner = {writer, unit, goal_x, goal_y};
+}
+
+void set_empty_route(World& w, int x, int y)
+{
+    w.route[0] = {x, y, 0};
+    w.route[1] = END_ENTRY;
+}
+
+int count_route_entries(const World& w) { return count_entries(w.route); }
+
+int get_route_lookahead(const World& w, int x, int y, int goal_x, int goal_y, int unit, int distance, int road_bonus,
+                        int movement_class, int recon_strength, int check_enemy)
+{
+    int best = 99, seen = 0;
+    hex_pos n[6];
+    int count = get_hex_neighbours_on_map(w, x, y, n);
+    for (int i = 0; i < count && seen < 2; ++i) {
+        if (get_hex_distance(n[i].x, n[i].y, goal_x, goal_y) >= distance)
+            continue;
+        int v = 2 * priced(w, x, y, n[i].x, n[i].y, unit, check_enemy, movement_class, recon_strength);
+        const hex_cell* c = cell_at(w, n[i].x, n[i].y);
+        if (road_bonus && (c->terrain(TERRAIN_ROAD) || c->terrain(TERRAIN_IMPROVED_ROAD)))
+            v -= 1;
+        if (v < best)
+            best = v;
+        ++seen;
+    }
+    return best;
+}
+
+int search_route(World& w, int x0, int y0, int x1, int y1, int unit, int mode, int check_enemy)
+{
+    route_step* r = w.route;
+    claim_route(w, route_writer::search_route, unit, x1, y1);
+    // Entry 0 is written on every path, so no stale start is left behind.
+    r[0].x = x0;
+    r[0].y = y0;
+    if (!cell_at(w, x0, y0) || !cell_at(w, x1, y1)) {
+        r[1] = END_ENTRY;
+        return 0;
+    }
+    int dist = get_hex_distance(x0, y0, x1, y1);
+    for (int k = 1; k < ROUTE_CAPACITY; ++k)
+        r[k] = END_ENTRY;
+
+    const int cls = get_unit_class(w, unit);
+    int road_bonus = is_land_movement_class(cls);
+    if (is_unit_alive(w, unit, 0) && w.units[unit].status == UNIT_STATUS_ROUTED) {
+        mode = 3;
+        road_bonus = 0;
+    }
+    const int recon = recon_of(w, unit);
+    const int force = get_unit_side(unit);
+    const int enemy = 1 - force;
+
+    step_memo& m = memo();
+    const uint32_t walk = next_stamp(m.walk, m.visited);
+    m.visited[std::size_t(hex_index(x0, y0))] = walk;
+    int n = 0, hx = x0, hy = y0, reached = 0;
+    for (;;) {
+        if (same_hex(r[n], x1, y1))
+            break;
+        int best = 999, cx = 0, cy = 0, cc = 0;
+        bool chosen = false;
+        hex_pos nb[6];
+        int count = get_hex_neighbours_on_map(w, hx, hy, nb);
+        for (int i = 0; i < count; ++i) {
+            const int nx = nb[i].x, ny = nb[i].y;
+            if (priced(w, hx, hy, nx, ny, unit, 0, cls, recon) == ROUTE_IMPASSABLE)
+                continue;
+            if (nx == x1 && ny == y1) {
+                best = 0;
+                cx = nx;
+                cy = ny;
+                cc = priced(w, hx, hy, nx, ny, unit, check_enemy, cls, recon);
+                chosen = true;
+                break;
+            }
+            int d = get_hex_distance(nx, ny, x1, y1);
+            if (d > dist)
+                continue;
+            int c = priced(w, hx, hy, nx, ny, unit, check_enemy, cls, recon);
+            const bool stack = holds_stack(w, nx, ny);
+            int wt;
+            if (mode == 0 && stack)
+                wt = 3 * c;
+            else if (w.route_search_mode == 4 && stack)
+                wt = get_hex_owner(w, nx, ny) == force ? 4 * c : 2 * c;
+            else
+                wt = 2 * c;
+            if (w.route_search_mode == 3) {
+                int owner = get_hex_owner(w, nx, ny);
+                if (owner == enemy ||
+                    (owner == force && is_adjacent_to_side(w, nx, ny, enemy) && !is_hex_held_by(w, nx, ny, force)))
+                    wt = 4 * c;
+            } else if (mode == 3) {
+                wt = is_adjacent_to_side(w, nx, ny, enemy) ? 4 * c : 2 * c;
+            }
+            const bool road = is_hex_any_road_usable(w, nx, ny);
+            if (road && road_bonus)
+                wt -= 1;
+            if (d == dist && (!road || mode == 2))
+                wt += get_route_lookahead(w, nx, ny, x1, y1, unit, dist, road_bonus, cls, recon, check_enemy);
+            if (wt > best)
+                continue;
+            if (m.visited[std::size_t(hex_index(nx, ny))] == walk)
+                wt = 1000;
+            bool replace = wt < best;
+            if (!replace && wt == best && chosen)
+                replace = get_route_lookahead(w, cx, cy, x1, y1, unit, dist, road_bonus, cls, recon, check_enemy) <
+                          get_route_lookahead(w, nx, ny, x1, y1, unit, dist, road_bonus, cls, recon, check_enemy);
+            if (replace) {
+                best = wt;
+                cx = nx;
+                cy = ny;
+                cc = c;
+                chosen = true;
+            }
+        }
+        ++n;
+        if (best == 999) {
+            r[n].cost = ROUTE_IMPASSABLE;
+            break;
+        }
+        if (n >= ROUTE_MAX_ENTRIES)
+            break;
+        r[n] = {cx, cy, cc};
+        m.visited[std::size_t(hex_index(cx, cy))] = walk;
+        hx = cx;
+        hy = cy;
+        dist = get_hex_distance(hx, hy, x1, y1);
+        if (hx == x1 && hy == y1) {
+            r[n + 1] = END_ENTRY;
+            reached = 1;
+        }
+    }
+    smooth_route(w, unit, check_enemy, cls);
+    return reached;
+}
+
+void smooth_route(World& w, int unit, int check_enemy, int movement_class)
+{
+    route_step* r = w.route;
+    const int recon = recon_of(w, unit);
+    auto price = [&](const route_step& a, int bx, int by) {
+        return priced(w, a.x, a.y, bx, by, unit, check_enemy, movement_class, recon);
+    };
+    if (is_end(r[1]))
+        return;
+    for (bool changed = true; changed;) {
+        changed = false;
+        if (!is_end(r[2])) {
+            for (int i = 1; i + 1 < ROUTE_MAX_ENTRIES && !is_end(r[i + 1]);) {
+                int p = price(r[i - 1], r[i + 1].x, r[i + 1].y);
+                if (p < 99 && p <= r[i].cost + r[i + 1].cost) {
+                    remove_entry(r, i);
+                    r[i].cost = p;
+                    changed = true;
+                } else {
+                    ++i;
+                }
+            }
+        }
+        if (is_end(r[1]) || is_end(r[2]) || is_end(r[3]))
+            continue;
+        for (int k = 0; k + 3 < ROUTE_MAX_ENTRIES && !is_end(r[k + 3]);) {
+            bool joined = false;
+            if (get_hex_distance(r[k].x, r[k].y, r[k + 3].x, r[k + 3].y) == 2) {
+                bool found = false;
+                hex_pos m{};
+                hex_pos n1[6];
+                int c1 = get_hex_neighbours_on_map(w, r[k].x, r[k].y, n1);
+                for (int i = 0; i < c1; ++i) {
+                    hex_pos n2[6];
+                    int c2 = get_hex_neighbours_on_map(w, n1[i].x, n1[i].y, n2);
+                    for (int j = 0; j < c2; ++j)
+                        if (is_hex_adjacent(n2[j].x, n2[j].y, r[k].x, r[k].y) &&
+                            is_hex_adjacent(n2[j].x, n2[j].y, r[k + 3].x, r[k + 3].y)) {
+                            m = n2[j];
+                            found = true;
+                        }
+                }
+                if (found) {
+                    int p1 = price(r[k], m.x, m.y);
+                    int p2 = priced(w, m.x, m.y, r[k + 3].x, r[k + 3].y, unit, check_enemy, movement_class, recon);
+                    if (p1 + p2 < 99 && p1 + p2 <= r[k + 1].cost + r[k + 2].cost + r[k + 3].cost) {
+                        r[k + 1] = {m.x, m.y, p1};
+                        remove_entry(r, k + 2);
+                        r[k + 2].cost = p2;
+                        changed = joined = true;
+                    }
+                }
+            }
+            if (!joined)
+                ++k;
+        }
+    }
+}
+
+int get_route_cost(World& w, int unit, int recompute_attacks)
+{
+    route_step* r = w.route;
+    int recon = recompute_attacks ? recon_of(w, unit) : 0;
+    int sum = 0, i = 1;
+    for (; i < ROUTE_CAPACITY && !is_end(r[i]); ++i) {
+        if (recompute_attacks && r[i].cost == ROUTE_ENEMY_HEX)
+            r[i].cost = get_step_cost(w, r[i - 1].x, r[i - 1].y, r[i].x, r[i].y, unit, 0, 0, recon);
+        sum += r[i].cost;
+    }
+    if (i < ROUTE_CAPACITY)
+        r[i].cost = ROUTE_IMPASSABLE;
+    return sum;
+}
+
+int match_detour_hex(const World& w, int x, int y, int kind)
+{
+    if (!cell_at(w, x, y))
+        return 0;
+    const bool river = has_hex_river_or_canal(w, x, y);
+    if (river)
+        return kind == 0 ? 1 : kind == 1 ? is_hex_any_road_usable(w, x, y) : kind == 2;
+    if (is_hex_water(w, x, y))
+        return kind == 0 ? 2 : kind == 1 ? 1 : kind == 2 ? is_hex_any_road_usable(w, x, y) : 0;
+    if (kind != 1)
+        return 0;
+    // Land where a neighbouring river ends: its river side points here.
+    hex_pos n[6];
+    int count = get_hex_neighbours_on_map(w, x, y, n);
+    for (int i = 0; i < count; ++i) {
+        const hex_cell* c = cell_at(w, n[i].x, n[i].y);
+        int side = get_facing_hexside(n[i].x, n[i].y, x, y);
+        if ((c->terrain(TERRAIN_RIVER) | c->terrain(TERRAIN_SUPER_RIVER)) & side)
+            return 1;
+    }
+    return 0;
+}
+
+void plan_route(World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy)
+{
+    static plan_state p;
+    p.best_cost = ROUTE_NO_COST;
+    for (int k = 0; k < ROUTE_CAPACITY; ++k)
+        p.best[k] = p.candidate[k] = END_ENTRY;
+
+    const int force = get_unit_side(unit);
+    const int range = is_force_computer_controlled(w, force) ? 212 : get_unit_movement_allowance(w, unit, 2);
+    set_empty_route(w, x0, y0);
+    // Every exit leaves the claim of this plan.
+    struct claim_on_exit {
+        World& w;
+        int unit, x, y;
+        ~claim_on_exit() { claim_route(w, route_writer::plan_route, unit, x, y); }
+    } claim{w, unit, x1, y1};
+
+    const int dist = get_hex_distance(x0, y0, x1, y1);
+    // No walk arrives at its own start: without this the midway detour would
+    // plan a loop out and back.
+    if (dist > range || (x0 == x1 && y0 == y1))
+        return;
+    const int cls = get_unit_class(w, unit);
+    const int recon = recon_of(w, unit);
+    plan_memo_scope memo_scope(unit, cls, recon);
+
+    if (cls == MOVEMENT_CLASS_RAIL && !has_hex_rail(w, x1, y1))
+        return;
+    if (cls == MOVEMENT_CLASS_CARRIER_AIR || cls == MOVEMENT_CLASS_AIR || cls == MOVEMENT_CLASS_AIR_TRANSPORT) {
+        if (count_hex_stack(w, x1, y1, force) >= STACK_WALK_LIMIT)
+            return;
+        if (cls == MOVEMENT_CLASS_CARRIER_AIR && !can_air_unit_base_at(w, x1, y1, 1, unit))
+            return;
+        if (cls == MOVEMENT_CLASS_AIR && !can_air_unit_use_airfield(w, x1, y1, 1, unit))
+            return;
+        if (cls == MOVEMENT_CLASS_AIR_TRANSPORT && is_hq_unit(w, unit) && get_hex_owner(w, x1, y1) != force)
+            return;
+        if (!can_land_units_enter_hex(w, x1, y1))
+            return;
+        // A line longer than a route holds is refused.
+        if (dist > ROUTE_MAX_STEPS || !cell_at(w, x0, y0))
+            return;
+        compute_hex_line(w, x0, y0, x1, y1);
+        w.route[0] = {x0, y0, 0};
+        int e = count_entries(w.route);
+        for (int k = 1; k < e; ++k)
+            w.route[k].cost = 1;
+        if (e < ROUTE_CAPACITY)
+            w.route[e].cost = ROUTE_IMPASSABLE;
+        return;
+    }
+
+    bool taken = false;
+    for (int mode : {1, 2})
+        if (search_route(w, x0, y0, x1, y1, unit, mode, check_enemy))
+            taken |= take(w, p, w.route, unit);
+
+    const bool land = is_land_movement_class(cls);
+    if (cls == MOVEMENT_CLASS_RAIL)
+        line_detour(w, p, x0, y0, x1, y1, unit, check_enemy, cls, recon,
+                    [&](int x, int y) { return has_hex_rail(w, x, y) != 0; });
+    if (land)
+        line_detour(w, p, x0, y0, x1, y1, unit, check_enemy, cls, recon,
+                    [&](int x, int y) { return is_hex_any_road_usable(w, x, y) != 0; });
+    taken = taken || p.best_cost < ROUTE_NO_COST;
+
+    if (!taken && land && dist > 1 && !is_end(w.route[0]) && !is_end(w.route[1]) && !is_end(w.route[2])) {
+        int b = -1;
+        for (int k = 1; k + 1 < ROUTE_CAPACITY && !is_end(w.route[k + 1]); ++k)
+            if (w.route[k].cost > 99) {
+                b = k;
+                break;
+            }
+        int m = b < 0 ? 0 : match_detour_hex(w, w.route[b].x, w.route[b].y, 0);
+        if (m) {
+            const int bx = w.route[b].x, by = w.route[b].y;
+            bool found = false;
+            int best_d = 0;
+            hex_pos via{};
+            for (int x = bx - 16; x <= bx + 16; ++x)
+                for (int y = by - 16; y <= by + 16; ++y) {
+                    if (!cell_at(w, x, y) || !match_detour_hex(w, x, y, m))
+                        continue;
+                    int d = get_hex_distance(bx, by, x, y);
+                    if (!found || d < best_d) {
+                        found = true;
+                        best_d = d;
+                        via = {x, y};
+                    }
+                }
+            if (found && walk_through(w, p, x0, y0, via.x, via.y, x1, y1, unit, 2, check_enemy))
+                take(w, p, p.candidate, unit);
+        }
+    }
+
+    if (land || cls == MOVEMENT_CLASS_NAVAL || cls == MOVEMENT_CLASS_RAIL) {
+        const int lx = x0 < x1 ? x0 : x1, hx = x0 < x1 ? x1 : x0;
+        const int ly = y0 < y1 ? y0 : y1, hy = y0 < y1 ? y1 : y0;
+        const int passes = cls == MOVEMENT_CLASS_NAVAL ? 1 : 2;
+        bool land_taken = false;
+        for (int pass = 0; pass < passes && !land_taken; ++pass) {
+            const bool water = cls == MOVEMENT_CLASS_NAVAL;
+            const int reach = water || pass == 1 ? range / 2 : range;
+            for (int x = lx - 1; x <= hx + 1 && !land_taken; ++x)
+                for (int y = ly - 1; y <= hy + 1 && !land_taken; ++y) {
+                    if (!cell_at(w, x, y))
+                        continue;
+                    int ds = get_hex_distance(x0, y0, x, y), dg = get_hex_distance(x1, y1, x, y);
+                    if (ds + dg > reach || ds != dg)
+                        continue;
+                    bool terrain = water
+                                       ? is_hex_water(w, x, y) != 0
+                                       : is_hex_land(w, x, y) && (is_hex_any_road_usable(w, x, y) != 0) == (pass == 0);
+                    if (!terrain || !walk_through(w, p, x0, y0, x, y, x1, y1, unit, 1, check_enemy))
+                        continue;
+                    remove_loops(w, p.candidate, unit, check_enemy, cls, recon);
+                    if (take(w, p, p.candidate, unit) && !water)
+                        land_taken = true;
+                }
+        }
+    }
+
+    if (p.best_cost == ROUTE_NO_COST) {
+        set_empty_route(w, x0, y0);
+        return;
+    }
+    std::memcpy(w.route, p.best, sizeof w.route);
+    smooth_route(w, unit, check_enemy, cls);
+}

@@ -1,0 +1,48 @@
+// Route planning: the greedy walk toward a goal, its look-ahead and smoothing,
+// the detours of the planner, and who wrote the world's one route table.
+#pragma once
+
+#include "world/world.h"
+
+// Entries a planned route may hold: the start and ROUTE_MAX_STEPS steps.
+inline constexpr int ROUTE_MAX_ENTRIES = ROUTE_MAX_STEPS + 1;
+// The best cost of a plan before anything is taken.
+inline constexpr int ROUTE_NO_COST = 32767;
+
+// Records who wrote `w.route` and for which goal.
+void claim_route(World& w, route_writer writer, int unit, int goal_x, int goal_y);
+inline const route_claim& get_route_claim(const World& w) { return w.route_owner; }
+
+// Sets `route_search_mode` for one planning call and puts 0 back on every exit.
+class route_search_mode_scope {
+public:
+    route_search_mode_scope(World& w, int mode) : w_(w) { w_.route_search_mode = mode; }
+    ~route_search_mode_scope() { w_.route_search_mode = 0; }
+    route_search_mode_scope(const route_search_mode_scope&) = delete;
+    route_search_mode_scope& operator=(const route_search_mode_scope&) = delete;
+
+private:
+    World& w_;
+};
+
+// plan_route memoises step costs within one plan (on by default); off gives the
+// plain reading, with the same routes and draws.
+void set_route_step_memo(bool enabled);
+
+// Entry 0 = (x, y) cost 0, entry 1 the end.
+void set_empty_route(World& w, int x, int y);
+// Entries before the end entry (at most ROUTE_CAPACITY).
+int count_route_entries(const World& w);
+
+// Leaves the planned route, or an empty one, in `w.route`.
+void plan_route(World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy);
+// One greedy walk (search modes 0..3), smoothed; 1 when it reached the goal.
+int search_route(World& w, int x0, int y0, int x1, int y1, int unit, int mode, int check_enemy);
+// Sum of the step costs of `w.route`; writes 255 into the end entry.
+int get_route_cost(World& w, int unit, int recompute_attacks);
+int get_route_lookahead(const World& w, int x, int y, int goal_x, int goal_y, int unit, int distance, int road_bonus,
+                        int movement_class, int recon_strength, int check_enemy);
+void smooth_route(World& w, int unit, int check_enemy, int movement_class);
+// Kind 0: 1 river or canal, 2 water, else 0. Kinds 1 and 2: a waypoint round a
+// river (1) or round water (2).
+int match_detour_hex(const World& w, int x, int y, int kind);

@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <queue>
+#include <random>
+#include <vector>
+
+#include "rules/routes.h"
+#include "rules/step_cost.h"
+#include "rules_fixture.h"
+#include "world/geometry.h"
+#include "world/invariants.h"
+#include "world/strength.h"
+#include "world/unit_types.h"
+
+namespace {
+
+constexpr int GROUND = 1;
+constexpr int AIR = 40;
+constexpr int MOVER = 0;
+
+class RoutesTest : public RulesTest {
+protected:
+    void SetUp() override
+    {
+        RulesTest::SetUp();
+        foot = find_type([](uint32_t f) {
+            return (f & EQUIPMENT_FLAG_ACTIVE) &&
+                   !(f & (EQUIPMENT_FLAGS_MOTORIZED | EQUIPMENT_FLAG_TRANSPORT | EQUIPMENT_FLAG_ENGINEER |
+                          EQUIPMENT_FLAG_BRIDGING | EQUIPMENT_FLAGS_AIRCRAFT | EQUIPMENT_FLAGS_SHIP |
+                          EQUIPMENT_FLAG_RECON | EQUIPMENT_FLAG_FIXED | EQUIPMENT_FLAG_NEEDS_TRANSPORT |
+                          EQUIPMENT_FLAG_MOUNTED | EQUIPMENT_FLAG_SLOW));
+        });
+        plane = find_type([](uint32_t f) {
+            return (f & EQUIPMENT_FLAGS_AIRCRAFT) && !(f & (EQUIPMENT_FLAG_CARRIER_BASED | EQUIPMENT_FLAG_TRANSPORT));
+        });
+        ASSERT_GE(foot, 0);
+        ASSERT_GE(plane, 0);
+        for (int f = 0; f < 2; ++f)
+            w.shock[f] = w.air_shock[f] = 100;
+        for (weather_zone& z : w.weather_zones)
+            z.temperature = 5;
+    }
+    int place_mover(int x, int y, int icon = GROUND, int type = -1)
+    {
+        add_unit(MOVER, icon, {{type < 0 ? foot : type, 10}}, x, y);
+        w.units[MOVER].movement_left = 200;
+        w.units[MOVER].movement_full = 200;
+        w.units[MOVER].flags = UNIT_FLAG_ACTED;
+        return MOVER;
+    }
+    void paint(int x, int y, int kind, uint8_t mask = HEXSIDE_ALL | TERRAIN_WHOLE_HEX)
+    {
+        at(x, y).set_terrain(kind, mask);
+    }
+
+    // Checks the shape of `w.route`; returns its entries.
+    std::vector<route_step> checked_route(int unit)
+    {
+        std::vector<route_step> r;
+        int n = count_route_entries(w);
+        EXPECT_LE(n, ROUTE_MAX_ENTRIES);
+        for (int i = 0; i < n; ++i)
+            r.push_back(w.route[i]);
+        if (n < ROUTE_CAPACITY) {
+            EXPECT_EQ(w.route[n].x, NO_LOCATION);
+            EXPECT_EQ(w.route[n].cost, ROUTE_IMPASSABLE);
+        }
+        int recon = get_unit_strength(w, unit, STRENGTH_RECON, 0, 1);
+        int sum = 0;
+        for (int i = 1; i < n; ++i) {
+            EXPECT_TRUE(is_hex_adjacent(r[i - 1].x, r[i - 1].y, r[i].x, r[i].y)) << "entry " << i;
+            EXPECT_EQ(r[i].cost, get_step_cost(w, r[i - 1].x, r[i - 1].y, r[i].x, r[i].y, unit, 0, 0, recon))
+                << "entry " << i;
+            for (int j = 0; j < i; ++j)
+                EXPECT_FALSE(r[j].x == r[i].x && r[j].y == r[i].y) << "entry " << i << " repeats " << j;
+            sum += r[i].cost;
+        }
+        EXPECT_EQ(get_route_cost(w, unit, 0), sum);
+        return r;
+    }
+
+    // An independent shortest path: Dijkstra over the step costs.
+    int shortest_cost(int x0, int y0, int x1, int y1, int unit)
+    {
+        std::vector<int> dist(MAP_CELLS, 1 << 30);
+        using item = std::pair<int, int>;
+        std::priority_queue<item, std::vector<item>, std::greater<>> q;
+        dist[hex_index(x0, y0)] = 0;
+        q.push({0, hex_index(x0, y0)});
+        while (!q.empty()) {
+            auto [d, i] = q.top();
+            q.pop();
+            if (d != dist[i])
+                continue;
+            int x = i / MAP_SIZE, y = i % MAP_SIZE;
+            for (hex_pos n : get_hex_neighbours(x, y)) {
+                if (n.x < 0 || n.y < 0 || n.x > w.map_max_x || n.y > w.map_max_y)
+                    continue;
+                int c = get_step_cost(w, x, y, n.x, n.y, unit, 0, 0, 0);
+                if (c >= ROUTE_ENEMY_HEX)
+                    continue;
+                int j = hex_index(n.x, n.y);
+                if (d + c < dist[j]) {
+                    dist[j] = d + c;
+                    q.push({d + c, j});
+                }
+            }
+        }
+        return dist[hex_index(x1, y1)];
+    }
+
+    void random_terrain(std::mt19937& rng, int open_percent, bool roads)
+    {
+        static const int kinds[] = {TERRAIN_FOREST,    TERRAIN_HILLS,       TERRAIN_MARSH,     TERRAIN_RIVER,
+                                    TERRAIN_MOUNTAINS, TERRAIN_LIGHT_WOODS, TERRAIN_DEEP_WATER};
+        for (int x = 0; x <= w.map_max_x; ++x)
+            for (int y = 0; y <= w.map_max_y; ++y) {
+                at(x, y) = hex_cell{};
+                if (int(rng() % 100) >= open_percent)
+                    paint(x, y, kinds[rng() % 7]);
+                if (roads && rng() % 5 == 0)
+                    paint(x, y, TERRAIN_ROAD, uint8_t(rng() % 64));
+            }
+    }
+
+    int foot = -1, plane = -1;
+};
+
+}  // namespace
+
+TEST_F(RoutesTest, PlannedRoutesAreWellFormedAndNeverBeatTheShortestPath)
+{
+    std::mt19937 rng(7);
+    w.map_max_x = w.map_max_y = 19;
+    int arrived = 0, optimal = 0;
+    for (int round = 0; round < 120; ++round) {
+        random_terrain(rng, round % 3 == 0 ? 100 : 60, round % 3 != 0);
+        for (int i = 0; i < MAP_CELLS; ++i)
+            w.hex_stack_top[i] = MAX_UNITS;
+        int x0 = int(rng() % 20), y0 = int(rng() % 20), x1 = int(rng() % 20), y1 = int(rng() % 20);
+        place_mover(x0, y0);
+        plan_route(w, x0, y0, x1, y1, MOVER, 1);
+        EXPECT_EQ(describe_findings(check_world_invariants(w)), "");
+        EXPECT_EQ(w.route[0].x, x0);
+        EXPECT_EQ(w.route[0].y, y0);
+        std::vector<route_step> r = checked_route(MOVER);
+        EXPECT_EQ(get_route_claim(w).writer, route_writer::plan_route);
+        EXPECT_EQ(w.route_search_mode, 0);
+        int best = shortest_cost(x0, y0, x1, y1, MOVER);
+        if (r.size() < 2)
+            continue;
+        ASSERT_TRUE(r.back().x == x1 && r.back().y == y1) << "a taken route ends at the goal";
+        int cost = get_route_cost(w, MOVER, 0);
+        ++arrived;
+        EXPECT_GE(cost, best);
+        if (round % 3 == 0) {
+            // Open ground: the walk is as good as the shortest path.
+            EXPECT_EQ(cost, best) << x0 << "," << y0 << " -> " << x1 << "," << y1;
+        }
+        optimal += cost == best;
+        // The same plan from a route table full of garbage.
+        std::vector<route_step> first = r;
+        for (route_step& s : w.route)
+            s = {int(rng() % 20), int(rng() % 20), int(rng() % 300)};
+        plan_route(w, x0, y0, x1, y1, MOVER, 1);
+        std::vector<route_step> again = checked_route(MOVER);
+        ASSERT_EQ(again.size(), first.size());
+        for (std::size_t i = 0; i < first.size(); ++i)
+            EXPECT_TRUE(first[i].x == again[i].x && first[i].y == again[i].y && first[i].cost == again[i].cost);
+    }
+    EXPECT_GT(arrived, 60);
+    EXPECT_GT(optimal, 40);
+}
+
+TEST_F(RoutesTest, TheStepMemoPlansTheSameRoutes)
+{
+    std::mt19937 rng(5);
+    w.map_max_x = w.map_max_y = 24;
+    for (int round = 0; round < 60; ++round) {
+        random_terrain(rng, 50, true);
+        for (int i = 0; i < MAP_CELLS; ++i)
+            w.hex_stack_top[i] = MAX_UNITS;
+        int x0 = int(rng() % 25), y0 = int(rng() % 25), x1 = int(rng() % 25), y1 = int(rng() % 25);
+        place_mover(x0, y0);
+        // A seen enemy on the way makes the enemy rules count.
+        int ex = int(rng() % 25), ey = int(rng() % 25);
+        if (w.hex_stack_top[hex_index(ex, ey)] == MAX_UNITS) {
+            add_unit(2000, GROUND, {{foot, 5}}, ex, ey);
+            w.units[2000].parent = 2000;
+            at(ex, ey).visibility = HEX_UNITS_SEEN_F1 | HEX_IN_VIEW_F1;
+        }
+        route_step plain[ROUTE_CAPACITY], memoised[ROUTE_CAPACITY];
+        set_route_step_memo(false);
+        plan_route(w, x0, y0, x1, y1, MOVER, 1);
+        std::memcpy(plain, w.route, sizeof plain);
+        set_route_step_memo(true);
+        plan_route(w, x0, y0, x1, y1, MOVER, 1);
+        std::memcpy(memoised, w.route, sizeof memoised);
+        int n = count_route_entries(w);
+        for (int i = 0; i <= n && i < ROUTE_CAPACITY; ++i)
+            ASSERT_TRUE(plain[i].x == memoised[i].x && plain[i].y == memoised[i].y && plain[i].cost == memoised[i].cost)
+                << "round " << round << " entry " << i;
+        w.hex_stack_top[hex_index(ex, ey)] = MAX_UNITS;
+        w.units[2000] = unit_record{};
+        w.units[2000].next_in_hex = MAX_UNITS;
+        w.units[2000].parent = 2000;
+    }
+}
+
+TEST_F(RoutesTest, EmptyRoutesAndAirLines)
+{
+    w.map_max_x = w.map_max_y = 29;
+    place_mover(5, 5);
+    w.units[MOVER].movement_left = 3;
+    plan_route(w, 5, 5, 5, 10, MOVER, 1);  // farther than the points left
+    EXPECT_EQ(count_route_entries(w), 1);
+    w.units[MOVER].movement_left = 30;
+    plan_route(w, 5, 5, 5, 5, MOVER, 1);
+    EXPECT_EQ(count_route_entries(w), 1);
+    EXPECT_EQ(w.route[0].cost, 0);
+    EXPECT_EQ(w.route[1].cost, ROUTE_IMPASSABLE);
+
+    // A computer force plans up to 212 hexes whatever its points.
+    w.computer_player = COMPUTER_FORCE1;
+    w.units[MOVER].movement_left = 3;
+    plan_route(w, 5, 5, 5, 10, MOVER, 1);
+    EXPECT_EQ(count_route_entries(w), 6);
+    w.computer_player = COMPUTER_NEITHER;
+
+    // Air: no airfield, no route; an own airfield gets the straight line at 1 a step.
+    reset_scenario(w);
+    w.map_max_x = w.map_max_y = 29;
+    place_mover(2, 2, AIR, plane);
+    ASSERT_EQ(get_unit_class(w, MOVER), MOVEMENT_CLASS_AIR);
+    plan_route(w, 2, 2, 12, 20, MOVER, 1);
+    EXPECT_EQ(count_route_entries(w), 1);
+    at(12, 20).flags |= HEX_AIRFIELD;
+    plan_route(w, 2, 2, 12, 20, MOVER, 1);
+    std::vector<route_step> r = checked_route(MOVER);
+    ASSERT_EQ(int(r.size()), get_hex_distance(2, 2, 12, 20) + 1);
+    for (std::size_t i = 1; i < r.size(); ++i)
+        EXPECT_EQ(r[i].cost, 1);
+    EXPECT_TRUE(r.back().x == 12 && r.back().y == 20);
+}
+
+TEST_F(RoutesTest, AirLinesLongerThanARouteAreRefused)
+{
+    w.map_max_x = w.map_max_y = MAP_SIZE - 1;
+    place_mover(0, 299, AIR, plane);
+    w.units[MOVER].movement_left = 5000;
+    struct Case {
+        int x, y;
+    } cases[] = {{0, 0}, {250, 0}, {249, 0}, {299, 0}, {299, 100}};
+    bool refused = false;
+    for (const Case& c : cases) {
+        at(c.x, c.y).flags |= HEX_AIRFIELD;
+        for (route_step& s : w.route)
+            s = {7, 7, 7};
+        plan_route(w, 0, 299, c.x, c.y, MOVER, 1);
+        int d = get_hex_distance(0, 299, c.x, c.y);
+        int n = count_route_entries(w);
+        refused |= d > ROUTE_MAX_STEPS;
+        if (d <= ROUTE_MAX_STEPS) {
+            EXPECT_EQ(n, d + 1) << d;
+        } else {
+            EXPECT_EQ(n, 1) << "distance " << d;
+        }
+    }
+    EXPECT_TRUE(refused);
+}
+
+TEST_F(RoutesTest, AWalkWithNoWayOnEndsWithAnImpassableEntry)
+{
+    w.map_max_x = w.map_max_y = 19;
+    // Deep water cuts column 5 off the west.
+    for (int y = 0; y <= 9; ++y)
+        paint(5, y, TERRAIN_DEEP_WATER);
+    place_mover(2, 4);
+    EXPECT_EQ(search_route(w, 2, 4, 8, 4, MOVER, 1, 1), 0);
+    int n = count_route_entries(w);
+    ASSERT_GE(n, 2);
+    EXPECT_EQ(w.route[n].cost, ROUTE_IMPASSABLE);
+    plan_route(w, 2, 4, 8, 4, MOVER, 1);
+    EXPECT_EQ(count_route_entries(w), 1);
+    // An off-map goal still writes entry 0.
+    w.route[0] = {7, 7, 7};
+    EXPECT_EQ(search_route(w, 2, 4, 20, 4, MOVER, 1, 1), 0);
+    EXPECT_EQ(w.route[0].x, 2);
+    EXPECT_EQ(w.route[0].y, 4);
+    EXPECT_EQ(w.route[1].x, NO_LOCATION);
+}
+
+TEST_F(RoutesTest, SmoothingDropsADetourHex)
+{
+    w.map_max_x = w.map_max_y = 19;
+    place_mover(4, 4);
+    // (4, 4) -> (5, 5) -> (4, 5): (4, 5) is next to (4, 4), one step of 1 beats two.
+    w.route[0] = {4, 4, 0};
+    w.route[1] = {5, 5, 1};
+    w.route[2] = {4, 5, 1};
+    w.route[3] = {NO_LOCATION, 0, ROUTE_IMPASSABLE};
+    smooth_route(w, MOVER, 1, MOVEMENT_CLASS_FOOT);
+    EXPECT_EQ(count_route_entries(w), 2);
+    EXPECT_EQ(w.route[1].x, 4);
+    EXPECT_EQ(w.route[1].y, 5);
+}
+
+TEST_F(RoutesTest, MatchDetourHexTable)
+{
+    w.map_max_x = w.map_max_y = 19;
+    paint(2, 2, TERRAIN_RIVER, HEXSIDE_S);  // points at (2, 3)
+    paint(4, 4, TERRAIN_RIVER);
+    paint(4, 4, TERRAIN_ROAD, HEXSIDE_N);
+    paint(6, 6, TERRAIN_SHALLOW_WATER);
+    paint(7, 7, TERRAIN_SHALLOW_WATER);
+    paint(7, 7, TERRAIN_ROAD, HEXSIDE_N);
+    struct Case {
+        int x, y, kind, expected;
+    } cases[] = {
+        {2, 2, 0, 1}, {2, 2, 1, 0}, {2, 2, 2, 1}, {4, 4, 1, 1}, {2, 3, 0, 0}, {2, 3, 1, 1},  {2, 3, 2, 0},
+        {0, 0, 1, 0}, {6, 6, 0, 2}, {6, 6, 1, 1}, {6, 6, 2, 0}, {7, 7, 2, 1}, {-1, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(match_detour_hex(w, c.x, c.y, c.kind), c.expected) << c.x << "," << c.y << " kind " << c.kind;
+}
+
+TEST_F(RoutesTest, SearchModeScopeResetsOnExit)
+{
+    {
+        route_search_mode_scope scope(w, 3);
+        EXPECT_EQ(w.route_search_mode, 3);
+    }
+    EXPECT_EQ(w.route_search_mode, 0);
+}

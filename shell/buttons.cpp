@@ -3,6 +3,9 @@
 #include "shell/bitmaps.h"
 #include "shell/present.h"
 #include "shell/text.h"
+#include "world/helpers.h"
+#include "world/oob.h"
+#include "world/world.h"
 
 namespace {
 
@@ -75,6 +78,14 @@ void draw_double_wide_text_button(Display& d, int x, int y, int face, const std:
     sheet_to_back_buffer(d, d.double_text_button_sheet, x, y, 264, 17, double_text_face_origin(face));
     text_on_button(d, x + 132, text, y, bold);
     present_unless_deferred(d, defer, x, y, 264, 17);
+}
+
+void draw_unit_name_button(Display& d, const World& w, int x, int y, int unit, int bold, int defer)
+{
+    if (!is_unit_defined(w, unit))
+        return;
+    const text132 name = display_unit_name(field_text(w.units[unit].name));
+    draw_text_button(d, x, y, 0, std::string(name), bold, defer);
 }
 
 void draw_button_pressed(Display& d, int x, int y) { edges_on_window(d, d.standard_button_sheet, x, y, 25, 25, 25); }

@@ -6,6 +6,8 @@
 
 #include "shell/display.h"
 
+struct World;
+
 enum : int { PANEL_RAISED = 0, PANEL_SUNK = 1, PANEL_RAISED_FRAME = 2, PANEL_SUNK_FRAME = 3 };
 inline constexpr int flag_count = 72;
 inline constexpr uint32_t maximum_contrast_colour = 0x181818;
@@ -21,6 +23,8 @@ void draw_standard_button(Display& d, int x, int y, int icon, int framed, int de
 void draw_wide_button(Display& d, int x, int y, int icon, int defer);
 void draw_text_button(Display& d, int x, int y, int face, const std::string& text, int bold, int defer);
 void draw_double_wide_text_button(Display& d, int x, int y, int face, const std::string& text, int bold, int defer);
+// The plain face with the unit's display name; nothing for a unit record not in use.
+void draw_unit_name_button(Display& d, const World& w, int x, int y, int unit, int bold, int defer);
 
 // Straight onto the window, over the button's face; the back buffer keeps the button at rest.
 void draw_button_pressed(Display& d, int x, int y);

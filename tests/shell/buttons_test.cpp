@@ -3,6 +3,8 @@
 #include "shell/buttons.h"
 #include "shell/present.h"
 #include "toolkit_fixture.h"
+#include "world/oob.h"
+#include "world/world.h"
 
 using namespace toolkit_test;
 
@@ -184,6 +186,27 @@ TEST_F(Buttons, EraseFillsAndFrames)
     d().interface_style = 2;
     erase_to_background(d(), 0, 0, 10, 10, 1);
     EXPECT_EQ(d().back_buffer.at(9, 9), 0x181818u);
+}
+
+TEST_F(Buttons, UnitNameButtonOnlyForUnitsInUse)
+{
+    d().text_button_sheet = std::make_unique<plat::Surface>(coordinate_sheet(408, 68));
+    d().normal_font = pair_of(plat::Surface(35 * 9, 8 * 9, 0x0000C0));
+    auto world = make_world();
+    const plat::Surface kept = d().back_buffer;
+    draw_unit_name_button(d(), *world, 10, 10, 5, 0, 0);
+    draw_unit_name_button(d(), *world, 10, 10, -1, 0, 0);
+    draw_unit_name_button(d(), *world, 10, 10, MAX_UNITS, 0, 0);
+    EXPECT_TRUE(d().back_buffer.px == kept.px);
+    EXPECT_TRUE(presents().empty());
+    init_unit(*world, 5, 0);
+    set_field_text(world->units[5].name, "Rifles");
+    world->units[5].equipment[0].authorized = 10;
+    ASSERT_EQ(is_unit_defined(*world, 5), 1);
+    draw_unit_name_button(d(), *world, 10, 10, 5, 0, 0);
+    EXPECT_EQ(src_at(10, 10), (plat::Point{0, 17}));
+    EXPECT_EQ(d().back_buffer.at(10 + 68 - 24, 14), 0x0000C0u);
+    EXPECT_EQ(presents().back().rect, plat::Rect::xywh(10, 10, 136, 17));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "platform/files.h"
 #include "shell/interface_bitmaps.h"
@@ -19,6 +20,15 @@ std::string handle_text(uint64_t h)
 
 // Colours as the screen holds them: 0x00RRGGBB.
 plat::Surface surface_from_dib(const plat::Dib& dib) { return plat::dib_to_surface(dib); }
+
+std::unique_ptr<plat::Mono> make_mask_or_fail(Display& d, plat::Surface& bitmap)
+{
+    try {
+        return std::make_unique<plat::Mono>(make_colour_key_mask(bitmap, colour_key));
+    } catch (const std::bad_alloc&) {
+        fail_out_of_resources(d, RESOURCE_MASK_BITMAP, "");
+    }
+}
 
 }  // namespace
 
@@ -65,7 +75,12 @@ Bitmap load_bitmap(Display& d, const std::string& name)
     if (auto p = create_bitmap_palette(*dib))
         d.screen_palette = std::move(p);
     realize_screen_palette(d);
-    Bitmap b = std::make_unique<plat::Surface>(surface_from_dib(*dib));
+    Bitmap b;
+    try {
+        b = std::make_unique<plat::Surface>(surface_from_dib(*dib));
+    } catch (const std::bad_alloc&) {
+        fail_out_of_resources(d, RESOURCE_FILE_BITMAP, name);
+    }
     d.last_handle = d.next_handle++;
     write_log_line(d, "Bitmap loaded:" + path + " (" + handle_text(d.last_handle) + ").");
     return b;
@@ -88,7 +103,7 @@ CompositeBitmap load_composite_bitmap(Display& d, const std::string& name)
     pair.bitmap = load_bitmap(d, name);
     if (pair.bitmap) {
         pair.handle = d.last_handle;
-        pair.mask = std::make_unique<plat::Mono>(make_colour_key_mask(*pair.bitmap, colour_key));
+        pair.mask = make_mask_or_fail(d, *pair.bitmap);
         pair.mask_handle = d.next_handle++;
     }
     return pair;
@@ -102,11 +117,16 @@ CompositeBitmap load_half_size_composite_bitmap(Display& d, const std::string& n
         return pair;
     const int w = full->w / 2;
     const int h = full->h / 2;
-    auto half = std::make_unique<plat::Surface>(w, h, 0);
+    std::unique_ptr<plat::Surface> half;
+    try {
+        half = std::make_unique<plat::Surface>(w, h, 0);
+    } catch (const std::bad_alloc&) {
+        fail_out_of_resources(d, RESOURCE_SCALED_BITMAP, "");
+    }
     plat::stretch_nearest(*half, half->bounds(), *full, full->bounds());
     pair.bitmap = std::move(half);
     pair.handle = d.next_handle++;
-    pair.mask = std::make_unique<plat::Mono>(make_colour_key_mask(*pair.bitmap, colour_key));
+    pair.mask = make_mask_or_fail(d, *pair.bitmap);
     pair.mask_handle = d.next_handle++;
     return pair;
 }

@@ -38,6 +38,22 @@ void restore_backdrop_copy(Display& d, Bitmap copy, int x, int y);
 void get_dialog_rect(const Display& d, int& x, int& y, int& w, int& h);
 void set_dialog_rect(Display& d, int x, int y, int w, int h);
 
+// Where a graphics object could not be created (the number shown in the fatal box).
+enum : int {
+    RESOURCE_MASK_CONTEXT = 1,
+    RESOURCE_MASK_SELECT = 2,
+    RESOURCE_SECOND_CONTEXT = 3,
+    RESOURCE_MASK_BITMAP = 4,
+    RESOURCE_MASK_SELECT_MASK = 5,
+    RESOURCE_THIRD_CONTEXT = 6,
+    RESOURCE_SECOND_MASK = 7,
+    RESOURCE_FILE_BITMAP = 8,
+    RESOURCE_STRIP_COLOUR = 9,
+    RESOURCE_STRIP_MASK = 10,
+    RESOURCE_STRIP_EMPTY = 11,
+    RESOURCE_SCALED_BITMAP = 12,
+};
+
 // The text of the fatal box for a step and its detail.
 std::string out_of_resources_text(int step, const std::string& detail);
 // Shows the box, offers the save, frees every bitmap and ends the process. A second entry

@@ -53,7 +53,12 @@ int scale_background_texture(Display& d, int w, int h)
 {
     if (w < 1153 || h < 865 || !d.background_texture)
         return 0;
-    auto scaled = std::make_unique<plat::Surface>(w, h, 0);
+    std::unique_ptr<plat::Surface> scaled;
+    try {
+        scaled = std::make_unique<plat::Surface>(w, h, 0);
+    } catch (const std::bad_alloc&) {
+        fail_out_of_resources(d, RESOURCE_SCALED_BITMAP, "");
+    }
     plat::stretch_nearest(*scaled, scaled->bounds(), *d.background_texture, d.background_texture->bounds());
     d.background_texture = std::move(scaled);
     return 1;

@@ -61,24 +61,20 @@ TEST_F(Tracking, PressLooksWaitForBothButtons)
     EXPECT_EQ(d().back_buffer.at(100, 200), 0u);  // the back buffer keeps the button at rest
 }
 
-TEST_F(Tracking, ReleasedLookOnlyAfterTheRightButtonComesUp)
+TEST_F(Tracking, WithoutFeedbackThePressedLookStays)
 {
     backend.script().at(0).press(MouseButton::left).press(MouseButton::right);
     backend.script().at(50).release(MouseButton::left);
     backend.script().at(80).release(MouseButton::right);
     backend.pump();
     d().mouse_position = {105, 205};
-    // The pressed look is on the window at once; the sound hook runs before it, so look at
-    // the window from the first pump after the left button came up.
-    uint32_t released_at = 0;
-    d().hooks.play_sound = [&](const std::string&, int) {};
-    const plat::Surface& front = backend.front();
-    track_button_press(d(), 100, 200, 25, 25, 0);
-    EXPECT_EQ(front.at(100, 200), 0x101010u);
+    EXPECT_EQ(track_button_press(d(), 100, 200, 25, 25, 0), 1);
+    EXPECT_TRUE(sounds.empty());
+    EXPECT_EQ(backend.front().at(100, 200), 0x101010u);
+    EXPECT_LT(backend.virtual_clock().peek(), 50u);  // returned at once
     wait_for_mouse_release(d());
-    released_at = backend.virtual_clock().peek();
-    EXPECT_GE(released_at, 80u);
-    EXPECT_EQ(front.at(100, 200), 0x101010u);  // without feedback the pressed look stays
+    EXPECT_GE(backend.virtual_clock().peek(), 80u);
+    EXPECT_EQ(backend.front().at(100, 200), 0x101010u);
 }
 
 TEST_F(Tracking, MissesAndUnknownSizes)

@@ -24,7 +24,10 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+# One compile job per core, but no more than the memory holds (a sanitizer compile takes up to 1 GiB).
 jobs=$(nproc)
+mem_gib=$(awk '/MemAvailable/ {print int($2 / 1048576)}' /proc/meminfo 2>/dev/null || echo "$jobs")
+if [ "${mem_gib:-0}" -lt "$jobs" ]; then jobs=$((mem_gib > 0 ? mem_gib : 1)); fi
 build() { # dir, extra cmake args...
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null

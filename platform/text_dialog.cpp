@@ -5,19 +5,25 @@
 
 namespace plat {
 
-std::optional<TextDialogTemplate> text_dialog_template(std::string_view name)
+std::optional<TextDialogTemplate> text_dialog_template(std::string_view name, int language)
 {
     static const struct {
         const char* name;
-        const char* caption;
-    } captions[] = {{"IDD_TEXTEDIT", "Scenario Description"},
-                    {"IDD_TEXTEDIT1", "Player 1 Victory"},
-                    {"IDD_TEXTEDIT2", "Player 2 Victory"},
-                    {"IDD_TEXTEDIT3", "No Victory"}};
+        const char* english;
+        const char* german;
+    } captions[] = {{"IDD_TEXTEDIT", "Scenario Description", "Szenario-Beschreibung"},
+                    {"IDD_TEXTEDIT1", "Player 1 Victory", "Spieler 1 Sieg"},
+                    {"IDD_TEXTEDIT2", "Player 2 Victory", "Spieler 2 Sieg"},
+                    {"IDD_TEXTEDIT3", "No Victory", "Gleichstand"}};
+    if (language != language_english && language != language_german)
+        return std::nullopt;
+    const bool german = language == language_german;
     for (const auto& c : captions) {
         if (name == c.name) {
             return TextDialogTemplate{c.name,
-                                      c.caption,
+                                      german ? c.german : c.english,
+                                      "OK",
+                                      german ? "ABBRECHEN" : "CANCEL",
                                       Rect::xywh(50, 50, 186, 95),
                                       Rect::xywh(7, 7, 172, 60),
                                       Rect::xywh(35, 74, 50, 14),
@@ -60,9 +66,9 @@ std::string to_cp437(const std::u32string& s)
 
 }  // namespace
 
-int text_edit_dialog(WidgetHost& h, std::string_view template_name, std::string& text)
+int text_edit_dialog(WidgetHost& h, std::string_view template_name, std::string& text, int language)
 {
-    const auto tpl = text_dialog_template(template_name);
+    const auto tpl = text_dialog_template(template_name, language);
     if (!tpl)
         return -1;
     if (h.answers) {
@@ -94,8 +100,8 @@ int text_edit_dialog(WidgetHost& h, std::string_view template_name, std::string&
         draw_window_frame(front, frame, tpl->caption, h);
         edit.draw(front, edit_r, h, true);
         // Both buttons are default push buttons: each has the heavy outline.
-        draw_button(front, ok_r, "OK", h, pressed == 1, true);
-        draw_button(front, cancel_r, "CANCEL", h, pressed == 2, true);
+        draw_button(front, ok_r, tpl->ok_text, h, pressed == 1, true);
+        draw_button(front, cancel_r, tpl->cancel_text, h, pressed == 2, true);
         h.window().present(&frame, 1);
     };
     draw();

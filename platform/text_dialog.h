@@ -13,22 +13,29 @@ namespace plat {
 // At most this many characters come back from the edit control (a buffer count of 8191).
 inline constexpr size_t text_dialog_limit = 8190;
 
+// The template sets: English (1033) and German (1031).
+inline constexpr int language_english = 1033;
+inline constexpr int language_german = 1031;
+
 struct TextDialogTemplate {
     std::string name;
     std::string caption;
+    std::string ok_text;
+    std::string cancel_text;
     Rect dialog;  // dialog units, relative to the owner's client area
     Rect edit;    // control 1004
     Rect ok;      // button 1
     Rect cancel;  // button 2
 };
 
-std::optional<TextDialogTemplate> text_dialog_template(std::string_view name);
+// Unknown names, and languages other than the two, give none.
+std::optional<TextDialogTemplate> text_dialog_template(std::string_view name, int language = language_english);
 // Dialog units of "MS Sans Serif" 8 in pixels: 4 units across are 6 pixels, 8 down are 13.
 Rect dialog_units_to_pixels(Rect du);
 
 // Runs the dialog on `text` (code page 437 bytes). OK (1) replaces it with at most 8190
 // characters of the edit; Cancel or Esc (2) leaves it as it was; -1 for an unknown template.
 // Typed characters the code page lacks are refused with a beep.
-int text_edit_dialog(WidgetHost& h, std::string_view template_name, std::string& text);
+int text_edit_dialog(WidgetHost& h, std::string_view template_name, std::string& text, int language = language_english);
 
 }  // namespace plat

@@ -1,9 +1,9 @@
 #include "shell/sound.h"
 
 #include <algorithm>
-#include <random>
 
 #include "platform/files.h"
+#include "world/helpers.h"
 
 namespace {
 
@@ -12,17 +12,6 @@ constexpr std::array<std::string_view, background_track_count> track_names = {
     "music8",  "music9",  "music10", "music11", "music12", "music13", "music14", "music15",
     "music16", "music17", "rumble0", "rumble1", "rumble2", "rumble3", "rumble4", "rumble5",
 };
-
-// Until a cosmetic generator is handed in: one of our own, apart from the game's.
-cosmetic_pick own_pick()
-{
-    auto engine = std::make_shared<std::minstd_rand>(1u);
-    return [engine](int lo, int hi) {
-        if (lo >= hi)
-            return hi;
-        return std::uniform_int_distribution<int>(lo, hi)(*engine);
-    };
-}
 
 std::string wave_path(std::string_view directory, std::string_view name)
 {
@@ -42,7 +31,7 @@ std::string_view background_track_name(int index)
 }
 
 SoundManager::SoundManager(SoundSettings& settings, plat::AudioOutput* output, cosmetic_pick pick)
-        : settings_(settings), output_(output), pick_(pick ? std::move(pick) : own_pick())
+        : settings_(settings), output_(output), pick_(pick ? std::move(pick) : cosmetic_pick(cosmetic_random_in_range))
 {
 }
 

@@ -37,7 +37,8 @@ std::string_view background_track_name(int index);
 
 class SoundManager {
 public:
-    // `output` may be null (no sound output at all); `pick` makes every random choice here.
+    // `output` may be null (no sound output at all); `pick` makes every random choice here,
+    // the cosmetic generator when none is given.
     // The output and the window given to init_sound outlive the manager.
     SoundManager(SoundSettings& settings, plat::AudioOutput* output, cosmetic_pick pick);
     ~SoundManager();

@@ -410,11 +410,17 @@ Surface numbers()
         for (int size = 0; size <= 8; ++size)
             size_mark(s, 60 + 19 * size, r + 1, size, fg);
         fill(s, Rect::xywh(232, r + 2, 4, 4), pal::red);  // losses
-        static const char* const postures[8] = {"#.#", "###", ".#.", "#..", "###", "#.#", ".#.", "##."};
+        // Posture letters: local and tactical reserve, defending, entrenched, fortified, then the
+        // air missions interdiction, air superiority and combat support.
+        static const char* const postures[8][5] = {
+            {"###", "#.#", "##.", "#.#", "#.#"}, {"###", ".#.", ".#.", ".#.", ".#."},
+            {"##.", "#.#", "#.#", "#.#", "##."}, {"###", "#..", "##.", "#..", "###"},
+            {"###", "#..", "##.", "#..", "#.."}, {"###", ".#.", ".#.", ".#.", "###"},
+            {".##", "#..", ".#.", "..#", "##."}, {".##", "#..", "#..", "#..", ".##"}};
         for (int p = 0; p < 8; ++p)
             for (int row = 0; row < 5; ++row)
                 for (int col = 0; col < 3; ++col)
-                    if (postures[p][(col + row * (p + 1)) % 3] == '#' || row == 4 - (p % 5))
+                    if (postures[p][row][col] == '#')
                         put(s, 238 + 3 * p + col, r + 1 + row, fg);
     }
     const uint32_t dots[5] = {pal::olive_light, 0xC8B050, 0xC07A30, pal::red_light, pal::grey_light};

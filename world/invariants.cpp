@@ -1,6 +1,7 @@
 #include "world/invariants.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "world/events.h"
 #include "world/oob.h"
@@ -140,6 +141,33 @@ struct checker {
         }
     }
 
+    // What the weather step reads and writes: every value inside its table.
+    void weather()
+    {
+        const environment_block& e = w.environment;
+        bool bad = !in_range(e.hex_scale, 0, 6) || !in_range(e.climate, CLIMATE_NORTHERN, CLIMATE_EQUATORIAL) ||
+                   !in_range(e.precipitation, PRECIPITATION_HEAVY, PRECIPITATION_NONE) ||
+                   !in_range(e.start_temperature, TEMPERATURE_FROZEN3, TEMPERATURE_HOT);
+        for (int32_t row : e.zone_first_row)
+            bad = bad || (row != NO_LOCATION && !in_range(row, 0, MAP_SIZE - 1));
+        if (bad)
+            add(invariant_rule::weather, "environment", -1);
+        for (int k = 0; k < 3; ++k) {
+            const weather_zone& z = w.weather_zones[k];
+            if (!in_range(z.precipitation, PRECIPITATION_HEAVY, PRECIPITATION_NONE) ||
+                !in_range(z.temperature, TEMPERATURE_FROZEN3, TEMPERATURE_HOT) ||
+                !in_range(z.sky, SKY_FAIR, SKY_OVERCAST))
+                add(invariant_rule::weather, "weather_zones", k);
+            if (!in_range(w.precipitation_forecast[k], PRECIPITATION_HEAVY, PRECIPITATION_NONE))
+                add(invariant_rule::weather, "precipitation_forecast", k);
+            const std::pair<const char*, const weather_front*> fronts[] = {{"next_fronts", &w.next_fronts[k]},
+                                                                           {"current_fronts", &w.current_fronts[k]}};
+            for (auto [table, f] : fronts)
+                if (!in_range(f->direction, 0, 8) || !in_range(f->trend, FRONT_COOLING, FRONT_WARMING))
+                    add(invariant_rule::weather, table, k);
+        }
+    }
+
     void playback()
     {
         if (!in_range(w.playback_count, 0, PLAYBACK_MAX_EVENTS))
@@ -172,6 +200,7 @@ const char* rule_name(invariant_rule r)
     case invariant_rule::count: return "count";
     case invariant_rule::event_state: return "event_state";
     case invariant_rule::playback_entry: return "playback_entry";
+    case invariant_rule::weather: return "weather";
     }
     return "?";
 }
@@ -186,6 +215,7 @@ std::vector<invariant_finding> check_world_invariants(const World& w)
     c.formations();
     c.values();
     c.events();
+    c.weather();
     c.playback();
     return std::move(c.found);
 }

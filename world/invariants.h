@@ -35,6 +35,7 @@ enum class invariant_rule {
     count,           // news_count, playback_count, turns, selection or map size out of range
     event_state,     // an event state, trigger event or named unit or event out of range
     playback_entry,  // a recorded entry naming no unit, or with flags the recorder never writes
+    weather,         // the environment, a zone's weather, a forecast or a front out of its range
 };
 
 struct invariant_finding {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "world/runs.h"
+#include "world/versions.h"
 
 namespace {
 
@@ -49,14 +50,14 @@ std::vector<saved_item> saved_world_items(const World& cw)
         named("place_names", w.place_names),
         named("replacements", w.replacements),
     };
-    add_run(out, "run A", stored_items(w, RUN_A, SCENARIO_FORMAT_VERSION));
+    add_run(out, "run A", stored_items(w, RUN_A, VERSION_CURRENT));
     out.push_back(named("news_lines", w.news_lines));
-    add_run(out, "run B", stored_items(w, RUN_B, SCENARIO_FORMAT_VERSION));
-    add_run(out, "run C head", stored_items(w, RUN_C_HEAD, SCENARIO_FORMAT_VERSION));
+    add_run(out, "run B", stored_items(w, RUN_B, VERSION_CURRENT));
+    add_run(out, "run C head", stored_items(w, RUN_C_HEAD, VERSION_CURRENT));
     out.push_back(named("session", w.session));
     out.push_back(named("playback_count", w.playback_count));
     out.push_back(named("playback_record", w.playback_record));
-    add_run(out, "run C tail", stored_items(w, RUN_C_TAIL, SCENARIO_FORMAT_VERSION));
+    add_run(out, "run C tail", stored_items(w, RUN_C_TAIL, VERSION_CURRENT));
     return out;
 }
 

@@ -195,6 +195,13 @@ TEST(TextDialog, TemplatesAndTheirGeometry)
         EXPECT_EQ(t->cancel, Rect::xywh(101, 74, 50, 14));
     }
     EXPECT_FALSE(text_dialog_template("IDD_TEXTEDIT4"));
+    const auto german = text_dialog_template("IDD_TEXTEDIT3", language_german);
+    ASSERT_TRUE(german);
+    EXPECT_EQ(german->caption, "Gleichstand");
+    EXPECT_EQ(german->cancel_text, "ABBRECHEN");
+    EXPECT_EQ(german->edit, Rect::xywh(7, 7, 172, 60));
+    EXPECT_EQ(text_dialog_template("IDD_TEXTEDIT", language_english)->cancel_text, "CANCEL");
+    EXPECT_FALSE(text_dialog_template("IDD_TEXTEDIT", 1036));
     WidgetBench w;
     std::string text = "x";
     EXPECT_EQ(text_edit_dialog(w.h, "IDD_OTHER", text), -1);

@@ -12,6 +12,7 @@
 
 #include "platform/menu.h"
 #include "platform/sdl_backend.h"
+#include "platform/sdl_message_box.h"
 #include "test_tools.h"
 
 extern char** environ;
@@ -212,6 +213,40 @@ TEST(RealWindow, MenuBarOpensByXdotoolClickShowsItsDropdownAndPostsTheChosenComm
     Msg m;
     ASSERT_TRUE(b->queue().peek(m, msg::command, msg::command, true));
     EXPECT_EQ(m.wparam, 40014u);
+}
+
+TEST(RealWindow, WindowlessMessageBoxIsAnsweredByEnterAndEsc)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the X and D-Bus client libraries keep allocations the leak checker reports";
+#endif
+    XServer x;
+    if (!find_tool("xdotool") || !x.start())
+        GTEST_SKIP() << "Xvfb or xdotool not available";
+    setenv("DISPLAY", x.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    const struct {
+        const char* key;
+        int want;
+    } cases[] = {{"Return", box_result::yes}, {"Escape", box_result::cancel}};
+    for (const auto& c : cases) {
+        // The box blocks this thread; another presses the key on it once it is up.
+        std::thread presser([&] {
+            for (int i = 0; i < 40 && run_tool("xdotool", {"search", "--name", "Gravenholt"}) != 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (const char* shots = std::getenv("ASHFALL_WIDGET_SHOTS"))
+                run_tool("import",
+                         {"-display", x.display(), "-window", "root", std::string(shots) + "/windowless.png"});
+            run_tool("xdotool",
+                     {"search", "--name", "Gravenholt", "mousemove", "--window", "%1", "20", "20", "key", c.key});
+        });
+        const auto got = show_windowless_message_box("Gravenholt", "Install the game now?", BoxButtons::yes_no_cancel,
+                                                     BoxIcon::question);
+        presser.join();
+        ASSERT_TRUE(got) << c.key;
+        EXPECT_EQ(*got, c.want) << c.key;
+    }
 }
 
 }  // namespace

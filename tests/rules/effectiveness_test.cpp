@@ -152,7 +152,7 @@ TEST_F(EffectivenessTest, DigInSteps)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        w.hex_stack_top[hex_index(3, 3)] = NO_UNIT;
+        clear_hex(3, 3);
         if (c.engineers)
             add_unit(2, GROUND, {{engineer, 80}}, 3, 3);
         ground(1);
@@ -168,6 +168,7 @@ TEST_F(EffectivenessTest, DigInSteps)
             ScriptedDraws d;
             d.then(1, 100, r1).then(1, 100, c.r2);
             result = dig_in_unit(w, 1, 0);
+            expect_invariants();
         }
         EXPECT_EQ(w.units[1].status, c.after);
         EXPECT_EQ(w.units[1].movement_left, 0);  // spent, success or not
@@ -188,10 +189,11 @@ TEST_F(EffectivenessTest, DigInFailsNineTimesInTenAtEffectivenessTen)
         ScriptedDraws d;
         d.then(1, 100, 100).then(1, 100, r2);
         dig_in_unit(w, 1, 0);
+        expect_invariants();
         passed += w.units[1].status == UNIT_STATUS_ENTRENCHED;
         EXPECT_EQ(w.units[1].movement_left, 0);
         EXPECT_GT(at(3, 3).entrenchment, 0);
-        w.hex_stack_top[hex_index(3, 3)] = NO_UNIT;
+        clear_hex(3, 3);
     }
     EXPECT_EQ(passed, 10);
 }
@@ -214,6 +216,7 @@ TEST_F(EffectivenessTest, DigInWithoutPointsOrNotAGroundUnitDoesNothing)
     const uint64_t before = runtime_random().draws;
     for (int u : {2, 3, 9, -1, MAX_UNITS})
         EXPECT_EQ(dig_in_unit(w, u, 0, show), 0) << u;
+    expect_invariants();
     EXPECT_EQ(runtime_random().draws, before);
     EXPECT_EQ(w.units[2].status, UNIT_STATUS_MOBILE);
     EXPECT_EQ(shown, 0);
@@ -255,6 +258,7 @@ TEST_F(EffectivenessTest, DigInInTheEditorsStepsOncePerCallWithoutSpendingPoints
             // The steps draw as in play; neither draw decides anything here.
             d.then(1, 100, 1).then(1, 100, 100);
             EXPECT_EQ(dig_in_unit(w, 1, 0), expected[i]);
+            expect_invariants();
             EXPECT_EQ(w.units[1].status, steps[i]);
             EXPECT_EQ(w.units[1].movement_left, 10);
             EXPECT_EQ(at(3, 3).entrenchment, expected[i]);  // set from the stack, here lower
@@ -263,8 +267,9 @@ TEST_F(EffectivenessTest, DigInInTheEditorsStepsOncePerCallWithoutSpendingPoints
         w.units[1].movement_left = 0;
         at(3, 3).entrenchment = 0;
         EXPECT_EQ(dig_in_unit(w, 1, 0), expected[1]);
+        expect_invariants();
         EXPECT_EQ(w.units[1].status, UNIT_STATUS_FORTIFIED);
-        w.hex_stack_top[hex_index(3, 3)] = NO_UNIT;
+        clear_hex(3, 3);
     }
 }
 
@@ -281,29 +286,37 @@ TEST_F(EffectivenessTest, HexEntrenchment)
     ASSERT_GT(v, 5);
     at(3, 3).entrenchment = 5;
     EXPECT_EQ(update_hex_entrenchment(w, 3, 3), v);
+    expect_invariants();
     at(3, 3).entrenchment = uint8_t(v + 20);
     EXPECT_EQ(update_hex_entrenchment(w, 3, 3), v + 20);  // never falls in play
     game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
     EXPECT_EQ(update_hex_entrenchment(w, 3, 3), v);
+    expect_invariants();
 
     // An air unit on top: v = 0, kept in play.
     add_unit(4, AIR, {{aircraft, 4}}, 3, 3);
     game_settings().program_mode = PROGRAM_MODE_GAME;
     at(3, 3).entrenchment = 40;
     EXPECT_EQ(update_hex_entrenchment(w, 3, 3), 40);
+    expect_invariants();
     game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
     EXPECT_EQ(update_hex_entrenchment(w, 3, 3), 0);
+    expect_invariants();
 
     // Off the map: 0, nothing changes.
     EXPECT_EQ(update_hex_entrenchment(w, -1, 3), 0);
-    EXPECT_EQ(update_hex_entrenchment(w, 10, 3), 0);
-    EXPECT_EQ(get_hex_entrenchment(w, 3, 10), 0);
+    expect_invariants();
+    EXPECT_EQ(update_hex_entrenchment(w, 20, 3), 0);
+    expect_invariants();
+    EXPECT_EQ(get_hex_entrenchment(w, 3, 20), 0);
 
     // Two captures: 100, 75, 56.
     at(6, 6).entrenchment = 100;
     decay_hex_entrenchment(w, 6, 6);
+    expect_invariants();
     EXPECT_EQ(get_hex_entrenchment(w, 6, 6), 75);
     decay_hex_entrenchment(w, 6, 6);
+    expect_invariants();
     EXPECT_EQ(get_hex_entrenchment(w, 6, 6), 56);
 }
 
@@ -312,23 +325,29 @@ TEST_F(EffectivenessTest, DiggingAddsActiveItemsOnlyInPlay)
     add_unit(1, GROUND, {{active, uint32_t(limit)}}, 3, 3);  // gain 25
     at(3, 3).entrenchment = 0;
     dig_hex_entrenchment(w, 1, 3, 3);
+    expect_invariants();
     EXPECT_EQ(at(3, 3).entrenchment, 25);
     at(3, 3).entrenchment = 90;
     dig_hex_entrenchment(w, 1, 3, 3);
+    expect_invariants();
     EXPECT_EQ(at(3, 3).entrenchment, 100);
     add_unit(2, GROUND, {{bridging, 1}}, 4, 4);  // no active item: the gain is 1
     dig_hex_entrenchment(w, 2, 4, 4);
+    expect_invariants();
     EXPECT_EQ(at(4, 4).entrenchment, 1);
     add_unit(3, GROUND, {{active, 4000000000u}}, 5, 5);  // huge counts cap at 100
     dig_hex_entrenchment(w, 3, 5, 5);
+    expect_invariants();
     EXPECT_EQ(at(5, 5).entrenchment, 100);
 
     game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
     dig_hex_entrenchment(w, 2, 4, 4);
+    expect_invariants();
     EXPECT_EQ(at(4, 4).entrenchment, 1);
     game_settings().program_mode = PROGRAM_MODE_GAME;
     dig_hex_entrenchment(w, 9, 4, 4);  // not alive
     dig_hex_entrenchment(w, 2, 40, 4);
+    expect_invariants();
     EXPECT_EQ(at(4, 4).entrenchment, 1);
 }
 
@@ -353,7 +372,9 @@ TEST_F(EffectivenessTest, StackSums)
     EXPECT_EQ(get_hex_engineering_strength(w, 3, 3), eng_computer + eng_computer / 2);
     w.computer_player = COMPUTER_NEITHER;
 
-    // The walk stops at the first unit that is not alive.
+    // Damaged stacks: the walk stops at the first unit that is not alive, at a
+    // unit met before, and after 9 units.
+    damaged_on_purpose = true;
     w.units[2].equipment[0].count = w.units[2].equipment[1].count = 0;
     EXPECT_EQ(get_hex_engineering_strength(w, 3, 3), 0);
     EXPECT_EQ(get_hex_crossing_strength(w, 3, 3, 10), 0);
@@ -366,7 +387,7 @@ TEST_F(EffectivenessTest, StackSums)
     add_unit(6, GROUND, {{engineer, 200}}, 6, 6);
     w.units[5].next_in_hex = 6;
     EXPECT_EQ(get_hex_engineering_strength(w, 6, 6), 2 * strength(5, 7));
-    // At most 9 units, and saturation instead of overflow.
+    // Saturation instead of overflow.
     for (int u = 10; u < 20; ++u)
         add_unit(u, GROUND, {{engineer, 4000000000u}}, 7, 7);
     ASSERT_GT(strength(10, 7), INT32_MAX / 9);

@@ -49,7 +49,7 @@ TEST_F(ForceStrengthTest, SumRoundsEachUnitToTwoHundreds)
 
     // Off the map only context 4 counts a unit; dead units never count.
     add_unit(20, 1, {{plain, 1000}}, NO_LOCATION, NO_LOCATION);
-    add_unit(21, 1, {{plain, 0}}, 8, 8);
+    add_unit(21, 1, {{plain, 0}}, NO_LOCATION, NO_LOCATION);
     EXPECT_EQ(sum_force_strength(w, 0, 0), expected);
     EXPECT_EQ(sum_force_strength(w, 0, STRENGTH_CONTEXT_RAW), expected + 5);
     // The other force's records are its own.
@@ -88,7 +88,7 @@ TEST_F(ForceStrengthTest, RoadCongestion)
         {{2000, 0}, 2000, 3},
     };
     for (const Case& c : cases) {
-        w.hex_stack_top[hex_index(4, 4)] = NO_UNIT;
+        clear_hex(4, 4);
         int unit = 1;
         for (uint32_t v : c.stack) {
             if (v)
@@ -104,12 +104,13 @@ TEST_F(ForceStrengthTest, RoadCongestion)
     }
     // A mover off the map adds nothing; nor does anything past a dead unit.
     add_unit(30, 1, {{vehicle, 5000}}, NO_LOCATION, NO_LOCATION);
-    w.hex_stack_top[hex_index(4, 4)] = NO_UNIT;
+    clear_hex(4, 4);
     add_unit(1, 1, {{vehicle, 5000}}, 4, 4);
     EXPECT_EQ(get_road_congestion(w, 4, 4, 30), 1);
     add_unit(2, 1, {{vehicle, 0}}, 4, 4);
     add_unit(3, 1, {{vehicle, 5000}}, 4, 4);
     w.units[2].equipment[0].count = 0;  // dead, second in the stack
+    damaged_on_purpose = true;
     EXPECT_EQ(get_road_congestion(w, 4, 4, NO_UNIT), 1);
     EXPECT_EQ(get_road_congestion(w, -1, 4, NO_UNIT), 1);
 }

@@ -1,5 +1,6 @@
-// The rules tests' fixture: a small game-mode map with the Environment option on,
-// units made and stacked by hand, and scripted draws of the game's generator.
+// The rules tests' fixture: the smallest game-mode map (20 x 20) with the Environment
+// option on, units made and stacked by hand, the world invariant after every rule
+// call, and scripted draws of the game's generator.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 
 #include "world/equipment.h"
 #include "world/helpers.h"
+#include "world/invariants.h"
+#include "world/oob.h"
 #include "world/reset.h"
 #include "world/services.h"
 #include "world_fixture.h"
@@ -73,18 +76,51 @@ protected:
         runtime_random().trace = nullptr;
         reset_scenario(w);
         game_settings().program_mode = PROGRAM_MODE_GAME;
-        w.map_max_x = w.map_max_y = 9;
+        w.map_max_x = w.map_max_y = 19;
         w.game_options[OPTION_ENVIRONMENT] = 1;
         w.computer_player = COMPUTER_NEITHER;
     }
     void TearDown() override
     {
+        if (!damaged_on_purpose)
+            expect_invariants();
         runtime_random().script = nullptr;
         runtime_random().trace = nullptr;
         WorldTest::TearDown();
     }
 
     hex_cell& at(int x, int y) { return w.map_hexes[hex_index(x, y)]; }
+
+    // After every call of a rule that changes the world.
+    void expect_invariants() { EXPECT_EQ(describe_findings(check_world_invariants(w)), ""); }
+    // Set by a test that damages the world to try the rules' guards.
+    bool damaged_on_purpose = false;
+
+    // Unlinks a unit from the stack of its hex and takes it off the map.
+    void take_off(int unit)
+    {
+        unit_record& u = w.units[unit];
+        if (u.x >= 0 && u.x < MAP_SIZE && u.y >= 0 && u.y < MAP_SIZE) {
+            int16_t& top = w.hex_stack_top[hex_index(u.x, u.y)];
+            if (top == unit) {
+                top = int16_t(u.next_in_hex);
+            } else {
+                for (int v = top; v != NO_UNIT; v = w.units[v].next_in_hex)
+                    if (w.units[v].next_in_hex == unit) {
+                        w.units[v].next_in_hex = u.next_in_hex;
+                        break;
+                    }
+            }
+        }
+        u.x = u.y = NO_LOCATION;
+        u.next_in_hex = NO_UNIT;
+    }
+    // Takes every unit of the hex off the map.
+    void clear_hex(int x, int y)
+    {
+        while (w.hex_stack_top[hex_index(x, y)] != NO_UNIT)
+            take_off(w.hex_stack_top[hex_index(x, y)]);
+    }
 
     // The first valid equipment type whose flags pass the test.
     static int find_type(const std::function<bool(uint32_t)>& pred)
@@ -99,8 +135,9 @@ protected:
     // hex's stack (not on the map for x 999).
     int add_unit(int unit, int icon, std::initializer_list<std::pair<int, uint32_t>> slots, int x, int y)
     {
+        take_off(unit);
+        init_unit(w, unit, 0);
         unit_record& u = w.units[unit];
-        u = unit_record{};
         u.icon = uint32_t(icon);
         int i = 0;
         for (auto [type, count] : slots)

@@ -15,14 +15,20 @@
 
 namespace {
 
-// A 12 x 12 map in three weather zones of four rows, cold in the north, with
-// arid, mountain, water, marsh, sand and river hexes and two non-playable ones.
+// A 12 x 12 playable corner of the smallest map, in three weather zones of four
+// rows, cold in the north, with arid, mountain, water, marsh, sand and river hexes
+// and two more non-playable ones.
 class WeatherRunTest : public RulesTest {
 protected:
+    static constexpr int SIDE = 12;
+
     void SetUp() override
     {
         RulesTest::SetUp();
-        w.map_max_x = w.map_max_y = 11;
+        for (int x = 0; x <= w.map_max_x; ++x)
+            for (int y = 0; y <= w.map_max_y; ++y)
+                if (x >= SIDE || y >= SIDE)
+                    at(x, y).flags |= HEX_NON_PLAYABLE;
         w.environment = {4, CLIMATE_NORTHERN, PRECIPITATION_MODERATE, TEMPERATURE_FROZEN1, {4, 8}};
         recompute_weather_zones(w, 0);
         const int temps[3] = {TEMPERATURE_FROZEN1, TEMPERATURE_COLD, TEMPERATURE_TEMPERATE};
@@ -53,17 +59,20 @@ protected:
     {
         if (turn == 2)
             start_cool_front(w);
+        expect_invariants();
         if (turn == 5)
             start_storms(w);
+        expect_invariants();
         if (turn == 7)
             start_warm_front(w);
+        expect_invariants();
     }
 
     uint64_t weather_hash() const
     {
         uint64_t h = 0;
-        for (int x = 0; x <= w.map_max_x; ++x)
-            for (int y = 0; y <= w.map_max_y; ++y) {
+        for (int x = 0; x < SIDE; ++x)
+            for (int y = 0; y < SIDE; ++y) {
                 const hex_cell& c = w.map_hexes[hex_index(x, y)];
                 const uint8_t bits[2] = {c.conditions, uint8_t(c.flags & (HEX_MUDDY | HEX_SNOWY))};
                 h = hash_bytes(bits, 2, h);
@@ -115,6 +124,7 @@ TEST_F(WeatherRunTest, TenTurnGoldenRun)
         w.calendar.current_turn = turn;
         events_of_turn(turn);
         update_weather(w);
+        expect_invariants();
         const uint64_t h = weather_hash();
         EXPECT_EQ(h, golden[turn]) << "turn " << turn << ": 0x" << std::hex << h;
         for (int x = 0; x <= w.map_max_x; ++x)
@@ -144,6 +154,7 @@ TEST_F(WeatherRunTest, QueriesDrawNothingAndAnswerAlikeAllTurn)
         w.calendar.current_turn = turn;
         events_of_turn(turn);
         update_weather(w);
+        expect_invariants();
         const uint64_t draws = runtime_random().draws;
         const std::vector<int> first = query_all();
         EXPECT_EQ(query_all(), first) << turn;
@@ -171,6 +182,7 @@ TEST_F(WeatherRunTest, TraceNamesTheFirstDrawWhereTwoRunsPart)
         for (int turn = 0; turn < 2; ++turn) {
             w.calendar.current_turn = turn;
             update_weather(w);
+            expect_invariants();
         }
         hash = weather_hash();
         return trace.draws();

@@ -29,6 +29,12 @@ protected:
         w.environment.zone_first_row[0] = 10;
         w.environment.zone_first_row[1] = 20;
     }
+    void only_hex_00_playable()
+    {
+        for (int x = 0; x <= w.map_max_x; ++x)
+            for (int y = 0; y <= w.map_max_y; ++y)
+                at(x, y).flags = x == 0 && y == 0 ? 0 : HEX_NON_PLAYABLE;
+    }
     int temperature(int k) const { return w.weather_zones[k].temperature; }
     std::vector<int> temperatures() const { return {temperature(0), temperature(1), temperature(2)}; }
 };
@@ -53,6 +59,7 @@ TEST_F(WeatherTest, ZoneSkyFromTheForecast)
             ScriptedDraws d;
             d.then(1, 3, 2).then(0, 4, 1).then(c.lo, 4, 4).then(0, 4, 0);
             update_zone_weather(w);
+            expect_invariants();
         }
         EXPECT_EQ(w.weather_zones[0].sky, c.sky) << c.forecast;
         EXPECT_EQ(w.weather_zones[0].precipitation, 4);
@@ -63,6 +70,7 @@ TEST_F(WeatherTest, ZoneSkyFromTheForecast)
         ScriptedDraws d;
         d.then(1, 3, 3).then(0, 4, 0).then(0, 4, 2).then(3, 4, 3).then(0, 4, 2).then(2, 4, 2);
         update_zone_weather(w);
+        expect_invariants();
     }
     EXPECT_EQ(w.weather_zones[0].sky, SKY_HAZY);
     EXPECT_EQ(w.weather_zones[0].precipitation, 2);
@@ -77,6 +85,7 @@ TEST_F(WeatherTest, NoPrecipitationClimateIsNeverOvercast)
     for (int turn = 1; turn < 300; ++turn) {
         w.calendar.current_turn = turn;
         update_zone_weather(w);
+        expect_invariants();
         for (const weather_zone& z : w.weather_zones) {
             ASSERT_NE(z.sky, SKY_OVERCAST) << turn;
             hazy = hazy || z.sky == SKY_HAZY;
@@ -90,12 +99,14 @@ TEST_F(WeatherTest, Storms)
     for (int e : {0, 2}) {
         w.environment.precipitation = e;
         start_storms(w);
+        expect_invariants();
         {
             ScriptedDraws d;
             d.then(0, 2, 1).then(0, 4, 3);  // storm precipitation and forecast; the second roll is 0
             if (e == 0)
                 d.then(2, 4, 3);  // at E: hazy
             update_zone_weather(w);
+            expect_invariants();
         }
         EXPECT_EQ(w.weather_zones[0].sky, e == 0 ? SKY_HAZY : SKY_OVERCAST) << e;
         EXPECT_EQ(w.weather_zones[0].precipitation, e == 0 ? 3 : 1) << e;
@@ -105,8 +116,9 @@ TEST_F(WeatherTest, Storms)
     }
     // The weather step clears the request.
     start_storms(w);
-    w.map_max_x = w.map_max_y = 2;
+    expect_invariants();
     update_weather(w);
+    expect_invariants();
     EXPECT_EQ(w.storms_pending, 0);
 }
 
@@ -122,6 +134,7 @@ TEST_F(WeatherTest, FirstTurnKeepsTheStoredWeather)
         ScriptedDraws d;
         d.then(1, 3, 1).then(0, 4, 3).then(0, 4, 0);  // p from the seeded forecast; q below E
         update_zone_weather(w);
+        expect_invariants();
     }
     EXPECT_EQ(w.weather_zones[0].precipitation, PRECIPITATION_LIGHT);
     EXPECT_EQ(w.weather_zones[0].sky, SKY_HAZY);
@@ -138,35 +151,43 @@ TEST_F(WeatherTest, FrontsMoveOneZonePerTurn)
     const std::vector<std::vector<int>> cooled = {{4, 5, 5}, {4, 4, 5}, {4, 4, 4}, {4, 4, 4}};
     for (int turn = 0; turn < 4; ++turn) {
         update_zone_weather(w);
+        expect_invariants();
         EXPECT_EQ(temperatures(), cooled[turn]) << turn;
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(w.current_fronts[k].trend, k == turn ? FRONT_COOLING : FRONT_STEADY) << turn << " " << k;
     }
     // Northern warm front: from the last zone northward.
     start_warm_front(w);
+    expect_invariants();
     const std::vector<std::vector<int>> warmed = {{4, 4, 5}, {4, 5, 5}, {5, 5, 5}, {5, 5, 5}};
     for (int turn = 0; turn < 4; ++turn) {
         update_zone_weather(w);
+        expect_invariants();
         EXPECT_EQ(temperatures(), warmed[turn]) << turn;
     }
     // Southern: cooling from the last zone, warming from zone 0.
     w.environment.climate = CLIMATE_SOUTHERN;
     start_cool_front(w);
+    expect_invariants();
     EXPECT_TRUE((w.next_fronts[2] == weather_front{COMPASS_N, FRONT_COOLING}));
     start_warm_front(w);
+    expect_invariants();
     EXPECT_TRUE((w.next_fronts[0] == weather_front{COMPASS_S, FRONT_WARMING}));
 
     // Equatorial, one zone: the front acts for one turn.
     w.environment.climate = CLIMATE_EQUATORIAL;
-    w.map_max_y = 9;
+    w.map_max_y = 19;
     w.environment.zone_first_row[0] = w.environment.zone_first_row[1] = NO_LOCATION;
     for (weather_front& f : w.next_fronts)
         f = {COMPASS_NONE, FRONT_STEADY};
     start_cool_front(w);
+    expect_invariants();
     EXPECT_TRUE((w.next_fronts[0] == weather_front{COMPASS_N, FRONT_COOLING}));
     const int t = temperature(0);
     update_zone_weather(w);
+    expect_invariants();
     update_zone_weather(w);
+    expect_invariants();
     EXPECT_EQ(temperature(0), t - 1);
 }
 
@@ -177,12 +198,14 @@ TEST_F(WeatherTest, StartingAFrontClearsOnlyWarmingFronts)
     w.next_fronts[1] = {COMPASS_N, FRONT_COOLING};
     w.next_fronts[2] = {COMPASS_N, FRONT_WARMING};
     start_cool_front(w);
+    expect_invariants();
     EXPECT_TRUE((w.next_fronts[0] == weather_front{COMPASS_S, FRONT_COOLING}));
     EXPECT_TRUE((w.next_fronts[1] == weather_front{COMPASS_N, FRONT_COOLING}));
     EXPECT_TRUE((w.next_fronts[2] == weather_front{COMPASS_NONE, FRONT_STEADY}));
     // A southern warm front overwrites whatever zone 0 held.
     w.environment.climate = CLIMATE_SOUTHERN;
     start_warm_front(w);
+    expect_invariants();
     EXPECT_TRUE((w.next_fronts[0] == weather_front{COMPASS_S, FRONT_WARMING}));
     EXPECT_TRUE((w.next_fronts[1] == weather_front{COMPASS_N, FRONT_COOLING}));
 }
@@ -193,13 +216,14 @@ TEST_F(WeatherTest, FrontsMeetingInAZoneAndZonesOutOfUse)
     w.next_fronts[0] = {COMPASS_S, FRONT_COOLING};
     w.next_fronts[2] = {COMPASS_N, FRONT_WARMING};
     update_zone_weather(w);
+    expect_invariants();
     EXPECT_TRUE((w.next_fronts[1] == weather_front{COMPASS_N, FRONT_WARMING}));  // the later copy stays
     EXPECT_TRUE((w.next_fronts[0] == weather_front{COMPASS_NONE, FRONT_STEADY}));
     EXPECT_TRUE((w.current_fronts[0] == weather_front{COMPASS_S, FRONT_COOLING}));
     EXPECT_EQ(temperatures(), (std::vector<int>{4, 5, 6}));
 
     // Two zones in use: zone 2 keeps everything it had.
-    w.map_max_y = 15;
+    w.map_max_y = 19;
     w.environment.zone_first_row[1] = NO_LOCATION;
     w.weather_zones[2] = {3, 2, 1};
     w.precipitation_forecast[2] = 0;
@@ -208,6 +232,7 @@ TEST_F(WeatherTest, FrontsMeetingInAZoneAndZonesOutOfUse)
     w.current_fronts[2] = {COMPASS_S, FRONT_WARMING};
     for (int turn = 0; turn < 5; ++turn)
         update_zone_weather(w);
+    expect_invariants();
     EXPECT_EQ(get_last_weather_zone(w), 1);
     EXPECT_EQ(w.weather_zones[2].precipitation, 3);
     EXPECT_EQ(w.weather_zones[2].temperature, 2);
@@ -397,8 +422,8 @@ TEST_F(WeatherTest, WetGround)
 
 TEST_F(WeatherTest, GroundStatesOfOneHex)
 {
-    // A one-hex map in column 0: no western neighbours, no fronts.
-    w.map_max_x = w.map_max_y = 0;
+    // One playable hex in column 0: no western neighbours, no fronts.
+    only_hex_00_playable();
     w.weather_zones[0] = {PRECIPITATION_HEAVY, TEMPERATURE_TEMPERATE, SKY_OVERCAST};
     constexpr int DRY = 200, HEAVY = 1;  // precipitation rolls
     constexpr int WET = 1, NOT_WET = 100;
@@ -444,6 +469,7 @@ TEST_F(WeatherTest, GroundStatesOfOneHex)
             if (c.mud_draw)
                 d.then(1, 3, c.mud_draw);
             update_hex_weather(w);
+            expect_invariants();
         }
         EXPECT_EQ(h.flags, uint8_t(c.flags_after | HEX_AIRFIELD));
         const uint8_t temp_bit = uint8_t(get_temperature_level_bits(c.temperature));
@@ -455,7 +481,7 @@ TEST_F(WeatherTest, GroundStatesOfOneHex)
 
 TEST_F(WeatherTest, NonPlayableHexesKeepTheirBits)
 {
-    w.map_max_x = w.map_max_y = 0;
+    only_hex_00_playable();
     at(0, 0).flags = HEX_NON_PLAYABLE | HEX_MUDDY;
     at(0, 0).conditions = HEX_HOT | HEX_WET_GROUND;
     update_hex_weather(w);  // no draw: the script is empty
@@ -478,6 +504,7 @@ TEST_F(WeatherTest, MudFromFireAndTraffic)
         ScriptedDraws d;
         d.then(1, 100, f.draw);
         EXPECT_EQ(make_hex_muddy_by_fire(w, 5, 5, f.firepower), f.muddy) << f.firepower << " " << f.draw;
+        expect_invariants();
         EXPECT_EQ((at(5, 5).flags & HEX_MUDDY) != 0, f.muddy != 0);
     }
     // At 2.5 km the divisor is 125: a fraction decides.
@@ -499,6 +526,7 @@ TEST_F(WeatherTest, MudFromFireAndTraffic)
             ScriptedDraws d;
             d.then(1, 3, draw);
             EXPECT_EQ(make_hex_muddy_by_traffic(w, 5, 5, NO_UNIT), draw == 1 ? 1 : 0) << terrain;
+            expect_invariants();
         }
 
     // Nothing happens and nothing is drawn for these hexes.
@@ -519,12 +547,16 @@ TEST_F(WeatherTest, MudFromFireAndTraffic)
         r.set();
         const uint8_t flags = at(5, 5).flags;
         EXPECT_EQ(make_hex_muddy_by_fire(w, 5, 5, 1000000), 0) << r.name;
+        expect_invariants();
         EXPECT_EQ(make_hex_muddy_by_traffic(w, 5, 5, NO_UNIT), 0) << r.name;
+        expect_invariants();
         EXPECT_EQ(at(5, 5).flags, flags) << r.name;
         w.game_options[OPTION_ENVIRONMENT] = 1;
     }
-    EXPECT_EQ(make_hex_muddy_by_fire(w, 10, 5, 1000000), 0);
+    EXPECT_EQ(make_hex_muddy_by_fire(w, 20, 5, 1000000), 0);
+    expect_invariants();
     EXPECT_EQ(make_hex_muddy_by_traffic(w, 5, -1, NO_UNIT), 0);
+    expect_invariants();
 }
 
 TEST_F(WeatherTest, EnvironmentTexts)

@@ -7,6 +7,7 @@
 #include "platform/queue.h"
 #include "platform/wave_samples.h"
 #include "shell/sound.h"
+#include "world/helpers.h"
 
 namespace {
 
@@ -311,6 +312,39 @@ TEST(SoundNames, OnlyVariantChoicesDraw)
     get_sound_name(3, name, pick);
     EXPECT_EQ(name, "truck2");
     EXPECT_EQ(draws, 2);
+}
+
+// Names and tracks picked at random never move the game's generator.
+TEST(SoundNames, TheDefaultPickIsTheCosmeticGeneratorNotTheGames)
+{
+    TempDir dir;
+    for (int i = 0; i < background_track_count; ++i)
+        write_wave(dir / (std::string(background_track_name(i)) + ".wav"), pcm(22050, 1, 16), pattern(2000));
+    seed_runtime_random(5);
+    const runtime_random_position before = save_runtime_random();
+    std::set<std::string> names;
+    std::string name;
+    for (int i = 0; i < 100; ++i) {
+        get_sound_name(9, name);
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 4u);
+    plat::VirtualAudioOutput out;
+    plat::MessageQueue window{out.virtual_clock()};
+    SoundSettings settings;
+    settings.music_directory = dir.path() + "/";
+    settings.background_sound_mode = 2;
+    SoundManager sound(settings, &out, nullptr);
+    sound.init_sound(&window);
+    std::set<std::string> tracks;
+    for (int i = 0; i < 100; ++i) {
+        sound.play_background("", &window);
+        tracks.insert(sound.background_path());
+        names.insert(sound.get_sound_name(0));
+    }
+    EXPECT_GT(tracks.size(), 10u);
+    EXPECT_EQ(names.size(), 6u);
+    EXPECT_EQ(save_runtime_random(), before);
 }
 
 }  // namespace

@@ -153,6 +153,17 @@ TEST_F(InvariantsTest, EachBreakageIsFound)
              x.playback_record[0].padding0[0] = 0x04;
          },
          invariant_rule::playback_entry, "playback_record", 0},
+        {"zone sky", [](World& x) { x.weather_zones[2].sky = 3; }, invariant_rule::weather, "weather_zones", 2},
+        {"zone temperature", [](World& x) { x.weather_zones[0].temperature = -1; }, invariant_rule::weather,
+         "weather_zones", 0},
+        {"forecast", [](World& x) { x.precipitation_forecast[1] = 5; }, invariant_rule::weather,
+         "precipitation_forecast", 1},
+        {"front trend", [](World& x) { x.next_fronts[1].trend = 3; }, invariant_rule::weather, "next_fronts", 1},
+        {"front direction", [](World& x) { x.current_fronts[0].direction = 9; }, invariant_rule::weather,
+         "current_fronts", 0},
+        {"zone row", [](World& x) { x.environment.zone_first_row[1] = 300; }, invariant_rule::weather, "environment",
+         -1},
+        {"climate", [](World& x) { x.environment.climate = 3; }, invariant_rule::weather, "environment", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

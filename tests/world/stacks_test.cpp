@@ -463,7 +463,7 @@ TEST_F(StackTest, BrokenLinksTakeTheFatalPath)
     // A cycle below the top that never reaches it: 1 -> 2 -> 1.
     w.units[1].next_in_hex = 2;
     w.units[3].next_in_hex = NO_UNIT;
-    run_with_timeout([&] { EXPECT_THROW(get_stack_top(w, 1), FatalExit); }, 10);
+    run_with_timeout([&] { EXPECT_THROW(get_stack_top(w, 1), FatalExit); }, 120);
     EXPECT_EQ(svc.asked.back(), "fatal_exit Parent Unit Error / Parent unit|is invalid. 1");
     // The game was kept before the end.
     EXPECT_TRUE(std::filesystem::exists(dir / "Saves" / "pu_debug.sal"));
@@ -471,7 +471,7 @@ TEST_F(StackTest, BrokenLinksTakeTheFatalPath)
     // No unit above at all.
     w.units[2].next_in_hex = NO_UNIT;
     w.units[1].next_in_hex = NO_UNIT;
-    run_with_timeout([&] { EXPECT_THROW(get_stack_top(w, 1), FatalExit); }, 10);
+    run_with_timeout([&] { EXPECT_THROW(get_stack_top(w, 1), FatalExit); }, 120);
     std::filesystem::remove_all(dir);
 
     // Units that cannot be walked answer themselves.

@@ -256,7 +256,7 @@ Surface text_buttons(int w, int h, int cell_w, bool down_columns)
     button_face(s, Rect::xywh(0, 0, cell_w, 17), pal::parchment);
     button_edges(s, Rect::xywh(cell_w, 0, cell_w, 17), true);
     button_edges(s, Rect::xywh(2 * cell_w, 0, cell_w, 17), false);
-    const int faces = down_columns ? 9 : 3;
+    const int faces = 9;
     for (int n = 0; n < faces; ++n) {
         const int x = down_columns ? cell_w * (n / 3) : cell_w * (n % 3);
         const int y = down_columns ? 17 * (n % 3 + 1) : 17 * (n / 3 + 1);
@@ -974,7 +974,7 @@ int main(int argc, char** argv)
     save("standardbuttons256", standard_buttons());
     save("widebuttons", wide_buttons());
     save("widetextbuttons", text_buttons(408, 68, 136, true));
-    save("doublewidetextbuttons", text_buttons(792, 34, 264, false));
+    save("doublewidetextbuttons", text_buttons(792, 68, 264, false));
     save("flags", flags(85, 475, 25, 15, 30, 20));
     save("s_flags", flags(43, 237, 13, 7, 15, 10));
     save("unitview", unitview());

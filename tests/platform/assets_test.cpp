@@ -35,7 +35,7 @@ const Sheet sheets[] = {
     {"standardbuttons256", 550, 275, White::inside, Rect{25, 0, 75, 25}},
     {"widebuttons", 220, 209, White::inside, Rect{55, 0, 165, 19}},
     {"widetextbuttons", 408, 68, White::inside, Rect{136, 0, 408, 17}},
-    {"doublewidetextbuttons", 792, 34, White::inside, Rect{264, 0, 792, 17}},
+    {"doublewidetextbuttons", 792, 68, White::inside, Rect{264, 0, 792, 17}},
     {"flags", 85, 475, White::none},
     {"s_flags", 43, 237, White::none},
     {"unitview", 60, 60, White::anywhere},

@@ -93,6 +93,11 @@ std::unique_ptr<World> make_campaign_map()
         paint_hex_road(m, 90, y, TERRAIN_IMPROVED_ROAD);
     for (int x = 0; x < MAP_SIZE; ++x)
         paint_hex_rail(m, x, 150);
+    // The hexsides a road, rail or river connects, as the editor works them out after painting.
+    for (int x = 0; x < MAP_SIZE; ++x)
+        for (int y = 0; y < MAP_SIZE; ++y)
+            for (int kind : {TERRAIN_RIVER, TERRAIN_ROAD, TERRAIN_IMPROVED_ROAD, TERRAIN_RAIL})
+                update_hex_feature_masks(m, x, y, kind);
     int type = find_foot_type();
     for (int k = 0; k < 400; ++k) {
         place(m, 1 + k, type, 20 + (k % 20) * 6, 20 + (k / 20) * 13);

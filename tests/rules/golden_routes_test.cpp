@@ -12,6 +12,7 @@
 #include "rules/routes.h"
 #include "rules/step_cost.h"
 #include "rules_fixture.h"
+#include "shortest_path.h"
 #include "world/geometry.h"
 #include "world/painting.h"
 #include "world/unit_types.h"
@@ -70,36 +71,6 @@ protected:
                 return MOVER;
         }
         return -1;
-    }
-
-    // An independent shortest path: Dijkstra over the step costs.
-    int shortest_cost(int x0, int y0, int x1, int y1)
-    {
-        std::vector<int> dist(MAP_CELLS, 1 << 30);
-        using item = std::pair<int, int>;
-        std::priority_queue<item, std::vector<item>, std::greater<>> q;
-        dist[hex_index(x0, y0)] = 0;
-        q.push({0, hex_index(x0, y0)});
-        while (!q.empty()) {
-            auto [d, i] = q.top();
-            q.pop();
-            if (d != dist[i])
-                continue;
-            int x = i / MAP_SIZE, y = i % MAP_SIZE;
-            for (hex_pos n : get_hex_neighbours(x, y)) {
-                if (n.x < 0 || n.y < 0 || n.x > w.map_max_x || n.y > w.map_max_y)
-                    continue;
-                int c = get_step_cost(w, x, y, n.x, n.y, MOVER, 0, 0, 0);
-                if (c >= ROUTE_ENEMY_HEX)
-                    continue;
-                int j = hex_index(n.x, n.y);
-                if (d + c < dist[j]) {
-                    dist[j] = d + c;
-                    q.push({d + c, j});
-                }
-            }
-        }
-        return dist[hex_index(x1, y1)];
     }
 
     static std::string describe(const World& w)
@@ -170,7 +141,7 @@ TEST_F(GoldenRoutesTest, PlansAreLocked)
             int n = count_route_entries(w);
             EXPECT_TRUE(w.route[n].x == NO_LOCATION && w.route[n].cost == ROUTE_IMPASSABLE);
             if (memo) {
-                EXPECT_EQ(shortest_cost(p.x0, p.y0, p.x1, p.y1), p.shortest);
+                EXPECT_EQ(shortest_step_cost(w, p.x0, p.y0, p.x1, p.y1, MOVER), p.shortest);
             }
         }
     }

@@ -8,6 +8,7 @@
 #include "rules/routes.h"
 #include "rules/step_cost.h"
 #include "rules_fixture.h"
+#include "shortest_path.h"
 #include "world/geometry.h"
 #include "world/invariants.h"
 #include "world/strength.h"
@@ -80,36 +81,6 @@ protected:
         return r;
     }
 
-    // An independent shortest path: Dijkstra over the step costs.
-    int shortest_cost(int x0, int y0, int x1, int y1, int unit)
-    {
-        std::vector<int> dist(MAP_CELLS, 1 << 30);
-        using item = std::pair<int, int>;
-        std::priority_queue<item, std::vector<item>, std::greater<>> q;
-        dist[hex_index(x0, y0)] = 0;
-        q.push({0, hex_index(x0, y0)});
-        while (!q.empty()) {
-            auto [d, i] = q.top();
-            q.pop();
-            if (d != dist[i])
-                continue;
-            int x = i / MAP_SIZE, y = i % MAP_SIZE;
-            for (hex_pos n : get_hex_neighbours(x, y)) {
-                if (n.x < 0 || n.y < 0 || n.x > w.map_max_x || n.y > w.map_max_y)
-                    continue;
-                int c = get_step_cost(w, x, y, n.x, n.y, unit, 0, 0, 0);
-                if (c >= ROUTE_ENEMY_HEX)
-                    continue;
-                int j = hex_index(n.x, n.y);
-                if (d + c < dist[j]) {
-                    dist[j] = d + c;
-                    q.push({d + c, j});
-                }
-            }
-        }
-        return dist[hex_index(x1, y1)];
-    }
-
     void random_terrain(std::mt19937& rng, int open_percent, bool roads)
     {
         static const int kinds[] = {TERRAIN_FOREST,    TERRAIN_HILLS,       TERRAIN_MARSH,     TERRAIN_RIVER,
@@ -147,7 +118,7 @@ TEST_F(RoutesTest, PlannedRoutesAreWellFormedAndNeverBeatTheShortestPath)
         std::vector<route_step> r = checked_route(MOVER);
         EXPECT_EQ(get_route_claim(w).writer, route_writer::plan_route);
         EXPECT_EQ(w.route_search_mode, 0);
-        int best = shortest_cost(x0, y0, x1, y1, MOVER);
+        int best = shortest_step_cost(w, x0, y0, x1, y1, MOVER);
         if (r.size() < 2)
             continue;
         ASSERT_TRUE(r.back().x == x1 && r.back().y == y1) << "a taken route ends at the goal";

@@ -162,8 +162,36 @@ void build_maximal(World& w)
             if (y % 50 == 7)
                 paint_hex_road(w, x, y, TERRAIN_ROAD);
         }
-    for (int y = 0; y < MAP_SIZE; ++y)
+    // Rivers, an improved road, a rail line, towns, a lake and a mountain range; the units'
+    // rows (50, 60, ... 240 in columns 40..139 and 160..259) stay land they may stand on.
+    for (int y = 0; y < MAP_SIZE; ++y) {
         paint_hex_river(w, 150, y);
+        paint_hex_river(w, 270 + (y / 25) % 3, y);
+        paint_hex_road(w, 90, y, TERRAIN_IMPROVED_ROAD);
+    }
+    for (int x = 0; x < MAP_SIZE; ++x)
+        paint_hex_rail(w, x, 150);
+    for (int c = 0; c < 12; ++c) {
+        int cx = 20 + c * 23, cy = 35 + (c * 47) % 230;
+        for (int x = cx - 1; x <= cx + 1; ++x)
+            for (int y = cy - 1; y <= cy + 1; ++y)
+                paint_hex_urban(w, x, y, x == cx && y == cy ? TERRAIN_DENSE_URBAN : TERRAIN_URBAN);
+    }
+    for (int x = 10; x < 30; ++x)
+        for (int y = 255; y < 270; ++y)
+            paint_hex_water(w, x, y, TERRAIN_SHALLOW_WATER);
+    for (int x = 282; x < 296; ++x)
+        for (int y = 20; y < 280; ++y)
+            if ((x + y) % 3 != 0)
+                paint_hex_mountains(w, x, y, TERRAIN_MOUNTAINS);
+    for (int x = 0; x < MAP_SIZE; ++x)
+        for (int y = 0; y < MAP_SIZE; ++y)
+            for (int kind = 1; kind <= 34; ++kind)
+                update_hex_feature_masks(w, x, y, kind);
+    // The east half belongs to the second force.
+    for (int x = 150; x < MAP_SIZE; ++x)
+        for (int y = 0; y < MAP_SIZE; ++y)
+            set_hex_owner(w, x, y, 1);
     for (int force = 0; force < 2; ++force) {
         int base = first_unit_of_force(force);
         for (int n = 0; n < FORMATIONS_PER_FORCE; ++n) {

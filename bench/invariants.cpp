@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "bench/full_world.h"
 #include "world/invariants.h"
 #include "world/reset.h"
 #include "world/world.h"
@@ -12,20 +13,7 @@ namespace {
 
 std::unique_ptr<World> full_world()
 {
-    auto w = make_world();
-    reset_scenario(*w);
-    for (int u = 0; u < MAX_UNITS; ++u) {
-        unit_record& r = w->units[u];
-        r.equipment[0] = {1, 10, 10};
-        int slot = u % UNITS_PER_FORCE / 9;
-        int x = (u / UNITS_PER_FORCE) * 150 + slot % 150, y = slot / 150 * 2;
-        r.x = x;
-        r.y = y;
-        r.status = UNIT_STATUS_MOBILE;
-        int16_t& top = w->hex_stack_top[hex_index(x, y)];
-        r.next_in_hex = top;
-        top = int16_t(u);
-    }
+    auto w = make_full_order_of_battle();
     w->playback_count = PLAYBACK_MAX_EVENTS;
     for (playback_entry& e : w->playback_record)
         e.unit = e.other_unit = NO_UNIT;

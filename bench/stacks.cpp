@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "bench/full_world.h"
 #include "world/reset.h"
 #include "world/services.h"
 #include "world/stacks.h"
@@ -14,23 +15,8 @@ namespace {
 
 std::unique_ptr<World> full_world()
 {
-    auto w = make_world();
     game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
-    reset_scenario(*w);
-    for (int u = 0; u < MAX_UNITS; ++u) {
-        unit_record& r = w->units[u];
-        r.equipment[0] = {1, 10, 10};
-        // 9 units a hex, the forces on opposite halves of the map.
-        int slot = u % UNITS_PER_FORCE / 9;
-        int x = (u / UNITS_PER_FORCE) * 150 + slot % 150, y = slot / 150 * 2;
-        r.x = x;
-        r.y = y;
-        r.status = UNIT_STATUS_MOBILE;
-        int16_t& top = w->hex_stack_top[hex_index(x, y)];
-        r.next_in_hex = top;
-        top = int16_t(u);
-    }
-    return w;
+    return make_full_order_of_battle();
 }
 
 void repair_full_order_of_battle(benchmark::State& state)

@@ -39,7 +39,9 @@ public:
                 continue;
             }
             display_ = ":" + std::to_string(n);
-            std::vector<std::string> args{*xvfb, display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+            // -noreset: the server would otherwise reset when its last client leaves, refusing the next one meanwhile.
+            std::vector<std::string> args{*xvfb,         display_,    "-screen", "0",
+                                          "1024x768x24", "-nolisten", "tcp",     "-noreset"};
             std::vector<char*> argv;
             for (auto& a : args)
                 argv.push_back(a.data());

@@ -48,6 +48,32 @@ int side_row_of_direction(int compass)
     }
 }
 
+// The same pixels as blit_masked without an outline, in one pass: a full redraw makes
+// several thousand of these.
+void masked_cell(plat::Surface& dc, int x, int y, int w, int h, const CompositeBitmap& pair, int src_x, int src_y)
+{
+    if (!pair.bitmap || !pair.mask)
+        return;
+    const plat::Surface& b = *pair.bitmap;
+    const plat::Mono& m = *pair.mask;
+    const plat::Rect src = plat::intersect(plat::Rect::xywh(src_x, src_y, w, h), b.bounds());
+    const plat::Rect dst = plat::intersect(
+        plat::intersect(plat::Rect::xywh(x + src.left - src_x, y + src.top - src_y, src.width(), src.height()),
+                        dc.clip),
+        dc.bounds());
+    if (src.empty() || dst.empty())
+        return;
+    const int ox = src_x - x, oy = src_y - y;
+    for (int ty = dst.top; ty < dst.bottom; ++ty) {
+        const size_t s_row = size_t(ty + oy) * size_t(b.w), d_row = size_t(ty) * size_t(dc.w);
+        for (int tx = dst.left; tx < dst.right; ++tx) {
+            const size_t si = s_row + size_t(tx + ox);
+            if (!m.bit[si])
+                dc.px[d_row + size_t(tx)] = b.px[si];
+        }
+    }
+}
+
 struct HexPainter {
     Display& d;
     plat::Surface& dc;
@@ -56,7 +82,7 @@ struct HexPainter {
     void cell(int tile_id, TileCell c) const
     {
         const int tw = d.hex_tile_width, th = d.hex_tile_height;
-        blit_masked(dc, sx, sy, tw, th, get_terrain_tile(d, tile_id), c.column * tw, c.row * th, false);
+        masked_cell(dc, sx, sy, tw, th, get_terrain_tile(d, tile_id), c.column * tw, c.row * th);
     }
     void area(int tile_id, int value, int x, int y) const
     {

@@ -217,97 +217,118 @@ void figure_frame(Surface& s, int fx, int fw, int fh, Figure f, int facing, uint
     const uint32_t light = mix(body, pal::pale, 80), dark = mix(body, pal::ink, 120);
     const bool end_on = facing == 0 || facing == 3;         // seen from behind or in front
     const int dir = (facing == 4 || facing == 5) ? -1 : 1;  // facing left or right
-    const double cx = fx + fw / 2.0, base = fh - 3;
+    const double k = fw / 36.0;                             // shapes are laid out for 36-pixel frames
+    const double cx = fx + fw / 2.0, base = fh - 3 * k;
     const double len = (0.55 + (seed % 5) * 0.05) * fw * (end_on ? 0.5 : 1.0);
+    const auto up = [&](double v) { return base - v * k; };
     const auto hull = [&](double l, double t, double r, double b, uint32_t c) {
         fill(s, Rect{int(cx + l), int(t), int(cx + r), int(b)}, c);
     };
     switch (f) {
     case Figure::tank: {
         const double hl = len / 2;
-        hull(-hl, base - 7, hl, base, dark);
-        hull(-hl + 1, base - 9, hl - 1, base - 6, body);
-        hull(-hl * 0.45, base - 13, hl * 0.45, base - 9, light);
+        hull(-hl, up(7), hl, base, dark);
+        hull(-hl + k, up(9), hl - k, up(6), body);
+        hull(-hl * 0.45, up(13), hl * 0.45, up(9), light);
         if (!end_on)
-            line(s, cx, base - 11, cx + dir * (hl + 5), base - 11 - (seed % 3), 1.5, dark);
+            line(s, cx, up(11), cx + dir * (hl + 5 * k), up(11 + double(seed % 3)), 1.5 * k, dark);
         else
-            disc(s, cx, base - 11, 1.3, pal::ink);
-        for (double x = -hl + 2; x < hl - 1; x += 3)
-            disc(s, cx + x, base - 1.5, 1.2, pal::ink);
+            disc(s, cx, up(11), 1.3 * k, pal::ink);
+        for (double x = -hl + 2 * k; x < hl - k; x += 3 * k)
+            disc(s, cx + x, up(1.5), 1.2 * k, pal::ink);
         break;
     }
     case Figure::truck: {
         const double hl = len / 2;
-        hull(-hl, base - 9, hl * 0.35, base - 2, body);
+        hull(-hl, up(9), hl * 0.35, up(2), body);
         if (!end_on)
-            hull(dir > 0 ? hl * 0.35 : -hl - 1, base - 7, dir > 0 ? hl : -hl * 0.35 - 1, base - 2, light);
-        disc(s, cx - hl * 0.6, base - 1.5, 1.8, pal::ink);
-        disc(s, cx + hl * 0.6, base - 1.5, 1.8, pal::ink);
+            hull(dir > 0 ? hl * 0.35 : -hl - k, up(7), dir > 0 ? hl : -hl * 0.35 - k, up(2), light);
+        disc(s, cx - hl * 0.6, up(1.5), 1.8 * k, pal::ink);
+        disc(s, cx + hl * 0.6, up(1.5), 1.8 * k, pal::ink);
         break;
     }
     case Figure::gun: {
         const double hl = len / 2;
-        disc(s, cx, base - 3, 2.6, pal::ink);
-        hull(-hl * 0.5, base - 6, hl * 0.5, base - 3, body);
+        disc(s, cx, up(3), 2.6 * k, pal::ink);
+        hull(-hl * 0.5, up(6), hl * 0.5, up(3), body);
         if (!end_on)
-            line(s, cx, base - 5, cx + dir * hl, base - 12, 1.6, dark);
+            line(s, cx, up(5), cx + dir * hl, up(12), 1.6 * k, dark);
         else
-            disc(s, cx, base - 8, 1.4, dark);
-        line(s, cx, base - 3, cx - dir * hl, base, 1, dark);
+            disc(s, cx, up(8), 1.4 * k, dark);
+        line(s, cx, up(3), cx - dir * hl, base, k, dark);
         break;
     }
     case Figure::aircraft: {
         const double hl = len / 2;
         if (end_on) {
-            hull(-hl, base - 12, hl, base - 10, body);
-            disc(s, cx, base - 11, 2.2, dark);
+            hull(-hl, up(12), hl, up(10), body);
+            disc(s, cx, up(11), 2.2 * k, dark);
         } else {
-            hull(-hl, base - 13, hl, base - 10, body);
-            line(s, cx - dir * hl * 0.1, base - 15, cx + dir * hl * 0.2, base - 8, 2.2, light);
-            line(s, cx - dir * hl, base - 11, cx - dir * hl, base - 16, 1.5, dark);
+            hull(-hl, up(13), hl, up(10), body);
+            line(s, cx - dir * hl * 0.1, up(15), cx + dir * hl * 0.2, up(8), 2.2 * k, light);
+            line(s, cx - dir * hl, up(11), cx - dir * hl, up(16), 1.5 * k, dark);
         }
-        disc(s, cx, base - 1, 1.5, 0x4A4640);  // its shadow on the ground
+        disc(s, cx, up(1), 1.5 * k, 0x4A4640);  // its shadow on the ground
         break;
     }
     case Figure::ship: {
-        const double hl = len / 2 + 2;
-        polygon(s, 0, 0, {{cx - hl, base - 5}, {cx + hl, base - 5}, {cx + hl * 0.8, base}, {cx - hl * 0.8, base}},
-                dark);
-        hull(-hl * 0.3, base - 10, hl * 0.3, base - 5, body);
-        line(s, cx, base - 10, cx, base - 15, 1, pal::ink);
+        const double hl = len / 2 + 2 * k;
+        polygon(s, 0, 0, {{cx - hl, up(5)}, {cx + hl, up(5)}, {cx + hl * 0.8, base}, {cx - hl * 0.8, base}}, dark);
+        hull(-hl * 0.3, up(10), hl * 0.3, up(5), body);
+        line(s, cx, up(10), cx, up(15), k, pal::ink);
         break;
     }
     case Figure::headquarters: {
-        polygon(s, 0, 0, {{cx - 7, base}, {cx, base - 9}, {cx + 7, base}}, body);
-        line(s, cx, base - 9, cx, base, 1, dark);
-        line(s, cx + 5, base, cx + 5, base - 16, 1, pal::ink);
-        fill(s, Rect{int(cx + 6), int(base - 16), int(cx + 11), int(base - 13)}, pal::red);
+        polygon(s, 0, 0, {{cx - 7 * k, base}, {cx, up(9)}, {cx + 7 * k, base}}, body);
+        line(s, cx, up(9), cx, base, k, dark);
+        line(s, cx + 5 * k, base, cx + 5 * k, up(16), k, pal::ink);
+        fill(s, Rect{int(cx + 6 * k), int(up(16)), int(cx + 11 * k), int(up(13))}, pal::red);
         break;
     }
     case Figure::troops:
     default: {
         const int count = 2 + int(seed % 2);
         for (int i = 0; i < count; ++i) {
-            const double x = cx + (i - (count - 1) / 2.0) * 5;
-            disc(s, x, base - 11, 1.6, light);
-            fill(s, Rect{int(x - 1.5), int(base - 9), int(x + 2), int(base - 3)}, body);
-            line(s, x - 1, base - 3, x - 1 - dir * (facing % 2), base, 1, dark);
-            line(s, x + 1, base - 3, x + 1 + dir * (facing % 2), base, 1, dark);
+            const double x = cx + (i - (count - 1) / 2.0) * 5 * k;
+            disc(s, x, up(11), 1.6 * k, light);
+            fill(s, Rect{int(x - 1.5 * k), int(up(9)), int(x + 2 * k), int(up(3))}, body);
+            line(s, x - k, up(3), x - k - dir * (facing % 2) * k, base, k, dark);
+            line(s, x + k, up(3), x + k + dir * (facing % 2) * k, base, k, dark);
             if (!end_on)
-                line(s, x + dir * 1.5, base - 8, x + dir * 4, base - 12, 1, pal::ink);
+                line(s, x + dir * 1.5 * k, up(8), x + dir * 4 * k, up(12), k, pal::ink);
         }
         break;
     }
     }
 }
 
+// A dark edge around every figure, so that it reads on any ground.
+void outline_figures(Surface& s)
+{
+    Surface out = s;
+    for (int y = 0; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x) {
+            if (s.at(x, y) != key)
+                continue;
+            for (int d = 0; d < 4; ++d) {
+                const int nx = x + (d == 0) - (d == 1), ny = y + (d == 2) - (d == 3);
+                if (nx >= 0 && ny >= 0 && nx < s.w && ny < s.h && s.at(nx, ny) != key && (nx / 54 == x / 54)) {
+                    out.at(x, y) = pal::ink;
+                    break;
+                }
+            }
+        }
+    s = std::move(out);
+}
+
 Surface figure_picture(int slot, int tint)
 {
-    const int fw = 36, fh = 24 + int(hash3(uint32_t(slot), 1, 2) % 5) * 2;
+    const int fw = 54, fh = 36 + int(hash3(uint32_t(slot), 1, 2) % 4) * 2;
     Surface s(6 * fw, fh, key);
     const Figure f = figure_of_slot(slot);
     for (int facing = 0; facing < 6; ++facing)
         figure_frame(s, facing * fw, fw, fh, f, facing, tints[tint], hash3(uint32_t(slot), 7, 3));
+    outline_figures(s);
     return s;
 }
 

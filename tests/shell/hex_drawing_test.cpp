@@ -208,13 +208,17 @@ protected:
         for (int k = 0; k < colour_set_count; ++k)
             d().large_icon_sets[size_t(k)] = pair_of(coordinate_sheet(496, 248));
         d().small_icon_sets[0] = pair_of(coordinate_sheet(272, 128));
-        // Column 4 of the misc sheets: the stack marks, one colour per row.
+        // Column 4 of the misc sheets (the stack marks) and the overstacking marks of column 1:
+        // one colour per row.
         for (int mode : {0, 2}) {
             const ViewMetrics m = view_metrics_of(mode);
             plat::Surface misc(10 * m.tile_width, 8 * m.tile_height, 0xFFFFFF);
-            for (int r = 0; r < 8; ++r)
+            for (int r = 0; r < 8; ++r) {
                 plat::fill_rect(misc, plat::Rect::xywh(4 * m.tile_width, r * m.tile_height, m.tile_width, 4),
                                 0x300000u + uint32_t(r));
+                plat::fill_rect(misc, plat::Rect::xywh(1 * m.tile_width, r * m.tile_height, 4, 4),
+                                0x310000u + uint32_t(r));
+            }
             write_sheet(terrain_sheet_name(0, mode), misc);
         }
         load_terrain_tiles(d(), w);
@@ -298,6 +302,36 @@ TEST_F(HexUnits, ThreeDShowsTheTopFigureAndTheStackMark)
     const uint32_t figure = dc.at(50, 13);
     EXPECT_NE(figure, 0xFFFFFFu);
     EXPECT_EQ(source_of(figure).y, 13 - (21 - 8 - 5));
+}
+
+TEST_F(HexUnits, FormationHighlightAndOverstacking)
+{
+    plat::Surface steel(51, 44, 0x223344);
+    write_sheet("steel_cursor", steel);
+    load_terrain_tiles(d(), w);
+    stack(3, 4, 4);
+    at(4, 4).visibility = HEX_UNITS_SEEN_F1;
+    w.formations[0][7].units[0] = 202;  // the bottom unit
+    w.current_formation = 7;
+    EXPECT_EQ(units_of(4, 4).at(0, 22), 0x223344u);
+    w.selected_hex[0] = w.selected_hex[1] = 4;
+    EXPECT_EQ(units_of(4, 4).at(0, 22), 0xFFFFFFu);
+    w.selected_hex[0] = 999;
+    w.current_formation = 8;
+    EXPECT_EQ(units_of(4, 4).at(0, 22), 0xFFFFFFu);
+
+    // Overstacking rows 3..6 by density, through the rules' query.
+    int density = 0;
+    hex_draw_queries().stacking_density = [&](World&, int, int, int unit, int low) {
+        EXPECT_EQ(unit, NO_UNIT);
+        EXPECT_EQ(low, 100);
+        return density;
+    };
+    const int rows[][2] = {{100, -1}, {101, 3}, {250, 4}, {399, 5}, {400, 6}, {900, 6}};
+    for (const auto& r : rows) {
+        density = r[0];
+        EXPECT_EQ(units_of(4, 4).at(0, 0), r[1] < 0 ? 0xFFFFFFu : 0x310000u + uint32_t(r[1])) << r[0];
+    }
 }
 
 TEST_F(HexUnits, BrokenStackLinksNeverHangTheRedraw)

@@ -417,8 +417,18 @@ void draw_hex_units(Display& d, World& w, plat::Surface& dc, int x, int y, int s
             !is_force_computer_controlled(w, w.current_force) && v.formation_hilight_view == 1 &&
             get_unit_side(top) == w.current_force && is_unit_alive(w, top, 1) &&
             !(x == w.selected_hex[0] && y == w.selected_hex[1])) {
+            const int n = w.current_formation;
+            const auto listed = [&](int u) {
+                if (n < 0 || n >= FORMATIONS_PER_FORCE)
+                    return false;
+                for (int member : w.formations[get_unit_side(top)][n].units)
+                    if (member == u)
+                        return true;
+                return false;
+            };
+            // Only a unit the formation lists can be of that formation; the lookup decides.
             for (int u : stack)
-                if (get_unit_formation(w, u) == w.current_formation) {
+                if (listed(u) && get_unit_formation(w, u) == n) {
                     p.cell(TILE_FORMATION_HIGHLIGHT, {0, 0});
                     break;
                 }
@@ -562,8 +572,15 @@ void draw_place_names_in_box(Display& d, const World& w, plat::Surface& dc, int 
     const plat::Rect tile{sx, sy, sx + d.hex_tile_width + 1, sy + d.hex_tile_height};
     const int* a = view_settings().map_area_rect;
     const plat::Rect area = plat::Rect::xywh(a[0], a[1], a[2], a[3]);
+    const ViewSettings& v = view_settings();
+    const int rs = v.hex_row_pitch;
     for (int i = 0; i < PLACE_NAME_COUNT; ++i) {
         if (w.place_names[i].x == 999)
+            continue;
+        // A label whose row lies too far above or below the tile cannot meet it, whatever its
+        // column's half-row offset.
+        const int row_top = a[1] + (w.place_names[i].y - v.view_origin[1] - 1) * rs + 3 * rs / 4 - 4;
+        if (row_top + rs / 2 + 8 < sy || row_top - rs / 2 > sy + d.hex_tile_height)
             continue;
         int px = 0, py = 0, width = 0;
         get_place_name_position(d, w, i, px, py, width);

@@ -82,6 +82,10 @@ protected:
             w.units[u].size = 5;
         w.icon_tint[1] = 2;
         w.selected_hex[0] = 3, w.selected_hex[1] = 2;
+        // A label crossing several hexes, drawn piece by piece by each of them.
+        for (place_name& p : w.place_names)
+            p.x = 999;
+        w.place_names[3] = {5, 4, "Vellmar Crossing"};
         for (int x = 0; x <= 19; ++x)
             for (int y = 0; y <= 19; ++y)
                 at(x, y).visibility = HEX_UNITS_SEEN_F1 | HEX_IN_VIEW_F1;

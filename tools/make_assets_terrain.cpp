@@ -509,18 +509,13 @@ Surface misc_sheet(const std::vector<Terrain>& all, const HexShape& g)
                 return 0x4A3A26u;
             return key;
         });
-    // (4, r) stack size 2..9 (and the reentry point in deployment)
+    // (4, r) stack size 2..9 (and the reentry point in deployment): a digit at its own size in
+    // a box at the upper right, so that it reads in every mode.
     for (int r = 0; r < 8; ++r) {
-        Surface digit_cell(5, 5, key);
-        digit(digit_cell, 0, 0, r + 2, pal::ink);
-        mark_at(s, g, 4, r, [&](double u, double v) -> uint32_t {
-            if (!box(u, v, 8, -18, 17, -8))
-                return key;
-            const int px = int((u - 10) / 1.2), py = int((v + 16) / 1.2);
-            if (px >= 0 && px < 5 && py >= 0 && py < 5 && digit_cell.at(px, py) != key)
-                return pal::ink;
-            return pal::parchment;
-        });
+        const int bx = 4 * g.w + int(g.w * 0.6), by = r * g.h + std::max(1, int(g.h * 0.08));
+        fill(s, Rect::xywh(bx, by, 9, 9), pal::parchment);
+        frame(s, Rect::xywh(bx, by, 9, 9), pal::ink);
+        digit(s, bx + 2, by + 2, r + 2, pal::ink);
     }
     return s;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "rules/supply.h"
 #include "shell/bitmaps.h"
 #include "shell/buttons.h"
 #include "shell/counters.h"
@@ -113,17 +114,9 @@ bool is_water_cell(const hex_cell& c) { return c.terrain(10) || c.terrain(11); }
 
 int colour_row_of_force(const World& w, int force) { return w.microview_colour[force] / 4; }
 
-bool is_supply_point_here(const World& w, int x, int y, int force)
-{
-    for (const supply_point& p : w.supply_points[force])
-        if (p.x == x && p.y == y)
-            return game_settings().program_mode != PROGRAM_MODE_GAME || get_hex_owner(w, x, y) == force;
-    return false;
-}
-
 void draw_supply_sources(const HexPainter& p, const World& w, int x, int y)
 {
-    const bool a = is_supply_point_here(w, x, y, 0), b = is_supply_point_here(w, x, y, 1);
+    const bool a = is_supply_point(w, x, y, 0), b = is_supply_point(w, x, y, 1);
     if (a || b)
         p.cell(TILE_SUPPLY, {0, a && b ? 2 : colour_row_of_force(w, a ? 0 : 1)});
 }
@@ -282,8 +275,7 @@ void draw_hex_layers(Display& d, World& w, plat::Surface& dc, int x, int y, int 
 
     if (mode == PROGRAM_MODE_GAME) {
         if (v.supply_view == 2) {
-            const bool a = is_hex_land(w, x, y) && (c.visibility & HEX_SUPPLIED_F1);
-            const bool b = is_hex_land(w, x, y) && (c.visibility & HEX_SUPPLIED_F2);
+            const bool a = is_hex_supplied(w, x, y, 0), b = is_hex_supplied(w, x, y, 1);
             if (playable && is_hex_land(w, x, y) && get_hex_owner(w, x, y) == f && (a || b)) {
                 p.cell(TILE_SUPPLY, {0, a && b ? 2 : colour_row_of_force(w, a ? 0 : 1)});
                 int band = 0;

@@ -381,27 +381,33 @@ void scroll_microview_step(Display& d, World& w, int direction)
     default: m.origin[0] -= 2; break;
     }
     erase_view_rectangle(d);
-    // The whole cells area moves by two cells; only the uncovered ones are drawn.
-    const plat::Rect a = frame_clip();
-    const int mx = m.origin[0], my = m.origin[1], last_x = mx + m.columns - 1, last_y = my + m.rows - 1;
+    // The cells move by two against the direction; only the uncovered ones are drawn.
+    const int cx = m.cells_origin[0], cy = m.cells_origin[1], c = m.columns, r = m.rows;
+    const int mx = m.origin[0], my = m.origin[1], last_x = mx + c - 1, last_y = my + r - 1;
     switch (direction) {
     case 0:
-        scroll_back_buffer(d, a.left, a.top, a.left, a.top + 4, a.width(), a.height() - 4);
+        scroll_back_buffer(d, cx, cy, cx, cy + 4, 2 * c, 2 * (r - 2) - 1);
         draw_cells(d, w, mx, last_x, my, my + 3);
         draw_cells(d, w, mx, last_x, last_y, last_y);
         break;
     case 4:
-        scroll_back_buffer(d, a.left, a.top + 4, a.left, a.top, a.width(), a.height() - 4);
+        scroll_back_buffer(d, cx, cy + 5, cx, cy + 1, 2 * c, 2 * (r - 2) - 1);
         draw_cells(d, w, mx, last_x, my, my + 1);
         draw_cells(d, w, mx, last_x, last_y - 2, last_y);
         break;
+    // East and west move only the rows that hold cells in every column: moving the frame and
+    // the panel pixels beside the half-row offsets left them four pixels out of place.
     case 2:
-        scroll_back_buffer(d, a.left + 4, a.top, a.left, a.top, a.width() - 4, a.height());
+        scroll_back_buffer(d, cx + 4, cy + 1, cx, cy + 1, 2 * (c - 2), 2 * r - 2);
         draw_cells(d, w, last_x - 1, last_x, my, last_y);
+        draw_cells(d, w, mx, last_x, my, my);
+        draw_cells(d, w, mx, last_x, last_y, last_y);
         break;
     default:
-        scroll_back_buffer(d, a.left, a.top, a.left + 4, a.top, a.width() - 4, a.height());
+        scroll_back_buffer(d, cx, cy + 1, cx + 4, cy + 1, 2 * (c - 2), 2 * r - 2);
         draw_cells(d, w, mx, mx + 2, my, last_y);
+        draw_cells(d, w, mx, last_x, my, my);
+        draw_cells(d, w, mx, last_x, last_y, last_y);
         break;
     }
     draw_track_point_numbers(d, w);

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "../shell/emf_reader.h"
+#include "platform/emf_writer.h"
+
+namespace {
+
+TEST(EmfWriter, HeaderFillBitmapAndEndRecordReadBack)
+{
+    plat::Surface picture(5, 3, 0);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            picture.at(x, y) = uint32_t(0x010203 * (x + 1) + 0x100000 * y);
+    const std::u16string text(u"App\0pic\0\0", 9);
+    plat::EmfBuilder b({0, 0, 5, 3}, {0, 0, 159, 106}, text, {1920, 1080}, {508, 285});
+    b.fill_white(plat::Rect::xywh(0, 0, 6, 4));
+    ASSERT_TRUE(b.copy_bitmap(0, 0, picture));
+    const auto bytes = b.finish();
+    ASSERT_TRUE(bytes);
+    const emf_test::File f = emf_test::parse(*bytes);
+    ASSERT_TRUE(f.well_formed);
+    ASSERT_EQ(f.records.size(), 4u);
+    EXPECT_EQ(f.records[0].type, plat::EMR_HEADER);
+    EXPECT_EQ(f.records[1].type, plat::EMR_BITBLT);
+    EXPECT_EQ(f.records[2].type, plat::EMR_BITBLT);
+    EXPECT_EQ(f.records[3].type, plat::EMR_EOF);
+    EXPECT_EQ(f.records[3].size, 20u);
+    EXPECT_EQ(f.u32(f.records[3].offset + 16), 20u);  // the end record's own size, last
+    // Header: bounds, frame, signature, version, bytes, records, handles, description.
+    EXPECT_EQ(f.rect(8), (plat::Rect{0, 0, 5, 3}));
+    EXPECT_EQ(f.rect(24), (plat::Rect{0, 0, 159, 106}));
+    EXPECT_EQ(f.u32(40), plat::emf_signature);
+    EXPECT_EQ(f.u32(44), 0x10000u);
+    EXPECT_EQ(f.u32(48), bytes->size());
+    EXPECT_EQ(f.u32(52), 4u);
+    EXPECT_EQ(f.u32(56) & 0xFFFF, 1u);
+    EXPECT_EQ(f.description(), text);
+    EXPECT_EQ(f.u32(72), 1920u);
+    EXPECT_EQ(f.u32(80), 508u);
+    EXPECT_EQ(f.u32(88), 0u);  // no pixel format
+    // The fill: WHITENESS over its rectangle, no source.
+    const size_t fill = f.records[1].offset;
+    EXPECT_EQ(f.u32(fill + 40), plat::rop_whiteness);
+    EXPECT_EQ(f.i32(fill + 32), 6);
+    EXPECT_EQ(f.i32(fill + 36), 4);
+    EXPECT_EQ(f.u32(fill + 88), 0u);
+    // The copy: SRCCOPY of the picture, pixel for pixel.
+    EXPECT_EQ(f.u32(f.records[2].offset + 40), plat::rop_srccopy);
+    const plat::Surface back = f.bitmap(f.records[2]);
+    ASSERT_EQ(back.w, 5);
+    ASSERT_EQ(back.h, 3);
+    EXPECT_EQ(back.px, picture.px);
+}
+
+TEST(EmfWriter, HundredthsOfAMillimetreAt96Dpi)
+{
+    EXPECT_EQ(plat::pixels_to_hundredths_mm(96), 2540);
+    EXPECT_EQ(plat::pixels_to_hundredths_mm(441), 11668);  // 116.68 mm
+    EXPECT_EQ(plat::pixels_to_hundredths_mm(6321), 167243);
+    EXPECT_EQ(plat::pixels_to_hundredths_mm(3), 79);  // 0.79375 mm rounds up
+    EXPECT_EQ(plat::pixels_to_hundredths_mm(0), 0);
+}
+
+TEST(EmfWriter, AnEmptyBitmapFailsTheWholeFile)
+{
+    plat::EmfBuilder b({0, 0, 1, 1}, {0, 0, 26, 26}, u"x", {800, 600}, {211, 158});
+    EXPECT_FALSE(b.copy_bitmap(0, 0, plat::Surface()));
+    EXPECT_FALSE(b.finish());
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 #include <random>
 
 #include "map_view_fixture.h"
+#include "shell/map_view_notifications.h"
+#include "shell/view_centring.h"
 #include "world/hex_weather.h"
 
 namespace {
@@ -259,6 +261,24 @@ TEST_F(MapViewTest, ThePleaseWaitBoxIsPresentedCentred)
     show_please_wait_box(d(), 1);
     ASSERT_EQ(presents().size(), before + 1);
     EXPECT_EQ(presents().back().rect, plat::Rect::xywh(632 / 2 - 128, (434 - 24) / 2, 256, 24));
+}
+
+TEST_F(MapViewTest, TheMapNotificationsAreServedHere)
+{
+    set_origin(0, 0);
+    fresh_redraw();
+    const size_t presented = presents().size();
+    EXPECT_TRUE(serve_map_notification(d(), w, RedrawHex{2, 4, 0, 0}));
+    EXPECT_EQ(presents().size(), presented + 1);  // no microview laid out yet
+    EXPECT_TRUE(serve_map_notification(d(), w, SetViewCentre{12, 12}));
+    int x = 0, y = 0;
+    get_view_centre_hex(x, y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(12, 12));
+    EXPECT_TRUE(serve_map_notification(d(), w, RefreshMapView{0}));
+    EXPECT_EQ(presents().back().rect, plat::Rect::xywh(22, 22, 410, 330));
+    EXPECT_TRUE(serve_map_notification(d(), w, SelectedHexMoved{1, 1, 2, 2}));  // 2d: nothing more
+    EXPECT_FALSE(serve_map_notification(d(), w, StackShown{10}));
+    EXPECT_FALSE(serve_map_notification(d(), w, PlaySound{"boom", 0}));
 }
 
 class TerrainDescription : public MapDrawTest {

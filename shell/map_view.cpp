@@ -443,3 +443,87 @@ std::string describe_hex_terrain(const World& w, int x, int y)
                                                       : "(unknown)");
     return text;
 }
+
+TerrainPalette& terrain_palette()
+{
+    static TerrainPalette palette;
+    return palette;
+}
+
+std::string terrain_tile_name(int tile)
+{
+    if (tile >= 0 && tile <= 34)
+        return terrain_names[tile];
+    if (tile >= 38 && tile <= 44)
+        return terrain_names[tile - 3];
+    return {};
+}
+
+void draw_terrain_tile_picture(Display& d, plat::Surface& dc, int tile, int x, int y)
+{
+    const int tw = d.hex_tile_width, th = d.hex_tile_height;
+    const CompositeBitmap& misc = get_terrain_tile(d, TILE_MISC);
+    if (tile == 0) {
+        blit_masked(dc, x, y, tw, th, misc, 0, 0, false);
+    } else if (tile >= 1 && tile <= 34) {
+        if (tile >= 12)
+            blit_masked(dc, x, y, tw, th, misc, 0, 0, false);
+        blit_masked(dc, x, y, tw, th, get_terrain_tile(d, tile), 7 * tw, 6 * th, false);
+    } else if (tile >= 38 && tile <= 44) {
+        blit_masked(dc, x, y, tw, th, misc, 0, 0, false);
+        blit_masked(dc, x, y, tw, th, misc, 0, (tile - 37) * th, false);
+    }
+}
+
+void draw_current_terrain_panel(Display& d)
+{
+    const TerrainPalette& p = terrain_palette();
+    const int x = p.column_left, y = p.column_top;
+    draw_panel(d, x, y, 160, 76, PANEL_SUNK, 1);
+    draw_text_centred(d, TEXT_BOLD, "CURRENT TERRAIN", x + 80, y + 6, 1);
+    if (p.editor_tile >= 45)
+        return;
+    draw_terrain_tile_picture(d, d.back_buffer, p.editor_tile, x + 80 - d.hex_tile_width / 2, y + 15);
+    draw_text_centred(d, TEXT_NORMAL, terrain_tile_name(p.editor_tile), x + 80, y + 61, 1);
+}
+
+void draw_terrain_palette_panel(Display& d)
+{
+    TerrainPalette& p = terrain_palette();
+    MicroviewState& m = microview_state();
+    const int rs = view_settings().hex_row_pitch;
+    const int left = p.column_left + 10, top = p.column_top + 92 + 33;
+    const int upper = rs / 2 + 12 * rs + 78;
+    int height = std::clamp(m.panel.top - top + 4, std::min(rs * 5 / 2, upper), upper);
+    if (m.panel.top < top + height)
+        height = std::clamp(p.column_bottom - top + 4, std::min(rs * 7 / 2, upper), upper);
+    p.panel = plat::Rect::xywh(left, top, 144, height);
+    m.palette_top = top;
+    m.palette_height = height;
+    p.palette_rows = std::clamp((height - rs / 2 - 28) / std::max(1, d.hex_tile_height), 0, 12);
+    p.origin = {left + 72 - (d.hex_tile_width + 2 * view_settings().hex_column_pitch) / 2, top + 20};
+    draw_panel(d, left, top, 144, height, PANEL_SUNK, 1);
+    draw_tile_palette(d);
+    draw_text_centred(d, TEXT_BOLD, "TERRAIN PALETTE", left + 72, top + 7, 1);
+}
+
+void draw_tile_palette(Display& d)
+{
+    TerrainPalette& p = terrain_palette();
+    const int cs = view_settings().hex_column_pitch, rs = view_settings().hex_row_pitch;
+    const int x0 = p.origin.x, y0 = p.origin.y;
+    plat::Surface& dc = d.back_buffer;
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < p.palette_rows; ++r)
+            blit_transparent(dc, x0 + c * cs - 4, y0 + r * rs + (c & 1 ? rs / 2 : 0) - 3, 57, 52, d.frame_sheet.get(),
+                             0, 110, colour_key);
+    for (int r = 0; r < p.palette_rows; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const int position = p.palette_offset + 3 * r + c;
+            if (position > 44)
+                continue;
+            const int tile = position <= 34 ? position : position + 3;
+            draw_terrain_tile_picture(d, dc, tile, x0 + c * cs, y0 + r * rs + (c & 1 ? rs / 2 : 0));
+            p.last_palette_tile_shown = position;
+        }
+}

@@ -29,3 +29,25 @@ std::string get_heavy_fire_sound_name();
 void show_please_wait_box(Display& d, int framed);
 // At most 131 characters.
 std::string describe_hex_terrain(const World& w, int x, int y);
+
+// The map editor's two terrain panels at the top of the right-hand column: the tile chosen
+// for drawing and the scrollable palette, in the current view mode's tiles.
+struct TerrainPalette {
+    int column_left = 0, column_top = 0, column_bottom = 0;  // the right-hand column
+    int editor_tile = 0;
+    int palette_offset = 0;  // a multiple of 3
+    int palette_rows = 0;
+    int last_palette_tile_shown = 0;
+    plat::Rect panel{};    // as last laid out
+    plat::Point origin{};  // top-left of the first tile
+};
+TerrainPalette& terrain_palette();
+
+// "open" .. "broken rail" for 0..34, "anchorage" .. "snowy" for 38..44; empty otherwise.
+std::string terrain_tile_name(int tile);
+// Nothing for a tile of 35..37 or 45 and above.
+void draw_terrain_tile_picture(Display& d, plat::Surface& dc, int tile, int x, int y);
+void draw_current_terrain_panel(Display& d);
+// Lays out the palette panel (the microview's fit follows from it) and draws it.
+void draw_terrain_palette_panel(Display& d);
+void draw_tile_palette(Display& d);

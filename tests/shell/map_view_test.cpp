@@ -281,6 +281,41 @@ TEST_F(MapViewTest, TheMapNotificationsAreServedHere)
     EXPECT_FALSE(serve_map_notification(d(), w, PlaySound{"boom", 0}));
 }
 
+TEST_F(MapViewTest, TheTerrainPaletteLaysOutItsRowsAndDecidesWhetherTheMicroviewFits)
+{
+    d().back_buffer_size = {1152, 864};
+    create_back_buffer(d());
+    game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
+    microview_state().panel = plat::Rect::xywh(984, 664, 160, 160);
+    TerrainPalette& p = terrain_palette();
+    p = TerrainPalette{};
+    p.column_left = 984, p.column_top = 8, p.column_bottom = 856;
+    struct Case {
+        int mode, height, rows, shown;
+    } cases[] = {
+        {1, 378, 12, 1},  // small 2d: the upper bound leaves room for the microview
+        {0, 628, 12, 0},  // large 2d: down to the column's bottom, no microview
+        {3, 353, 12, 1},
+    };
+    for (const Case& c : cases) {
+        set_mode(c.mode);
+        draw_terrain_palette_panel(d());
+        EXPECT_EQ(p.panel, plat::Rect::xywh(994, 133, 144, c.height)) << c.mode;
+        EXPECT_EQ(p.palette_rows, c.rows) << c.mode;
+        EXPECT_EQ(is_microview_shown(), c.shown) << c.mode;
+        EXPECT_EQ(p.last_palette_tile_shown, std::min(44, 3 * c.rows - 1));
+    }
+    p.palette_offset = 33;
+    draw_tile_palette(d());
+    EXPECT_EQ(p.last_palette_tile_shown, 44);
+    EXPECT_EQ(terrain_tile_name(35), "");
+    EXPECT_EQ(terrain_tile_name(38), "anchorage");
+    EXPECT_EQ(terrain_tile_name(44), "snowy");
+    EXPECT_EQ(terrain_tile_name(34), "broken rail");
+    p = TerrainPalette{};
+    game_settings().program_mode = PROGRAM_MODE_GAME;
+}
+
 class TerrainDescription : public MapDrawTest {
 protected:
     void SetUp() override

@@ -11,6 +11,8 @@ constexpr uint32_t header_size = 108;  // with both header extensions
 constexpr uint32_t bitblt_size = 100;
 constexpr uint32_t info_header_size = 40;
 constexpr size_t bytes_offset = 48;  // Bytes and Records of the header
+constexpr size_t handles_offset = 56;
+constexpr uint32_t stock_white_brush = 0x80000000;
 
 void store32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 {
@@ -98,13 +100,22 @@ void EmfBuilder::fill_white(Rect r)
     if (failed_)
         return;
     try {
+        // A white solid brush in object slot 1, a pattern copy with it, then the stock white
+        // brush back in place and the slot freed.
+        begin_record(EMR_CREATEBRUSHINDIRECT, 24);
+        put32(1);
+        put32(0);  // solid
+        put32(0x00FFFFFF);
+        put32(0);
+        begin_record(EMR_SELECTOBJECT, 12);
+        put32(1);
         begin_record(EMR_BITBLT, bitblt_size);
         put_rect({r.left, r.top, r.right - 1, r.bottom - 1});
         put32(uint32_t(r.left));
         put32(uint32_t(r.top));
         put32(uint32_t(r.width()));
         put32(uint32_t(r.height()));
-        put32(rop_whiteness);
+        put32(rop_patcopy);
         put32(0);
         put32(0);
         for (float f : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f})
@@ -113,6 +124,11 @@ void EmfBuilder::fill_white(Rect r)
         put32(0);                    // usage: RGB colours
         for (int i = 0; i < 4; ++i)  // no source bitmap
             put32(0);
+        begin_record(EMR_SELECTOBJECT, 12);
+        put32(stock_white_brush);
+        begin_record(EMR_DELETEOBJECT, 12);
+        put32(1);
+        handles_ = 2;
     } catch (const std::bad_alloc&) {
         failed_ = true;
     }
@@ -192,6 +208,7 @@ std::optional<std::vector<uint8_t>> EmfBuilder::finish()
     }
     store32(bytes_, bytes_offset, uint32_t(bytes_.size()));
     store32(bytes_, bytes_offset + 4, records_);
+    bytes_[handles_offset] = uint8_t(handles_);
     failed_ = true;  // one file per builder
     return std::move(bytes_);
 }

@@ -1,5 +1,5 @@
 // Enhanced metafiles of one picture: the header with its frame and description, a white
-// fill, bitmap copies as 24-bit device-independent bitmaps, and the end record.
+// fill with a solid brush, bitmap copies as 24-bit device-independent bitmaps, and the end record.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +13,17 @@
 namespace plat {
 
 // Record types written here.
-enum : uint32_t { EMR_HEADER = 1, EMR_EOF = 14, EMR_BITBLT = 76 };
+enum : uint32_t {
+    EMR_HEADER = 1,
+    EMR_EOF = 14,
+    EMR_SELECTOBJECT = 37,
+    EMR_CREATEBRUSHINDIRECT = 39,
+    EMR_DELETEOBJECT = 40,
+    EMR_BITBLT = 76,
+};
 inline constexpr uint32_t emf_signature = 0x464D4520;  // " EMF"
 inline constexpr uint32_t rop_srccopy = 0x00CC0020;
-inline constexpr uint32_t rop_whiteness = 0x00FF0062;
+inline constexpr uint32_t rop_patcopy = 0x00F00021;
 
 // Pixels at a resolution in hundredths of a millimetre, rounded.
 int pixels_to_hundredths_mm(int pixels, int dpi = 96);
@@ -41,6 +48,7 @@ private:
 
     std::vector<uint8_t> bytes_;
     uint32_t records_ = 0;
+    uint16_t handles_ = 1;  // index 0 is reserved
     bool failed_ = false;
 };
 

@@ -19,34 +19,43 @@ TEST(EmfWriter, HeaderFillBitmapAndEndRecordReadBack)
     ASSERT_TRUE(bytes);
     const emf_test::File f = emf_test::parse(*bytes);
     ASSERT_TRUE(f.well_formed);
-    ASSERT_EQ(f.records.size(), 4u);
-    EXPECT_EQ(f.records[0].type, plat::EMR_HEADER);
-    EXPECT_EQ(f.records[1].type, plat::EMR_BITBLT);
-    EXPECT_EQ(f.records[2].type, plat::EMR_BITBLT);
-    EXPECT_EQ(f.records[3].type, plat::EMR_EOF);
-    EXPECT_EQ(f.records[3].size, 20u);
-    EXPECT_EQ(f.u32(f.records[3].offset + 16), 20u);  // the end record's own size, last
+    std::vector<uint32_t> types;
+    for (const emf_test::Record& r : f.records)
+        types.push_back(r.type);
+    EXPECT_EQ(types, (std::vector<uint32_t>{plat::EMR_HEADER, plat::EMR_CREATEBRUSHINDIRECT, plat::EMR_SELECTOBJECT,
+                                            plat::EMR_BITBLT, plat::EMR_SELECTOBJECT, plat::EMR_DELETEOBJECT,
+                                            plat::EMR_BITBLT, plat::EMR_EOF}));
+    ASSERT_EQ(f.records.size(), 8u);
+    EXPECT_EQ(f.records[7].size, 20u);
+    EXPECT_EQ(f.u32(f.records[7].offset + 16), 20u);  // the end record's own size, last
+    // A solid white brush in slot 1, selected for the fill, then the stock brush and freed.
+    EXPECT_EQ(f.u32(f.records[1].offset + 8), 1u);
+    EXPECT_EQ(f.u32(f.records[1].offset + 12), 0u);
+    EXPECT_EQ(f.u32(f.records[1].offset + 16), 0xFFFFFFu);
+    EXPECT_EQ(f.u32(f.records[2].offset + 8), 1u);
+    EXPECT_EQ(f.u32(f.records[4].offset + 8), 0x80000000u);
+    EXPECT_EQ(f.u32(f.records[5].offset + 8), 1u);
     // Header: bounds, frame, signature, version, bytes, records, handles, description.
     EXPECT_EQ(f.rect(8), (plat::Rect{0, 0, 5, 3}));
     EXPECT_EQ(f.rect(24), (plat::Rect{0, 0, 159, 106}));
     EXPECT_EQ(f.u32(40), plat::emf_signature);
     EXPECT_EQ(f.u32(44), 0x10000u);
     EXPECT_EQ(f.u32(48), bytes->size());
-    EXPECT_EQ(f.u32(52), 4u);
-    EXPECT_EQ(f.u32(56) & 0xFFFF, 1u);
+    EXPECT_EQ(f.u32(52), 8u);
+    EXPECT_EQ(f.u32(56) & 0xFFFF, 2u);
     EXPECT_EQ(f.description(), text);
     EXPECT_EQ(f.u32(72), 1920u);
     EXPECT_EQ(f.u32(80), 508u);
     EXPECT_EQ(f.u32(88), 0u);  // no pixel format
-    // The fill: WHITENESS over its rectangle, no source.
-    const size_t fill = f.records[1].offset;
-    EXPECT_EQ(f.u32(fill + 40), plat::rop_whiteness);
+    // The fill: a pattern copy over its rectangle, no source.
+    const size_t fill = f.records[3].offset;
+    EXPECT_EQ(f.u32(fill + 40), plat::rop_patcopy);
     EXPECT_EQ(f.i32(fill + 32), 6);
     EXPECT_EQ(f.i32(fill + 36), 4);
     EXPECT_EQ(f.u32(fill + 88), 0u);
     // The copy: SRCCOPY of the picture, pixel for pixel.
-    EXPECT_EQ(f.u32(f.records[2].offset + 40), plat::rop_srccopy);
-    const plat::Surface back = f.bitmap(f.records[2]);
+    EXPECT_EQ(f.u32(f.records[6].offset + 40), plat::rop_srccopy);
+    const plat::Surface back = f.bitmap(f.records[6]);
     ASSERT_EQ(back.w, 5);
     ASSERT_EQ(back.h, 3);
     EXPECT_EQ(back.px, picture.px);

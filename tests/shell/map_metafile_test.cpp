@@ -50,26 +50,34 @@ TEST_F(MapMetafile, TheFileHoldsTheSmall2dPictureWithoutPlaceNamesAndChangesNoth
     EXPECT_EQ(map_view_options().place_names_view, 2);
     EXPECT_EQ(presents().size(), presented);
     EXPECT_EQ(differing_pixels(d().back_buffer, screen), 0);
+    // The view's pictures are back as they were: a redraw gives the same screen.
+    fresh_redraw();
+    EXPECT_EQ(differing_pixels(d().back_buffer, screen), 0);
 
     const emf_test::File f = read(path);
     ASSERT_TRUE(f.well_formed);
-    ASSERT_EQ(f.records.size(), 4u);
+    ASSERT_EQ(f.records.size(), 8u);
     EXPECT_EQ(f.records[0].type, plat::EMR_HEADER);
     EXPECT_EQ(f.u32(40), plat::emf_signature);
     EXPECT_EQ(f.u32(48), f.bytes.size());
-    EXPECT_EQ(f.u32(52), 4u);
+    EXPECT_EQ(f.u32(52), 8u);
     EXPECT_EQ(f.rect(8), (plat::Rect{0, 0, 440, 500}));
     // 441 x 501 pixels at 96 dpi: 116.68 x 132.56 mm.
     EXPECT_EQ(f.rect(24), (plat::Rect{0, 0, 11668, 13256}));
     EXPECT_EQ(f.description(), std::u16string(u"Gravenholt\0map.emf\0\0", 20));
-    EXPECT_EQ(f.records[1].type, plat::EMR_BITBLT);
-    EXPECT_EQ(f.u32(f.records[1].offset + 40), plat::rop_whiteness);
-    EXPECT_EQ(f.i32(f.records[1].offset + 32), 441);
-    EXPECT_EQ(f.i32(f.records[1].offset + 36), 501);
-    EXPECT_EQ(f.records[3].type, plat::EMR_EOF);
+    // The white fill of (0, 0, W + 1, H + 1), the one bitmap copy, the end.
+    EXPECT_EQ(f.records[1].type, plat::EMR_CREATEBRUSHINDIRECT);
+    EXPECT_EQ(f.u32(f.records[1].offset + 16), 0xFFFFFFu);
+    EXPECT_EQ(f.records[3].type, plat::EMR_BITBLT);
+    EXPECT_EQ(f.u32(f.records[3].offset + 40), plat::rop_patcopy);
+    EXPECT_EQ(f.i32(f.records[3].offset + 32), 441);
+    EXPECT_EQ(f.i32(f.records[3].offset + 36), 501);
+    EXPECT_EQ(f.records[6].type, plat::EMR_BITBLT);
+    EXPECT_EQ(f.u32(f.records[6].offset + 40), plat::rop_srccopy);
+    EXPECT_EQ(f.records[7].type, plat::EMR_EOF);
 
     // The picture: every hex of the small 2d view at its place, on white, no label.
-    const plat::Surface picture = f.bitmap(f.records[2]);
+    const plat::Surface picture = f.bitmap(f.records[6]);
     ASSERT_EQ(picture.w, 440);
     ASSERT_EQ(picture.h, 500);
     set_mode(1);

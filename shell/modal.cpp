@@ -75,8 +75,9 @@ ScreenEnd run_screen_loop(Shell& s, const std::function<void(const plat::Msg&)>&
                 break;
             }
         }
+        // A resize or a close while the screen is open: it ends without restoring anything.
         if (!s.modal_loop_active)
-            q.post(screen_marker);
+            return ScreenEnd::resized;
         if (take_marker(s))
             return ScreenEnd::closed;
         if (!got)

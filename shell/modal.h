@@ -23,7 +23,7 @@ int check_modal_exit(Shell& s, const plat::Msg& m);
 enum class ScreenEnd {
     closed,   // the screen closed itself, or a marker ended it
     outside,  // a command, destroy or quit stays queued for the screens below
-    resized,  // the window was resized: nothing to restore
+    resized,  // a resize or a close cleared modal_loop_active: nothing to restore
 };
 
 // The loop of a screen drawn and presented already. `handle` gets mouse moves (after

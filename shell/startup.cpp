@@ -129,6 +129,7 @@ int init_display(Shell& s, plat::ShowCmd show, int no_intro)
     };
     d.hooks.exit_process = [&s](int status) { s.processes.exit_process(status); };
 
+    win.set_title("Gravenholt, Ashfall");
     win.set_icon(plat::program_icon());
     set_graphics_directory(s.dirs);
     d.graphics_directory = s.dirs.graphics_directory;

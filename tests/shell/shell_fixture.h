@@ -63,16 +63,17 @@ struct ShellTest : ::testing::Test {
         backend.queue().validate();
     }
 
-    // Runs the queue like the main loop until it is empty (or quit).
-    void drain()
+    // Runs the queue like the main loop until it is empty; true when it ended at the quit message.
+    bool drain()
     {
         plat::Msg m;
         while (backend.queue().peek(m, 0, 0, true)) {
             if (m.id == plat::msg::quit)
-                return;
+                return true;
             backend.queue().translate(m);
             backend.queue().dispatch(m);
         }
+        return false;
     }
 
     plat::Surface snapshot() const { return s.display->back_buffer; }

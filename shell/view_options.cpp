@@ -230,15 +230,20 @@ std::string starred(std::string name)
 
 }  // namespace
 
+std::array<std::string, 2> first_force_labels(const World& w)
+{
+    std::array<std::string, 2> names = {force_name(w, 0), force_name(w, 1)};
+    if (w.header.first_force == 0 || w.header.first_force == 1)
+        names[size_t(w.header.first_force)] = starred(names[size_t(w.header.first_force)]);
+    return names;
+}
+
 void choose_first_force(Shell& s)
 {
-    World& w = *s.world;
-    std::string names[2] = {force_name(w, 0), force_name(w, 1)};
-    if (w.header.first_force == 0 || w.header.first_force == 1)
-        names[w.header.first_force] = starred(names[w.header.first_force]);
+    const auto names = first_force_labels(*s.world);
     const int b = show_message_box(s, "First Force", "Which force|should move|first?", names[0], names[1]);
     if (b == 1 || b == 2)
-        w.header.first_force = b - 1;
+        s.world->header.first_force = b - 1;
 }
 
 void choose_icon_tints(Shell& s)

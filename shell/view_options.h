@@ -3,8 +3,10 @@
 // of the main window: the leave confirmation, the first force and the 3d icon tints.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/menu.h"
@@ -52,6 +54,9 @@ void set_map_view_mode(Shell& s, int mode, int redraw, int force);
 enum : int { LEAVE_CLOSE = 0, LEAVE_GO_TO_GAME = 1, LEAVE_GO_TO_EDITOR = 2, LEAVE_NEW_OR_OPEN = 3 };
 // 1 when the action may go on. "Save and ..." goes on only when the save was made.
 int confirm_leave(Shell& s, int kind);
+// The two buttons of First Force: the force names, the one that moves first marked with "*"
+// (the last of 16 characters replaced).
+std::array<std::string, 2> first_force_labels(const World& w);
 void choose_first_force(Shell& s);
 void choose_icon_tints(Shell& s);
 void reset_icon_tints(Shell& s);

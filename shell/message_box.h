@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "shell/shell.h"
+#include "world/services.h"
 
 // What a box or prompt answers when a menu command, a close or a resize ended it.
-inline constexpr int BOX_ABORTED = 0;
+inline constexpr int BOX_ABORTED = MESSAGE_BOX_ABORTED;
 
 struct MessageBoxGeometry {
     int x = 0, y = 0, w = 160, h = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "shell/layout.h"
 #include "shell/status_lines.h"
 #include "shell_fixture.h"
@@ -103,6 +105,37 @@ TEST_F(StatusTest, LinesAreRedrawnOnlyWhenTheirTextChanges)
     move(5, 5);
     EXPECT_EQ(s.current_cursor, plat::CursorId::arrow);
     EXPECT_EQ(s.help_line, "Click here to play a new game.");
+}
+
+TEST_F(StatusTest, ModesWithoutTheirScreensYetShowNothingAndPlaybackLeavesTheCursor)
+{
+    move(s.start_buttons.x + 2, s.start_buttons.y + 2);
+    game_settings().program_mode = PROGRAM_MODE_PLAYBACK;
+    move(20, 20);
+    EXPECT_EQ(s.help_line, "");
+    EXPECT_EQ(s.message_line, "");
+    EXPECT_EQ(s.current_cursor, plat::CursorId::finger);
+    for (int mode : {0, 1, 2, 3}) {
+        game_settings().program_mode = mode;
+        move(21, 21);
+        EXPECT_EQ(s.current_cursor, plat::CursorId::null_pointer) << mode;
+    }
+}
+
+TEST_F(StatusTest, TheTitleIsBoundedAndMarksAPbemGame)
+{
+    std::memset(s.world->header.title, 'T', sizeof s.world->header.title);  // no terminator
+    s.world->session.play_mode = 121;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
+    set_main_window_title(s);
+    EXPECT_EQ(backend.title().size(), 131u);
+    EXPECT_EQ(backend.title().rfind("Gravenholt, Ashfall - TTT", 0), 0u);
+    std::snprintf(s.world->header.title, sizeof s.world->header.title, "%s", "Border Crossing");
+    set_main_window_title(s);
+    EXPECT_EQ(backend.title(), "Gravenholt, Ashfall - Border Crossing (PBEM)");
+    game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
+    set_main_window_title(s);
+    EXPECT_EQ(backend.title(), "Gravenholt, Ashfall - Border Crossing");
 }
 
 TEST_F(StatusTest, TheWaitCursorDoesNotNest)

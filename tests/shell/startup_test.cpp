@@ -116,6 +116,8 @@ TEST_F(StartupTest, AWholeRunLogsOpensTheStartScreenSavesAtCloseAndHandsOverAfte
     EXPECT_NE(log_at_exec.find("Bitmap loaded:"), std::string::npos);
     EXPECT_TRUE(log_at_exec.ends_with("Close VORL log.\n"));
     EXPECT_EQ(backend.title(), "Gravenholt, Ashfall");
+    EXPECT_EQ(backend.min_client(), (plat::Size{632, 434}));
+    EXPECT_EQ(backend.max_client(), s.display->back_buffer_size);
     const auto saved = plat::read_file(s.dirs.game_directory + "/qen.cfg");
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->size(), config_file_size);

@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/help_viewer.h"
+#include "shell/bitmaps.h"
 #include "shell/buttons.h"
 #include "shell/hit_test.h"
 #include "shell/interface_bitmaps.h"
@@ -213,6 +214,8 @@ void enter_mode(Shell& s, int mode)
     s.previous_mode = game_settings().program_mode;
     game_settings().program_mode = mode;
     loop_state().dialog_open = 0;
+    s.message_line.clear();  // the new screen's own texts follow the next mouse move
+    s.help_line.clear();
     set_mode_menu(s, mode_menu_name(mode));
     sync_menu(s, window_menu(s), 0, 1);
     if (s.menu_bar)
@@ -488,6 +491,7 @@ int64_t main_window_proc(Shell& s, const plat::Msg& m)
     case plat::msg::enter_size_move: s.painting_enabled = 0; return 0;
     case plat::msg::exit_size_move: s.painting_enabled = 1; return 0;
     case plat::msg::query_new_palette: return 0;
+    case plat::msg::palette_changed: realize_screen_palette(d); return 0;
     case plat::msg::close: close_command(s); return 0;
     case plat::msg::destroy:
         q.post(plat::msg::user);

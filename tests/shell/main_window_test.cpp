@@ -92,6 +92,24 @@ TEST_F(MainWindowTest, CommandsChangeModesAndMenus)
     EXPECT_EQ(game_settings().program_mode, PROGRAM_MODE_GAME);
 }
 
+TEST_F(MainWindowTest, NewAndOpenInTheEditorResetOrLoadTheScenario)
+{
+    load_sample();
+    game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
+    command(40010);
+    EXPECT_EQ(s.world->map_max_x, 299);
+    EXPECT_EQ(std::string(scenario_file_name()), "New Scenario.SCE");
+    svc.answer_open_file(border_crossing);
+    command(40011);
+    EXPECT_EQ(s.world->map_max_x, 39);
+    EXPECT_EQ(s.message_line, "");  // the line shown while loading is not remembered as hover text
+    // With unsaved changes the question comes first; Cancel keeps everything.
+    s.world->undo_available = 1;
+    backend.script().after(10).text("1");
+    command(40010);
+    EXPECT_EQ(s.world->map_max_x, 39);
+}
+
 TEST_F(MainWindowTest, CloseSavesTheConfigurationEndsOpenScreensAndQuits)
 {
     const std::string cfg = s.dirs.game_directory + "/qen.cfg";

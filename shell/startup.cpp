@@ -185,8 +185,10 @@ int init_display(Shell& s, plat::ShowCmd show, int no_intro)
         system_box(s, "The area inside your window borders should be at least 632\npixels wide and 434 pixels tall. "
                       "You can adjust the height\nof Window borders with the Windows Display Properties dialog.");
 
-    if (!load_interface_bitmaps(d))
+    if (!load_interface_bitmaps(d)) {
+        s.log.write_line("The interface pictures are missing in " + d.graphics_directory);
         return 0;
+    }
     d.interface_style = s.config.interface_style;
     sync_frame_to_interface_style(d);
     win.set_client_limits({632, 434}, d.back_buffer_size);
@@ -247,7 +249,7 @@ int run_program(Shell& s, const std::string& command_line, const plat::Registry&
 {
     s.switches = parse_switches(command_line);
     if (!apply_startup_settings(s, registry))
-        return 1;
+        return s.switches.autorun ? 0 : 1;  // the launcher has said what it had to say
     s.log.open(s.dirs.game_directory, s.switches.program_log_on);
     ShellServices services(s);
     s.backend.queue().set_window_proc([&s](const plat::Msg& m) { return main_window_proc(s, m); });

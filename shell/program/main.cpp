@@ -41,5 +41,8 @@ int main(int argc, char** argv)
     }
     const int code = run_program(shell, command_line, *registry);
     shell.sound.reset();
+    if (code != 0)
+        std::fprintf(stderr, "ashfall: start-up stopped (the switch vorllog writes vorl_log.txt in %s)\n",
+                     shell.dirs.game_directory.c_str());
     return code;
 }

@@ -165,16 +165,15 @@ void ask_unit_entry(World& w, int unit)
     if (!is_unit_alive(w, unit, 0))
         return;
     unit_record& u = w.units[unit];
-    switch (decisions().show_message_box("Unit Status", "Please select|a new unit|status.", "Turn Entry",
-                                         "Event Entry", "Cancel", "")) {
+    switch (decisions().show_message_box("Unit Status", "Please select|a new unit|status.", "Turn Entry", "Event Entry",
+                                         "Cancel", "")) {
     case 1:
         u.status = UNIT_STATUS_ENTRY_TURN;
         u.entry_turn = ask_number("Entry Turn", "Please select a new unit entry turn.", u.entry_turn + 1, 1, 999) - 1;
         break;
     case 2:
         u.status = UNIT_STATUS_ENTRY_EVENT;
-        u.entry_turn =
-            ask_number("Entry Event", "Please select a new unit entry event.", u.entry_turn + 1, 1, 500) - 1;
+        u.entry_turn = ask_number("Entry Event", "Please select a new unit entry event.", u.entry_turn + 1, 1, 500) - 1;
         break;
     default: break;
     }
@@ -195,9 +194,9 @@ int edit_unit_entry_location(World& w, int unit)
         return 0;
     unit_record& u = w.units[unit];
     const int x = u.target_x, y = u.target_y;
-    u.target_x = ask_number("Entry X Location", "Please select a new unit entry x location.", u.target_x, 0,
-                            w.map_max_x);
-    u.target_y = ask_number("Entry Y Location", "Please select a new unit entry y location.", u.target_y, 0,
-                            w.map_max_y);
+    u.target_x =
+        ask_number("Entry X Location", "Please select a new unit entry x location.", u.target_x, 0, w.map_max_x);
+    u.target_y =
+        ask_number("Entry Y Location", "Please select a new unit entry y location.", u.target_y, 0, w.map_max_y);
     return u.target_x != x || u.target_y != y;
 }

@@ -101,10 +101,7 @@ int visibility_bits(const World& w, int x, int y)
 bool is_human_force(const World& w, int force) { return !is_force_computer_controlled(w, force); }
 
 // The force's name as a box shows it.
-std::string force_name(const World& w, int force)
-{
-    return std::string(field_text(w.forces[force].name));
-}
+std::string force_name(const World& w, int force) { return std::string(field_text(w.forces[force].name)); }
 
 // The "FIXED UNIT" question for a player's unit; true on "Yes".
 bool player_abandons_fixed_weapons(const World& w, int unit)
@@ -403,10 +400,10 @@ int move_unit_step(World& w, int unit, int x, int y, int kind, int /*reserved*/,
     const int left = points - spent;
 
     int result = 0;
-    bool spotting = false;      // step 14's recon spotting
-    bool carried = false;       // an air transport's step that does not land
-    bool engaged = false;       // stopped by reaction fire
-    bool interdicted = false;   // killed leaving (x0, y0)
+    bool spotting = false;     // step 14's recon spotting
+    bool carried = false;      // an air transport's step that does not land
+    bool engaged = false;      // stopped by reaction fire
+    bool interdicted = false;  // killed leaving (x0, y0)
 
     if (cls == MOVEMENT_CLASS_AIR_TRANSPORT) {
         // 10. Air transport.
@@ -590,8 +587,7 @@ void order_move(World& w, int x, int y)
             if (s < 1 || s >= n || stopped[m] || !is_unit_alive(w, v, 1))
                 continue;
             const bool goal = steps[s].x == x && steps[s].y == y;
-            r = move_unit_step(w, v, steps[s].x, steps[s].y, m == 0 ? MOVE_KIND_ORDERED : MOVE_KIND_FOLLOW, 1,
-                               goal);
+            r = move_unit_step(w, v, steps[s].x, steps[s].y, m == 0 ? MOVE_KIND_ORDERED : MOVE_KIND_FOLLOW, 1, goal);
             if (air) {
                 if (!is_unit_alive(w, v, 0)) {
                     notify(RedrawHex{steps[s].x, steps[s].y, 0, 0});

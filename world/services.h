@@ -273,7 +273,6 @@ struct AddBattleLoss {
     bool operator==(const AddBattleLoss&) const = default;
 };
 
-
 // Movement (rules/movement.cpp, rules/move_display.cpp)
 // Centre the map view on the hex when it is not wholly on screen.
 struct BringHexOnScreen {

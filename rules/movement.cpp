@@ -263,6 +263,12 @@ void load_for_air_transport(World& w, int unit)
             needs -= slot.count;
         }
     }
+    // A unit of armour alone has nothing left to fly: it leaves the map, its items
+    // in the pool, rather than stay in its stack with no items.
+    if (!is_unit_alive(w, unit, 0)) {
+        remove_unit_from_hex(w, unit);
+        u.status = UNIT_STATUS_ELIMINATED;
+    }
 }
 
 int land_from_sea(World& w, int unit, int x, int y)
@@ -575,8 +581,11 @@ void order_move(World& w, int x, int y)
     const int n = std::min(count_route_entries(w), ROUTE_MAX_ENTRIES);
     std::copy(w.route, w.route + n, steps);
     move_sound_played() = 0;
-    if (air)
+    if (air) {
         load_for_air_transport(w, movers[0]);
+        if (!is_unit_alive(w, movers[0], 0) && force_of(movers[0]) == w.current_force)
+            select_next_deployed_unit(w);
+    }
 
     bool stopped[STACK_WALK_LIMIT] = {};
     int r = 0;

@@ -23,13 +23,8 @@ protected:
         reset_move_combat_hooks();
         reset_shown_route();
         move_sound_played() = 0;
-        foot = find_type([](uint32_t f) {
-            return (f & EQUIPMENT_FLAG_ACTIVE) &&
-                   !(f & (EQUIPMENT_FLAGS_MOTORIZED | EQUIPMENT_FLAG_TRANSPORT | EQUIPMENT_FLAG_ENGINEER |
-                          EQUIPMENT_FLAG_BRIDGING | EQUIPMENT_FLAGS_AIRCRAFT | EQUIPMENT_FLAGS_SHIP |
-                          EQUIPMENT_FLAG_RECON | EQUIPMENT_FLAG_FIXED | EQUIPMENT_FLAG_NEEDS_TRANSPORT |
-                          EQUIPMENT_FLAG_MOUNTED | EQUIPMENT_FLAG_SLOW));
-        });
+        // A rifle squad: foot soldiers and nothing else.
+        foot = find_type([](uint32_t f) { return f == (EQUIPMENT_FLAG_ACTIVE | EQUIPMENT_FLAG_SLOW); });
         fixed = find_type([](uint32_t f) {
             return (f & EQUIPMENT_FLAG_FIXED) && !(f & (EQUIPMENT_FLAGS_AIRCRAFT | EQUIPMENT_FLAGS_SHIP));
         });

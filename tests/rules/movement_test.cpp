@@ -47,6 +47,7 @@ TEST_F(MovementTest, PointsTestOfAStep)
         {"acted, cost paid exactly", MOVE_KIND_ORDERED, UNIT_FLAG_ACTED, 0, true},
         {"retreat, cost above points", MOVE_KIND_RETREAT, UNIT_FLAG_ACTED, 1, true},
     };
+    paint(5, 6, TERRAIN_FOREST);
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         clear_hex(5, 5);
@@ -394,6 +395,60 @@ TEST_F(MovementTest, TheLastUnitLostOnTheMoveEndsTheScenario)
     EXPECT_EQ(get_hex_top_unit(w, 5, 6), NO_UNIT);
 }
 
+// An air transport flies its route and lands at the goal; one hit on the way is
+// put back where it started, out of points and reorganizing.
+TEST_F(MovementTest, AirTransportFliesLandsOrTurnsBack)
+{
+    soldier(LEADER, 5, 2, 10, PARATROOPS);
+    w.units[LEADER].status = UNIT_STATUS_AIR_TRANSPORT;
+    ASSERT_EQ(get_unit_class(w, LEADER), MOVEMENT_CLASS_AIR_TRANSPORT);
+    w.current_unit = LEADER;
+    column_route(5, 2, 4);
+    int intercepts = 0;
+    move_combat_hooks().intercept_air_transport = [&](World& w, int unit, int, int) {
+        ++intercepts;
+        return is_unit_alive(w, unit, 0);
+    };
+    svc.answer_popup(0);
+    order_move(w, 5, 6);
+    expect_invariants();
+    EXPECT_EQ(intercepts, 4);
+    EXPECT_TRUE(stands_at(LEADER, 5, 6));
+    EXPECT_EQ(w.units[LEADER].status, uint32_t(UNIT_STATUS_MOVING)) << "landed";
+    EXPECT_EQ(w.units[LEADER].flags & UNIT_FLAGS_ENGAGED, uint32_t(UNIT_FLAGS_ENGAGED));
+
+    soldier(LEADER, 5, 2, 10, PARATROOPS);
+    w.units[LEADER].status = UNIT_STATUS_AIR_TRANSPORT;
+    w.current_unit = LEADER;
+    column_route(5, 2, 4);
+    move_combat_hooks().intercept_air_transport = [](World& w, int unit, int, int y) {
+        if (y == 4)
+            w.units[unit].status = UNIT_STATUS_RETREATED;  // hit
+        return is_unit_alive(w, unit, 0);
+    };
+    svc.answer_popup(0);
+    order_move(w, 5, 6);
+    expect_invariants();
+    EXPECT_TRUE(stands_at(LEADER, 5, 2));
+    EXPECT_EQ(w.units[LEADER].status, uint32_t(UNIT_STATUS_REORGANIZING));
+    EXPECT_EQ(w.units[LEADER].movement_left, 0);
+}
+
+// Outside the game a relinked unit keeps its status.
+TEST_F(MovementTest, MoveUnitToHexKeepsTheStatus)
+{
+    game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
+    soldier(LEADER, 5, 5);
+    soldier(ENEMY, 6, 7);
+    w.units[LEADER].status = UNIT_STATUS_DEFENDING;
+    move_unit_to_hex(w, LEADER, 6, 6);
+    expect_invariants();
+    EXPECT_TRUE(stands_at(LEADER, 6, 6));
+    EXPECT_EQ(w.units[LEADER].status, uint32_t(UNIT_STATUS_DEFENDING));
+    EXPECT_TRUE(w.units[ENEMY].flags & UNIT_FLAG_ENEMY_CONTACT);
+    game_settings().program_mode = PROGRAM_MODE_GAME;
+}
+
 TEST_F(MovementTest, CanReachHexRefusals)
 {
     soldier(LEADER, 5, 5);
@@ -521,6 +576,16 @@ TEST_F(MovementTest, LoadingForAirTransport)
     EXPECT_EQ(u.equipment[4].count, 3u) << "the rest carries the other 3 guns";
     EXPECT_EQ(w.replacements[0][armour].on_hand, pool_armour + 3);
     EXPECT_EQ(w.replacements[0][truck].on_hand, pool_truck + 3);
+    EXPECT_EQ(u.equipment[0].count, 10u);
+
+    // Armour alone: everything goes back, and the empty unit leaves its stack.
+    add_unit(1, PARATROOPS, {{armour, 3}}, 5, 5);
+    load_for_air_transport(w, 1);
+    expect_invariants();
+    EXPECT_EQ(w.units[1].x, NO_LOCATION);
+    EXPECT_EQ(w.units[1].status, uint32_t(UNIT_STATUS_ELIMINATED));
+    EXPECT_EQ(get_hex_top_unit(w, 5, 5), LEADER);
+    EXPECT_EQ(w.replacements[0][armour].on_hand, pool_armour + 6);
 }
 
 }  // namespace

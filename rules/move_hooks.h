@@ -1,7 +1,9 @@
 // The combat that a step of movement calls on the way: air interdiction, the
 // interception of air transport, reaction fire, air landings and the assault of a
 // sea landing. The combat rules set these hooks; until they do, every hook gives
-// the answer of a quiet front (nothing happens, the step goes on).
+// the answer of a quiet front (nothing happens, the step goes on). An overrun is
+// no hook: the attack rules resolve it and then move the attacker with a step of
+// kind 3 (advance); an airborne assault happens inside the air landing.
 #pragma once
 
 #include <functional>

@@ -1,10 +1,11 @@
-// Writes the logo movie "brightwend logo.avi" into the game folder: a small emblem that
-// rises out of the dark, as uncompressed frames.
+// The logo movie "brightwend logo.avi" of the game folder: a small emblem that rises out of
+// the dark, as uncompressed frames.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "make_assets_parts.h"
 #include "platform/avi.h"
 #include "platform/files.h"
 
@@ -54,12 +55,10 @@ plat::Surface frame(int w, int h, double t)
 
 }  // namespace
 
-int main(int argc, char** argv)
+namespace art {
+
+int make_logo_movie(const std::string& game_dir)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_assets_movie GAME_FOLDER\n");
-        return 2;
-    }
     plat::Movie m;
     m.width = 192;
     m.height = 120;
@@ -67,10 +66,12 @@ int main(int argc, char** argv)
     constexpr int frames = 30;
     for (int i = 0; i < frames; ++i)
         m.frames.push_back(frame(m.width, m.height, i / double(frames - 1)));
-    const std::string path = std::string(argv[1]) + "/brightwend logo.avi";
+    const std::string path = game_dir + "brightwend logo.avi";
     if (!plat::write_file_atomic(path, plat::encode_avi(m))) {
-        std::fprintf(stderr, "make_assets_movie: cannot write %s\n", path.c_str());
+        std::fprintf(stderr, "make_assets: cannot write %s\n", path.c_str());
         return 1;
     }
     return 0;
 }
+
+}  // namespace art

@@ -16,6 +16,7 @@
 #include "shell/start_screen.h"
 #include "shell/status_lines.h"
 #include "shell/text.h"
+#include "shell/unit_icons.h"
 #include "shell/view_options.h"
 #include "world/loader.h"
 #include "world/map_files.h"
@@ -251,7 +252,7 @@ void go_to_editor(Shell& s)
     s.world->undo_available = 0;
     set_busy_cursor(s, 1);
     set_map_view_mode(s, 0, 0, 1);
-    notify(LoadUnitIconSets{1});
+    load_unit_icon_sets(*s.display, *s.world, 1);
     set_busy_cursor(s, 0);
     paint_screen(s);
 }

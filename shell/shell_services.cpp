@@ -7,7 +7,9 @@
 #include "shell/modal.h"
 #include "shell/present.h"
 #include "shell/status_lines.h"
+#include "shell/terrain_tiles.h"
 #include "shell/text.h"
+#include "shell/unit_icons.h"
 
 namespace {
 
@@ -44,7 +46,7 @@ const std::vector<LaterService>& later_services()
         {"RedrawMicroviewHex, RefreshMicroview, SetMicroviewCentre", "the microview"},
         {"RefreshUnitPanel, RefreshUnitPanelFor", "the unit panel"},
         {"RedrawForceEditorPanels", "the force editor"},
-        {"LoadTerrainTiles, LoadUnitIconSets, Rebuild3dIconResources", "the terrain tiles and unit icon sets"},
+        {"BringHexOnScreen, AnimateUnitMove, RouteHexMarked, RouteMarksDone", "the map view"},
         {"AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss", "the combat message log"},
         {"confirm_end_turn (answers 0)", "the end-turn confirmation"},
         {"choose_order_from_popup (answers 0)", "the attack and move orders popup"},
@@ -97,6 +99,10 @@ void ShellServices::notify(const Notification& n)
                            s.sound->play_sound(p.name, p.no_stop);
                    },
                    [&](const PostCommand& c) { s.backend.queue().post(plat::msg::command, uint64_t(c.command)); },
+                   [&](const LoadTerrainTiles&) { load_terrain_tiles(d, *s.world); },
+                   [&](const LoadUnitIconSets& l) { load_unit_icon_sets(d, *s.world, l.all); },
+                   [&](const Rebuild3dIconResources&) { rebuild_3d_icon_resources(d, *s.world); },
+                   [&](const ScenarioEnded&) { s.backend.queue().post(end_of_scenario_message); },
                    [](const auto&) {},  // later_services(), and what others add to the seam
                },
                n);

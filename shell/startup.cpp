@@ -9,6 +9,7 @@
 #include "shell/present.h"
 #include "shell/shell_services.h"
 #include "shell/status_lines.h"
+#include "shell/terrain_tiles.h"
 #include "shell/view_options.h"
 #include "world/helpers.h"
 #include "world/scenario_file.h"
@@ -192,6 +193,7 @@ int init_display(Shell& s, plat::ShowCmd show, int no_intro)
     d.interface_style = s.config.interface_style;
     sync_frame_to_interface_style(d);
     win.set_client_limits({632, 434}, d.back_buffer_size);
+    set_view_metrics(d, *s.world, s.config.map_view_mode, 0);
     relayout_window(s, 1);
     s.backend.queue().invalidate(nullptr);
     s.display_up = 1;

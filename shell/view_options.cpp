@@ -9,6 +9,8 @@
 #include "shell/message_box.h"
 #include "shell/present.h"
 #include "shell/status_lines.h"
+#include "shell/terrain_tiles.h"
+#include "shell/unit_icons.h"
 #include "world/scenario_file.h"
 #include "world/services.h"
 
@@ -166,21 +168,23 @@ void set_option(Shell& s, const OptionGroup& g, int32_t value, int redraw)
     }
 }
 
+bool map_view_change_rebuilds_3d_icons(int from, int to) { return (from == 3) != (to == 3); }
+
 void set_map_view_mode(Shell& s, int mode, int redraw, int force)
 {
     if (mode == s.config.map_view_mode && !force)
         return;
-    const bool rebuild = (mode == 3) != (s.config.map_view_mode == 3);
+    const bool rebuild = map_view_change_rebuilds_3d_icons(s.config.map_view_mode, mode);
     if (redraw) {
         set_busy_cursor(s, 1);
         notify(PleaseWaitBox{1});
     }
     s.config.map_view_mode = mode;
     publish_view_settings(s);
-    notify(LoadTerrainTiles{});
+    set_view_metrics(*s.display, *s.world, mode, 1);
     relayout_window(s, 0);
     if (rebuild)
-        notify(Rebuild3dIconResources{});
+        rebuild_3d_icon_resources(*s.display, *s.world);
     sync_menu(s, window_menu(s), 1, 1);
     if (redraw) {
         redraw_screen(s);

@@ -49,6 +49,8 @@ void sync_menu(Shell& s, plat::Menu& menu, int redraw_buttons, int defer);
 // Stores a new value, syncs the menu and, with redraw, does the group's redraw. Nothing at
 // all when the value is already set.
 void set_option(Shell& s, const OptionGroup& g, int32_t value, int redraw);
+// Entering or leaving the small 3d view rebuilds the 3d icon resources.
+bool map_view_change_rebuilds_3d_icons(int from, int to);
 void set_map_view_mode(Shell& s, int mode, int redraw, int force);
 
 enum : int { LEAVE_CLOSE = 0, LEAVE_GO_TO_GAME = 1, LEAVE_GO_TO_EDITOR = 2, LEAVE_NEW_OR_OPEN = 3 };

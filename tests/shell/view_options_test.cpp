@@ -2,6 +2,7 @@
 
 #include "platform/menu.h"
 #include "shell/message_box.h"
+#include "shell/terrain_tiles.h"
 #include "shell/view_options.h"
 #include "shell_fixture.h"
 
@@ -83,25 +84,28 @@ TEST_F(ViewOptionsTest, SettersStoreRedrawAndSyncOnlyOnAChange)
     EXPECT_EQ(s.config.weather_view, 2);
 }
 
-TEST_F(ViewOptionsTest, MapViewModeRebuildsTheSmall3dIconsOnlyWhenEnteringOrLeavingIt)
+TEST_F(ViewOptionsTest, MapViewModeKeepsItsMetricsAndRebuildsTheSmall3dIconsOnlyWhenEnteringOrLeavingIt)
 {
     struct Case {
-        int from, to, force;
-        bool load, rebuild;
+        int from, to;
+        bool rebuild;
     };
-    const Case cases[] = {
-        {0, 1, 0, true, false},  {1, 3, 0, true, true},  {3, 2, 0, true, true},
-        {2, 2, 0, false, false}, {1, 1, 1, true, false},
-    };
-    for (const Case& c : cases) {
-        s.config.map_view_mode = c.from;
-        svc.clear();
-        set_map_view_mode(s, c.to, 0, c.force);
-        EXPECT_EQ(s.config.map_view_mode, c.to);
-        EXPECT_EQ(view_settings().map_view_mode, c.to);
-        EXPECT_EQ(svc.count<LoadTerrainTiles>(), c.load ? 1 : 0) << c.from << c.to;
-        EXPECT_EQ(svc.count<Rebuild3dIconResources>(), c.rebuild ? 1 : 0) << c.from << c.to;
+    const Case cases[] = {{0, 1, false}, {1, 3, true}, {3, 2, true}, {2, 0, false}, {3, 3, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(map_view_change_rebuilds_3d_icons(c.from, c.to), c.rebuild) << c.from << c.to;
+    for (int mode : {1, 3, 2, 0}) {
+        set_map_view_mode(s, mode, 0, 0);
+        EXPECT_EQ(s.config.map_view_mode, mode);
+        EXPECT_EQ(view_settings().map_view_mode, mode);
+        EXPECT_EQ(view_settings().hex_column_pitch, view_metrics_of(mode).column_step);
+        EXPECT_EQ(s.layout.view_columns, s.layout.map_area.width() / view_metrics_of(mode).column_step);
     }
+    // The same mode changes nothing unless forced.
+    view_settings().hex_column_pitch = 1;
+    set_map_view_mode(s, 0, 0, 0);
+    EXPECT_EQ(view_settings().hex_column_pitch, 1);
+    set_map_view_mode(s, 0, 0, 1);
+    EXPECT_EQ(view_settings().hex_column_pitch, view_metrics_of(0).column_step);
 }
 
 TEST_F(ViewOptionsTest, ConfirmLeaveAsksOnlyWithChangesAndGoesOnOnlyWhenTheSaveWasMade)

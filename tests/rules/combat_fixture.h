@@ -21,7 +21,7 @@ protected:
     static constexpr int SECOND = 640;
 
     int soft = -1, passive = -1, armored = -1, low_aircraft = -1, high_aircraft = -1, ship = -1, gun = -1,
-        carrier_aircraft = -1, carrier = -1;
+        carrier_aircraft = -1, carrier = -1, bomber = -1, fighter = -1;
 
     void SetUp() override
     {
@@ -47,11 +47,26 @@ protected:
             find_type([](uint32_t f) { return (f & EQUIPMENT_FLAGS_AIRCRAFT) && (f & EQUIPMENT_FLAG_CARRIER_BASED); });
         ship = find_type([](uint32_t f) { return (f & EQUIPMENT_FLAG_WARSHIP) && !(f & EQUIPMENT_FLAG_CARRIER); });
         carrier = find_type([](uint32_t f) { return (f & EQUIPMENT_FLAG_CARRIER) != 0; });
-        gun = find_type([&](uint32_t f) {
-            return (f & EQUIPMENT_FLAG_RANGE) && !(f & (EQUIPMENT_FLAGS_AIRCRAFT | EQUIPMENT_FLAGS_SHIP));
-        });
+        // The longest-ranged gun, and a bomber and a fighter.
+        for (int t = 0; t < EQUIPMENT_TYPE_COUNT; ++t) {
+            const equipment_type& e = equipment_types[t];
+            if (!is_equipment_type_valid(t))
+                continue;
+            if ((e.flags & EQUIPMENT_FLAG_RANGE) &&
+                !(e.flags & (EQUIPMENT_FLAGS_AIRCRAFT | EQUIPMENT_FLAGS_SHIP | EQUIPMENT_FLAG_FIXED |
+                             EQUIPMENT_FLAG_NEEDS_TRANSPORT | EQUIPMENT_FLAG_RAIL_BOUND)) &&
+                e.anti_personnel > 0 && (gun < 0 || e.range_km > equipment_types[gun].range_km))
+                gun = t;
+            if ((e.flags & EQUIPMENT_FLAG_AIRCRAFT_LOW) && (e.flags & EQUIPMENT_FLAG_RANGE) &&
+                !(e.flags & EQUIPMENT_FLAG_CARRIER_BASED) && e.anti_personnel > 0 && e.range_km >= 50 && bomber < 0)
+                bomber = t;
+            if ((e.flags & EQUIPMENT_FLAGS_AIRCRAFT) && (e.flags & EQUIPMENT_FLAG_ACTIVE) &&
+                (e.flags & EQUIPMENT_FLAG_RANGE) && !(e.flags & EQUIPMENT_FLAG_CARRIER_BASED) && e.anti_air > 0 &&
+                e.range_km >= 50 && fighter < 0)
+                fighter = t;
+        }
         ASSERT_TRUE(soft >= 0 && passive >= 0 && armored >= 0 && low_aircraft >= 0 && high_aircraft >= 0 && ship >= 0 &&
-                    gun >= 0 && carrier_aircraft >= 0 && carrier >= 0);
+                    gun >= 0 && carrier_aircraft >= 0 && carrier >= 0 && bomber >= 0 && fighter >= 0);
         for (int f = 0; f < FORCE_COUNT; ++f) {
             w.shock[f] = w.air_shock[f] = 100;
             init_formation(w, f, 0);

@@ -261,7 +261,8 @@ int can_air_unit_engage_at(const World& w, int unit, int x, int y)
     const unit_record& u = w.units[unit];
     if (x == NO_LOCATION)
         return has_air_unit_aa_strength(w, unit) && u.status == UNIT_STATUS_ENTRENCHED;
-    if (has_air_unit_aa_strength(w, unit) && get_effective_distance(w, u.x, u.y, x, y) <= get_unit_fire_range(w, unit))
+    if (has_air_unit_aa_strength(w, unit) && u.status == UNIT_STATUS_ENTRENCHED &&
+        get_effective_distance(w, u.x, u.y, x, y) <= get_unit_fire_range(w, unit))
         return 1;
     return is_fighter_air_unit(w, unit) && w.air_shock[force_of(unit)] >= AIR_SHOCK_HOME_DEFENCE && u.x == x &&
            u.y == y;

@@ -21,7 +21,9 @@ int get_ground_support_fire(World& w, int side, int x, int y, int mode, int roun
 int get_air_support_fire(World& w, int side, int battle, int mode, int round);
 int get_bombardment_fire(World& w, int battle, int side, int round);
 
-// Air engagement; x 999 asks about Air Superiority anywhere.
+// Air engagement: a unit on Air Superiority within its range of (x, y), or a fighter
+// over its own hex while its force's air shock holds; x 999 asks about Air
+// Superiority anywhere.
 int can_air_unit_engage_at(const World& w, int unit, int x, int y);
 int get_air_engagement_strength(World& w, int unit, int x, int y);
 int sum_air_engagement_strength(World& w, int side, int x, int y);

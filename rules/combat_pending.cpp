@@ -57,6 +57,9 @@ int can_reach_hex(World& w, int unit, int x, int y)
         return 0;
     const unit_record& u = w.units[unit];
     plan_route(w, u.x, u.y, x, y, unit, 1);
+    const int n = count_route_entries(w);
+    if (n < 2 || w.route[n - 1].x != x || w.route[n - 1].y != y)
+        return 0;
     return get_route_cost(w, unit, 0) <= u.movement_left;
 }
 

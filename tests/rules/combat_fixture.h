@@ -3,9 +3,35 @@
 // placed in ready formations.
 #pragma once
 
+#include <string_view>
+
 #include "rules_fixture.h"
 #include "world/stacks.h"
 #include "world/unit_types.h"
+
+// While it lives, the draws that movement makes on the way (wear, spotting,
+// interdiction rolls) take the top of their range, which wears, spots and strikes
+// nothing; every other draw goes to the script installed before it (a
+// ScriptedDraws), so a test scripts only the draws of the combat rules.
+class MovementDrawsAside {
+public:
+    MovementDrawsAside() : inner_(runtime_random().script)
+    {
+        runtime_random().script = [this](int lo, int hi, const draw_site& site) {
+            const std::string_view file = site.file ? site.file : "";
+            if (file.ends_with("rules/movement.cpp") || file.ends_with("rules/fog.cpp") ||
+                file.ends_with("rules/transport.cpp"))
+                return hi;
+            return inner_ ? inner_(lo, hi, site) : lo;
+        };
+    }
+    ~MovementDrawsAside() { runtime_random().script = inner_; }
+    MovementDrawsAside(const MovementDrawsAside&) = delete;
+    MovementDrawsAside& operator=(const MovementDrawsAside&) = delete;
+
+private:
+    random_draw_script inner_;
+};
 
 class CombatTest : public RulesTest {
 protected:

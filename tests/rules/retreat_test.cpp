@@ -1,6 +1,7 @@
 #include "rules/retreat.h"
 
 #include <random>
+#include <string_view>
 
 #include "combat_fixture.h"
 #include "rules/attack_orders.h"
@@ -23,7 +24,10 @@ protected:
     // Answers every draw: 1..100 with `percent`, anything else with its low end.
     void answer_all(int percent)
     {
-        runtime_random().script = [percent](int lo, int hi, const draw_site&) {
+        runtime_random().script = [percent](int lo, int hi, const draw_site& site) {
+            const std::string_view file = site.file ? site.file : "";
+            if (file.ends_with("rules/movement.cpp") || file.ends_with("rules/fog.cpp"))
+                return hi;
             return lo == 1 && hi == 100 ? percent : lo;
         };
     }
@@ -104,6 +108,7 @@ TEST_F(RetreatTest, WithoutSupplyOrHeadquartersTheCheapestStepWins)
             set_mountains(p.x, p.y);
     {
         ScriptedDraws draws;
+        MovementDrawsAside aside;
         for (int i = 0; i < 4; ++i)
             draws.then(1, 100, 1);
         EXPECT_EQ(retreat_unit(w, u, 1), 1);
@@ -194,6 +199,7 @@ TEST_F(RetreatTest, ReservesQualifyAndMarchOneStepPerRound)
     w.units[tactical_near].status = w.units[tactical_far].status = UNIT_STATUS_TACTICAL_RESERVE;
     w.units[local].status = w.units[local_off].status = UNIT_STATUS_LOCAL_RESERVE;
     w.units[local_off].movement_left = 2;  // reaches (15, 15) but not (10, 10)
+    MovementDrawsAside aside;
     ready_reserves(w, 0, 2);
     expect_invariants();
     EXPECT_EQ(w.units[tactical_near].status, UNIT_STATUS_TACTICAL_RESERVE_READY);
@@ -241,6 +247,7 @@ TEST_F(RetreatTest, AdvanceAfterCombat)
     {
         // C = 2 (the tanks and the landing); the tanks' roll 0..2, the landing none.
         ScriptedDraws draws;
+        MovementDrawsAside aside;
         draws.then(0, 2, 0);
         EXPECT_EQ(advance_after_combat(w, 0, 0), 1);
     }

@@ -313,3 +313,45 @@ TEST_F(CombatSupportTest, AirEngagementHitsBothSides)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CombatSupportTest, BattleStrengthSumsOfBothSides)
+{
+    make_veterans();
+    w.current_force = 1;
+    const int attacker = add(2000, INFANTRY, {{soft, 30}}, 5, 4);
+    const int limited = add(2001, INFANTRY, {{soft, 30}}, 4, 5);
+    for (int u : {attacker, limited}) {
+        w.units[u].status = u == limited ? UNIT_STATUS_LIMITED_ATTACK : UNIT_STATUS_ATTACK;
+        w.units[u].target_x = 5;
+        w.units[u].target_y = 5;
+    }
+    make_veterans();
+    w.units[defender].proficiency = 60;
+    svc.clear();
+    // Anti-personnel in a later round: the limited attack counts half, nothing is rolled.
+    const int full = get_unit_strength(w, attacker, STRENGTH_ANTI_PERSONNEL, STRENGTH_CONTEXT_FROM_WATER, 1);
+    EXPECT_EQ(get_battle_attack_strength(w, 0, STRENGTH_ANTI_PERSONNEL, 1, 1), full + full / 2);
+    EXPECT_EQ(get_battle_defence_strength(w, 0, STRENGTH_ANTI_PERSONNEL, 1, 0),
+              get_unit_strength(w, defender, STRENGTH_ANTI_PERSONNEL, STRENGTH_CONTEXT_DEFENDING, 0));
+    EXPECT_TRUE(svc.notes.empty());
+
+    // Anti-armour fire in round 0: the learning rolls, the lines and the supply.
+    {
+        ScriptedDraws draws;
+        draws.then(1, 100, 100);  // the defender learns
+        get_battle_defence_strength(w, 0, STRENGTH_ANTI_ARMOR, 0, 0);
+        draws.then(1, 100, 1).then(1, 100, 1);  // the attackers do not
+        get_battle_attack_strength(w, 0, STRENGTH_ANTI_ARMOR, 0, 0);
+    }
+    EXPECT_EQ(w.units[defender].proficiency, 61);
+    EXPECT_EQ(w.units[defender].supply, 90);
+    EXPECT_EQ(w.units[attacker].supply, 90);
+    EXPECT_TRUE(w.units[attacker].flags & UNIT_FLAG_GAVE_SUPPORT);
+    EXPECT_TRUE(svc.saw(AddCombatMessage{std::string(get_unit_full_name(w, defender).c_str()) + " defends."}));
+    EXPECT_TRUE(svc.saw(AddCombatMessage{std::string(get_unit_full_name(w, attacker).c_str()) + " attacks."}));
+    expect_invariants();
+}
+
+}  // namespace

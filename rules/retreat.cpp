@@ -245,7 +245,7 @@ int retreat_defenders(World& w, int x, int y, int attack_kind)
     return retreated;
 }
 
-void ready_reserves(World& w, int side, int battle_count)
+void ready_reserves(World& w, int side, int battle_count, bool reference)
 {
     if (!is_force(side))
         return;
@@ -275,13 +275,19 @@ void ready_reserves(World& w, int side, int battle_count)
             if (!is_unit_alive(w, v, 1) || !is_ground_unit(w, v))
                 return;
             unit_record& u = w.units[v];
+            if (u.status != UNIT_STATUS_TACTICAL_RESERVE && u.status != UNIT_STATUS_LOCAL_RESERVE)
+                return;
+            const bool nearer =
+                u.target_x == NO_LOCATION || get_effective_distance(w, u.x, u.y, bx, by) <
+                                                 get_effective_distance(w, u.x, u.y, u.target_x, u.target_y);
+            // The distance test first spares the route planning of a battle that could
+            // not be taken anyway; the reference reading plans first.
+            if (!reference && !nearer)
+                return;
             const bool qualifies = (u.status == UNIT_STATUS_TACTICAL_RESERVE &&
                                     step_cost_into(w, v, bx, by) <= get_unit_movement_allowance(w, v, 2)) ||
                                    (u.status == UNIT_STATUS_LOCAL_RESERVE && can_reach_hex(w, v, bx, by));
-            if (!qualifies)
-                return;
-            if (u.target_x == NO_LOCATION || get_effective_distance(w, u.x, u.y, bx, by) <
-                                                 get_effective_distance(w, u.x, u.y, u.target_x, u.target_y)) {
+            if (qualifies && nearer) {
                 u.target_x = bx;
                 u.target_y = by;
             }

@@ -17,6 +17,10 @@ void clear_air_and_naval_units(World& w, int x, int y);
 // 1 when a unit of the stack retreated. attack_kind 11 (a limited attack) spares
 // the units left behind.
 int retreat_defenders(World& w, int x, int y, int attack_kind);
-void ready_reserves(World& w, int side, int battle_count);
+// Reserves of `side` take the nearest battle they qualify for (battles from the
+// last). The distance is tested before the route is planned; reference plans every
+// route first, with the same targets and statuses. Either leaves `w.route` to its
+// last planning, which nobody reads afterwards.
+void ready_reserves(World& w, int side, int battle_count, bool reference = false);
 void commit_reserves(World& w, int battle, int side);
 int advance_after_combat(World& w, int battle, int side);

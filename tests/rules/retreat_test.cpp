@@ -6,6 +6,7 @@
 #include "combat_fixture.h"
 #include "rules/attack_orders.h"
 #include "rules/losses.h"
+#include "world/draw_trace.h"
 #include "world/geometry.h"
 #include "world/news.h"
 
@@ -312,6 +313,70 @@ TEST_F(RetreatTest, RingScanFindsWhatTheWholeSquaresFind)
             EXPECT_EQ(y1, y2);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RetreatTest, ReservesTestingDistanceFirstEqualTheReference)
+{
+    std::mt19937 rng(2143);
+    auto copy = make_world();
+    int readied = 0;
+    for (int fixture = 0; fixture < 12; ++fixture) {
+        SCOPED_TRACE(fixture);
+        for (int x = 0; x <= w.map_max_x; ++x)
+            for (int y = 0; y <= w.map_max_y; ++y) {
+                clear_hex(x, y);
+                at(x, y).set_terrain(TERRAIN_FOREST, rng() % 4 == 0 ? TERRAIN_WHOLE_HEX : 0);
+                at(x, y).conditions &= uint8_t(~HEX_OWNER_FORCE2);
+            }
+        // Up to six battles, each with a defender and an adjacent assault.
+        const int battles = 1 + int(rng() % 6);
+        for (int b = 0; b < battles; ++b) {
+            const int bx = 2 + int(rng() % 16), by = 2 + int(rng() % 16);
+            if (!stack_at(bx, by).empty() || !stack_at(bx, by - 1).empty())
+                continue;
+            add(100 + b, INFANTRY, {{soft, 10}}, bx, by);
+            add(2100 + b, INFANTRY, {{soft, 10}}, bx, by - 1);
+            attack(2100 + b, bx, by);
+            w.battles[b] = {bx, by, b + 1};
+        }
+        for (int r = 0; r < 60; ++r) {
+            const int x = int(rng() % 20), y = int(rng() % 20);
+            if (stack_at(x, y).size() >= 3 || get_hex_top_unit(w, x, y) >= UNITS_PER_FORCE)
+                continue;
+            const int u = add(200 + r, INFANTRY, {{soft, 10}}, x, y);
+            w.units[u].status = rng() % 2 ? UNIT_STATUS_TACTICAL_RESERVE : UNIT_STATUS_LOCAL_RESERVE;
+            w.units[u].movement_left = 1 + int(rng() % 20);
+        }
+        std::memcpy(static_cast<void*>(copy.get()), &w, sizeof(World));
+        std::vector<random_draw> fast, reference;
+        {
+            draw_trace_recorder rec;
+            MovementDrawsAside aside;
+            ready_reserves(w, 0, battles);
+            fast = rec.draws();
+        }
+        {
+            draw_trace_recorder rec;
+            MovementDrawsAside aside;
+            ready_reserves(*copy, 0, battles, true);
+            reference = rec.draws();
+        }
+        EXPECT_EQ(describe_first_trace_difference(fast, reference), "");
+        for (int u = 0; u < MAX_UNITS; ++u) {
+            EXPECT_EQ(w.units[u].status, copy->units[u].status) << u;
+            EXPECT_EQ(w.units[u].target_x, copy->units[u].target_x) << u;
+            EXPECT_EQ(w.units[u].target_y, copy->units[u].target_y) << u;
+            readied += w.units[u].status == UNIT_STATUS_TACTICAL_RESERVE_READY ||
+                       w.units[u].status == UNIT_STATUS_LOCAL_RESERVE_READY;
+        }
+        for (battle_entry& b : w.battles)
+            b = {};
+    }
+    EXPECT_GT(readied, 30);  // the fixtures do ready reserves
 }
 
 }  // namespace

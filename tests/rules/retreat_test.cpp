@@ -380,3 +380,27 @@ TEST_F(RetreatTest, ReservesTestingDistanceFirstEqualTheReference)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RetreatTest, RetreatAvoidsWaterFullStacksAndTheEnemysSide)
+{
+    // Neighbours of (4, 10): deep water, a full stack, alpine, deep water, and two
+    // open hexes of which only (5, 10) touches the enemy at (6, 9).
+    const int u = add(1, INFANTRY, {{soft, 10}}, 4, 10);
+    make_deep_water(3, 10);
+    make_deep_water(4, 11);
+    for (int i = 0; i < STACK_WALK_LIMIT; ++i)
+        add(10 + i, INFANTRY, {{soft, 2}}, 3, 11);
+    at(4, 9).set_terrain(TERRAIN_ALPINE, TERRAIN_WHOLE_HEX);
+    add(2000, INFANTRY, {{soft, 5}}, 6, 9);
+    {
+        ScriptedDraws draws;  // no tie, no draw of the retreat itself
+        MovementDrawsAside aside;
+        EXPECT_EQ(retreat_unit(w, u, 1), 1);
+    }
+    EXPECT_EQ(where(u), (hex_pos{5, 11}));
+    expect_invariants();
+}
+
+}  // namespace

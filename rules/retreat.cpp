@@ -325,7 +325,11 @@ void commit_reserves(World& w, int battle, int side)
             u.target_x = NO_LOCATION;
             post_unit_line(w, v, "enters the battle.");
         } else if (u.status == UNIT_STATUS_MOVING) {
+            // Ready again and still aimed at the battle (a step may leave the target
+            // at the hex it came from), so it marches on after the next round.
             u.status = ready;
+            u.target_x = bx;
+            u.target_y = by;
         }
     });
 }

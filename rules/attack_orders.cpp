@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "rules/combat_pending.h"
+#include "rules/movement.h"
 #include "rules/routes.h"
 #include "rules/step_cost.h"
 #include "world/calendar.h"

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "rules/attack_orders.h"
-#include "rules/combat_pending.h"
 #include "rules/command.h"
 #include "rules/fog.h"
 #include "rules/losses.h"

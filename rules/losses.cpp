@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "rules/attack_orders.h"
-#include "rules/combat_pending.h"
+#include "rules/divide.h"
 #include "rules/effectiveness.h"
 #include "rules/step_cost.h"
 #include "world/equipment.h"

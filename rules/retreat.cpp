@@ -5,11 +5,12 @@
 #include <cassert>
 
 #include "rules/attack_orders.h"
-#include "rules/combat_pending.h"
 #include "rules/command.h"
+#include "rules/divide.h"
 #include "rules/effectiveness.h"
 #include "rules/fog.h"
 #include "rules/losses.h"
+#include "rules/movement.h"
 #include "rules/routes.h"
 #include "rules/step_cost.h"
 #include "rules/supply.h"
@@ -324,12 +325,15 @@ void commit_reserves(World& w, int battle, int side)
         if (stands_in(w, v, bx, by)) {
             u.target_x = NO_LOCATION;
             post_unit_line(w, v, "enters the battle.");
-        } else if (u.status == UNIT_STATUS_MOVING) {
-            // Ready again and still aimed at the battle (a step may leave the target
-            // at the hex it came from), so it marches on after the next round.
-            u.status = ready;
-            u.target_x = bx;
-            u.target_y = by;
+        } else {
+            if (u.status == UNIT_STATUS_MOVING)
+                u.status = ready;
+            // Still aimed at the battle (a step leaves the target at the hex it came
+            // from), so it marches on after the next round.
+            if (u.status == ready) {
+                u.target_x = bx;
+                u.target_y = by;
+            }
         }
     });
 }

@@ -418,3 +418,31 @@ TEST_F(LossesTest, FireOnAttackersHitsAdjacentAttackersOnly)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LossesTest, FireOnHexReachesEveryUnitBelowOneThatDies)
+{
+    const int bottom = add(1, INFANTRY, {{soft, 10}}, 6, 6);
+    const int middle = add(2, INFANTRY, {{soft, 1}}, 6, 6);
+    const int top = add(3, INFANTRY, {{soft, 10}}, 6, 6);
+    {
+        ScriptedDraws draws;
+        // 100 x 100 / (0 + 1) for each unit: B = 100, L = 75 with a 0 drawn.
+        draws.then(0, 50, 0);
+        for (int i = 0; i < 10; ++i)
+            draws.then(1, 100, 100);
+        draws.then(1, 50, 50);
+        draws.then(0, 50, 0).then(1, 100, 1);  // the middle unit loses its one item
+        draws.then(0, 50, 0);
+        for (int i = 0; i < 10; ++i)
+            draws.then(1, 100, 100);
+        draws.then(1, 50, 50);
+        fire_on_hex(w, 6, 6, 100, FIRE_KIND_ANTI_PERSONNEL, 0);
+    }
+    expect_invariants();
+    EXPECT_EQ(w.units[middle].status, UNIT_STATUS_ELIMINATED);
+    EXPECT_EQ(stack_at(6, 6), (std::vector<int>{top, bottom}));
+}
+
+}  // namespace

@@ -326,6 +326,7 @@ void apply_attack_choice(World& w, int unit, int x, int y, int code)
 void order_assault(World& w, int unit, int x, int y)
 {
     if (try_overrun(w, unit, x, y, 0)) {
+        move_sound_played() = 0;
         move_unit_step(w, unit, x, y, MOVE_KIND_ADVANCE, 1, 1);
         set_selected_hex(w, x, y, 0);
         return;

@@ -33,9 +33,10 @@ bool serve_map_notification(Display& d, World& w, const Notification& note)
         refresh_microview(d, w);
     else if (const auto* n = std::get_if<AnimateExplosion>(&note))
         animate_explosion_at_hex(d, w, n->x, n->y, n->sound);
-    else if (const auto* n = std::get_if<PleaseWaitBox>(&note))
-        show_please_wait_box(d, n->framed);
-    else if (std::holds_alternative<SelectedHexMoved>(note)) {
+    else if (const auto* n = std::get_if<BringHexOnScreen>(&note)) {
+        if (!is_hex_on_screen(d, n->x, n->y, 1))
+            centre_view_on_hex(d, w, n->x, n->y);
+    } else if (std::holds_alternative<SelectedHexMoved>(note)) {
         // The hexes have been redrawn; 3d figures reach into their neighbours.
         if (in_3d_view())
             refresh_map_view(d, w, MAP_FILTER_ALL);

@@ -417,6 +417,16 @@ TEST_F(TerrainDescription, RoadsBridgesObjectivesEntrenchmentDistanceAndSight)
     EXPECT_EQ(text().find("bridge destroyed,very cold,objective"), 11u) << text();
 }
 
+TEST_F(TerrainDescription, RefugeesFollowTheRoadTheyAreOn)
+{
+    hex().set_terrain(TERRAIN_ROAD, 9);
+    hex().set_terrain(TERRAIN_IMPROVED_ROAD, 9);
+    hex().visibility = HEX_UNITS_SEEN_F1 | HEX_REFUGEES_F2;
+    EXPECT_EQ(text(), "road(refugees),improved road(refugees),(spotted)");
+    hex().visibility = HEX_UNITS_SEEN_F1;
+    EXPECT_EQ(text(), "road,improved road,(spotted)");
+}
+
 TEST_F(TerrainDescription, DeploymentObjectivesAndReentry)
 {
     game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;

@@ -215,8 +215,8 @@ void scroll_map_view(Display& d, World& w, int direction)
 
     plat::Surface& dc = d.back_buffer;
     const int tw = d.hex_tile_width, th = d.hex_tile_height;
-    // Each hex whose tile meets a strip is drawn once, in the full redraw's order, clipped to
-    // the strips: inside them the pixels come out as a full redraw makes them.
+    // Each hex whose tile meets a strip is drawn in the full redraw's order, clipped to that
+    // strip: inside the strips the pixels come out as a full redraw makes them.
     for (const plat::Rect& band : {band_h, band_v}) {
         if (band.empty())
             continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "rules/step_cost.h"
@@ -24,10 +25,16 @@ struct step_memo {
     uint32_t epoch = 0;
     bool enabled = true;
     bool active = false;
+    const World* world = nullptr;
     int unit = 0, cls = 0, recon = 0;
+    // Prices the misses with the unit's facts and each hex's stack read once.
+    step_hex_cache hexes;
+    std::optional<step_pricer> pricer;
     // Hexes of the walk so far, stamped per walk instead of scanned.
     std::vector<uint32_t> visited = std::vector<uint32_t>(MAP_CELLS);
     uint32_t walk = 0;
+    // The last entry naming each hex, for the loop search of one candidate.
+    std::vector<int16_t> loop_last = std::vector<int16_t>(MAP_CELLS);
 };
 
 step_memo& memo()
@@ -53,12 +60,13 @@ int priced(const World& w, int x0, int y0, int x1, int y1, int unit, int check_e
 {
     step_memo& m = memo();
     const int slot = neighbour_slot(x0, y0, x1, y1);
-    if (!m.active || unit != m.unit || cls != m.cls || recon != m.recon || slot < 0 || !cell_at(w, x0, y0))
+    if (!m.active || &w != m.world || unit != m.unit || cls != m.cls || recon != m.recon || slot < 0 ||
+        !cell_at(w, x0, y0))
         return get_step_cost(w, x0, y0, x1, y1, unit, check_enemy, cls, recon);
     const std::size_t key = (std::size_t(hex_index(x0, y0)) * 6 + std::size_t(slot)) * 2 + (check_enemy != 0);
     if (m.stamp[key] != m.epoch) {
         m.stamp[key] = m.epoch;
-        m.value[key] = uint8_t(get_step_cost(w, x0, y0, x1, y1, unit, check_enemy, cls, recon));
+        m.value[key] = uint8_t(m.pricer->cost(x0, y0, x1, y1, check_enemy, cls, recon));
     }
     return m.value[key];
 }
@@ -75,18 +83,24 @@ uint32_t next_stamp(uint32_t& counter, std::vector<uint32_t>& table)
 // Turns the memo on for one plan and off on every exit.
 class plan_memo_scope {
 public:
-    plan_memo_scope(int unit, int cls, int recon)
+    plan_memo_scope(const World& w, int unit, int cls, int recon)
     {
         step_memo& m = memo();
         if (!m.enabled)
             return;
         next_stamp(m.epoch, m.stamp);
+        m.pricer.emplace(w, unit, m.hexes);
+        m.world = &w;
         m.active = true;
         m.unit = unit;
         m.cls = cls;
         m.recon = recon;
     }
-    ~plan_memo_scope() { memo().active = false; }
+    ~plan_memo_scope()
+    {
+        memo().active = false;
+        memo().pricer.reset();
+    }
     plan_memo_scope(const plan_memo_scope&) = delete;
     plan_memo_scope& operator=(const plan_memo_scope&) = delete;
 };
@@ -151,20 +165,43 @@ void append_walk(World& w, route_step* cand, int& n, bool skip_first)
         cand[k] = END_ENTRY;
 }
 
-void remove_loops(const World& w, route_step* r, int unit, int check_enemy, int cls, int recon)
+// The last pair i < j (i >= 1) naming the same hex, in the order i ascending, j
+// ascending: the highest i that repeats, with its last repeat.
+bool find_last_loop(const route_step* r, int n, int& li, int& lj)
 {
-    for (;;) {
-        int n = count_entries(r);
-        if (n > ROUTE_MAX_ENTRIES)
-            n = ROUTE_MAX_ENTRIES;
-        int li = -1, lj = -1;
+    li = lj = -1;
+    if (!memo().enabled) {
         for (int i = 1; i < n; ++i)
             for (int j = i + 1; j < n; ++j)
                 if (r[i].x == r[j].x && r[i].y == r[j].y) {
                     li = i;
                     lj = j;
                 }
-        if (li < 0)
+        return li >= 0;
+    }
+    // Every hex read back below is written first, so the table needs no clearing.
+    step_memo& m = memo();
+    for (int k = 1; k < n; ++k)
+        m.loop_last[std::size_t(hex_index(r[k].x, r[k].y))] = int16_t(k);
+    for (int i = n - 1; i >= 1; --i) {
+        const int last = m.loop_last[std::size_t(hex_index(r[i].x, r[i].y))];
+        if (last > i) {
+            li = i;
+            lj = last;
+            return true;
+        }
+    }
+    return false;
+}
+
+void remove_loops(const World& w, route_step* r, int unit, int check_enemy, int cls, int recon)
+{
+    for (;;) {
+        int n = count_entries(r);
+        if (n > ROUTE_MAX_ENTRIES)
+            n = ROUTE_MAX_ENTRIES;
+        int li, lj;
+        if (!find_last_loop(r, n, li, lj))
             return;
         int d = lj - li;
         for (int k = li + 1; k + d < ROUTE_CAPACITY; ++k)
@@ -521,7 +558,7 @@ void plan_route(World& w, int x0, int y0, int x1, int y1, int unit, int check_en
         return;
     const int cls = get_unit_class(w, unit);
     const int recon = recon_of(w, unit);
-    plan_memo_scope memo_scope(unit, cls, recon);
+    plan_memo_scope memo_scope(w, unit, cls, recon);
 
     if (cls == MOVEMENT_CLASS_RAIL && !has_hex_rail(w, x1, y1))
         return;

@@ -3,6 +3,9 @@
 // (zone of control, adjacency to a force, who holds a hex).
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "world/world.h"
 
 // 1..3: the vehicles of the hex's stack and of the mover (4000 for none), in
@@ -35,3 +38,63 @@ int is_hex_held_by(const World& w, int x, int y, int force);
 // takes the unit's own class. Pure: reads the tables, writes and draws nothing.
 int get_step_cost(const World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy, int movement_class,
                   int recon_strength);
+
+// What a price reads of the mover, each fact read on its first use: one call of
+// get_step_cost makes its own; a step_pricer keeps one for its whole life.
+struct step_mover {
+    step_mover(const World& world, int u);
+    const World& w;
+    const int unit;
+    bool alive = false;
+    int points_left = 0;
+
+    int unit_class();
+    bool is_mtn();
+    bool is_amphibious();
+    bool is_ski();
+    int bridging_strength();
+    int engineering_strength();
+    int river_crossing_strength();
+    int64_t allowance_at_turn_start();
+    int shock_advantage(int force);
+    int64_t stacking_limit();
+    // The mover's own vehicles when it is alive on the map, else 0.
+    int64_t own_vehicles();
+    int carried_air_units();
+
+private:
+    int own_class = -1;
+    int8_t mtn = -1, amphibious = -1, ski = -1;
+    int bridging = -1, engineering = -1, river_crossing = -1, carried = -1;
+    int64_t turn_allowance = -1, vehicles = -1, limit = -1;
+    int shock = 0;
+    bool has_shock = false;
+};
+
+// Each hex's stack vehicles and zone of control, read once per pricer (stamped,
+// never cleared). The tables are made on first use and kept.
+struct step_hex_cache {
+    void begin();
+    void stack(const World& w, int x, int y, int64_t& vehicles, int& loaded);
+    bool zone_of_control(const World& w, int x, int y, int force, int mask);
+
+    std::vector<uint32_t> stack_stamp, zoc_stamp;
+    std::vector<int64_t> stack_count;
+    std::vector<int> stack_loaded;
+    std::vector<uint8_t> zoc;
+    uint32_t epoch = 0;
+};
+
+// The prices of get_step_cost for one unit while the world stands still (one
+// planning call): the unit's facts are read once and each hex's stack and zone
+// of control once. Only one pricer may use a cache at a time.
+class step_pricer {
+public:
+    step_pricer(const World& w, int unit, step_hex_cache& cache);
+    int cost(int x0, int y0, int x1, int y1, int check_enemy, int movement_class, int recon_strength);
+
+private:
+    const World& w_;
+    step_mover mover_;
+    step_hex_cache& cache_;
+};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <queue>
 #include <random>
 #include <vector>
@@ -303,4 +304,25 @@ TEST_F(RoutesTest, SearchModeScopeResetsOnExit)
         EXPECT_EQ(w.route_search_mode, 3);
     }
     EXPECT_EQ(w.route_search_mode, 0);
+}
+
+TEST_F(RoutesTest, EveryWriterOfTheRouteClaimsIt)
+{
+    w.map_max_x = w.map_max_y = 29;
+    place_mover(5, 5);
+    struct Case {
+        route_writer writer;
+        std::function<void()> write;
+    } cases[] = {
+        {route_writer::hex_line, [&] { compute_hex_line(w, 5, 5, 9, 8); }},
+        {route_writer::search_route, [&] { search_route(w, 5, 5, 9, 8, MOVER, 1, 1); }},
+        {route_writer::plan_route, [&] { plan_route(w, 5, 5, 9, 8, MOVER, 1); }},
+    };
+    for (const Case& c : cases) {
+        w.route_owner = {route_writer::none, NO_UNIT, 0, 0};
+        c.write();
+        EXPECT_EQ(get_route_claim(w).writer, c.writer);
+        EXPECT_EQ(get_route_claim(w).goal_x, 9);
+        EXPECT_EQ(get_route_claim(w).goal_y, 8);
+    }
 }

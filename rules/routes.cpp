@@ -20,9 +20,10 @@ namespace {
 // Step costs memoised within one plan_route call: the world does not change
 // while a plan is made, and the unit, class and recon strength are fixed.
 struct step_memo {
-    std::vector<uint32_t> stamp = std::vector<uint32_t>(std::size_t(MAP_CELLS) * 12);
-    std::vector<uint8_t> value = std::vector<uint8_t>(std::size_t(MAP_CELLS) * 12);
-    uint32_t epoch = 0;
+    // Per hex, direction and enemy check: the plan's epoch (high byte) and the
+    // price (low byte). Small entries keep the table within the caches.
+    std::vector<uint16_t> prices = std::vector<uint16_t>(std::size_t(MAP_CELLS) * 12);
+    uint16_t epoch = 0;
     bool enabled = true;
     bool active = false;
     const World* world = nullptr;
@@ -63,12 +64,16 @@ int priced(const World& w, int x0, int y0, int x1, int y1, int unit, int check_e
     if (!m.active || &w != m.world || unit != m.unit || cls != m.cls || recon != m.recon || slot < 0 ||
         !cell_at(w, x0, y0))
         return get_step_cost(w, x0, y0, x1, y1, unit, check_enemy, cls, recon);
-    const std::size_t key = (std::size_t(hex_index(x0, y0)) * 6 + std::size_t(slot)) * 2 + (check_enemy != 0);
-    if (m.stamp[key] != m.epoch) {
-        m.stamp[key] = m.epoch;
-        m.value[key] = uint8_t(m.pricer->cost(x0, y0, x1, y1, check_enemy, cls, recon));
+    // Both prices of a step (without and with the enemy rules) are read at once.
+    uint16_t* e = &m.prices[(std::size_t(hex_index(x0, y0)) * 6 + std::size_t(slot)) * 2];
+    const int check = check_enemy != 0;
+    if ((e[check] >> 8) != m.epoch) {
+        int prices[2];
+        m.pricer->costs(x0, y0, x1, y1, cls, recon, prices);
+        e[0] = uint16_t(m.epoch << 8 | prices[0]);
+        e[1] = uint16_t(m.epoch << 8 | prices[1]);
     }
-    return m.value[key];
+    return e[check] & 0xff;
 }
 
 uint32_t next_stamp(uint32_t& counter, std::vector<uint32_t>& table)
@@ -88,7 +93,10 @@ public:
         step_memo& m = memo();
         if (!m.enabled)
             return;
-        next_stamp(m.epoch, m.stamp);
+        if (++m.epoch == 256) {
+            std::fill(m.prices.begin(), m.prices.end(), 0);
+            m.epoch = 1;
+        }
         m.pricer.emplace(w, unit, m.hexes);
         m.world = &w;
         m.active = true;

@@ -465,6 +465,117 @@ int price_step(const World& w, step_mover& mv, step_hex_cache* cache, int x0, in
     return cost < 256 ? int(cost) : ROUTE_IMPASSABLE;
 }
 
+// Both prices of a step, without (prices[0]) and with (prices[1]) the enemy
+// rules, from one reading of the terrain; each hex's stack vehicles and zone of
+// control come from the cache.
+void price_both(const World& w, step_mover& mv, step_hex_cache& cache, int x0, int y0, int x1, int y1,
+                int movement_class, int recon_strength, int (&prices)[2])
+{
+    const int unit = mv.unit;
+    prices[0] = prices[1] = ROUTE_IMPASSABLE;
+    if (!mv.alive)
+        return;
+    const int p = mv.points_left;
+    if (!is_hex_adjacent(x0, y0, x1, y1) || p <= 0 || !cell_at(w, x0, y0))
+        return;
+    const int force = get_unit_side(unit);
+    const int mask = sighting_mask(force);
+    const int c = movement_class ? movement_class : mv.unit_class();
+
+    if (c == MOVEMENT_CLASS_AIR || c == MOVEMENT_CLASS_AIR_TRANSPORT) {
+        prices[0] = prices[1] = cell_at(w, x1, y1) ? 1 : ROUTE_IMPASSABLE;
+        return;
+    }
+    if (!is_hex_playable(w, x1, y1))
+        return;
+
+    // With the enemy rules a known enemy stack ends the pricing at once.
+    bool enemy_known = false;
+    const int top = get_hex_top_unit(w, x1, y1);
+    if (top < MAX_UNITS) {
+        if (top / UNITS_PER_FORCE == force) {
+            int carried = 0;
+            if (c == MOVEMENT_CLASS_NAVAL && is_carrier_unit(w, unit))
+                carried = mv.carried_air_units();
+            if (count_hex_stack(w, x1, y1, force) + carried >= STACK_WALK_LIMIT)
+                return;
+        } else if (w.map_hexes[hex_index(x1, y1)].visibility & mask) {
+            enemy_known = true;
+            prices[1] =
+                c == MOVEMENT_CLASS_SEA_TRANSPORT && is_hex_deep_water(w, x1, y1) ? ROUTE_IMPASSABLE : ROUTE_ENEMY_HEX;
+        }
+    }
+    auto both = [&](int v) {
+        prices[0] = v;
+        if (!enemy_known)
+            prices[1] = v;
+    };
+
+    int64_t vehicles;
+    int loaded;
+    cache.stack(w, x1, y1, vehicles, loaded);
+    const int g = congestion_of(vehicles, loaded, mv.own_vehicles(), mv.stacking_limit());
+    int b;
+    switch (c) {
+    case MOVEMENT_CLASS_NEEDS_TRANSPORT:
+    case MOVEMENT_CLASS_NAVAL:
+    case MOVEMENT_CLASS_RIVERINE:
+    case MOVEMENT_CLASS_SEA_TRANSPORT: b = 1; break;
+    case MOVEMENT_CLASS_FOOT:
+    case MOVEMENT_CLASS_PART_MOTORIZED: b = g; break;
+    case MOVEMENT_CLASS_MOTORIZED: b = 2 * g; break;
+    case MOVEMENT_CLASS_CARRIER_AIR: both(1); return;
+    case MOVEMENT_CLASS_RAIL: both(get_rail_step_cost(w, x1, y1, x0, y0, unit)); return;
+    default: return;
+    }
+
+    int64_t cost = get_road_step_cost(w, x1, y1, x0, y0, unit, g, c);
+    if (cost == 0) {
+        bool final;
+        cost = terrain_cost(w, x0, y0, x1, y1, mv, c, b, final);
+        if (final) {
+            both(int(cost));
+            return;
+        }
+    }
+
+    const unit_record& u = w.units[unit];
+    const bool fresh_here = !(u.flags & UNIT_FLAGS_BUSY) && u.x == x0 && u.y == y0;
+    // The first-step rule applies to a price that was below 254 before the
+    // surcharges, whatever they added.
+    auto finish = [&](int64_t v, bool capped) {
+        if (capped && fresh_here && v > p)
+            v = p;
+        return v < 256 ? int(v) : ROUTE_IMPASSABLE;
+    };
+    prices[0] = finish(cost, cost < ROUTE_ENEMY_HEX);
+    if (enemy_known)
+        return;
+    if (cost >= ROUTE_ENEMY_HEX || u.status == UNIT_STATUS_ATTACK || u.status == UNIT_STATUS_LIMITED_ATTACK ||
+        u.status == UNIT_STATUS_ADVANCED) {
+        prices[1] = prices[0];
+        return;
+    }
+    const int64_t a = mv.allowance_at_turn_start();
+    const int enemy = 1 - force;
+    const int64_t k = int64_t(recon_strength) + 100;
+    if (!w.cease_fire && cache.zone_of_control(w, x0, y0, enemy, mask)) {
+        int64_t z = k > 0 ? a * 25 / k : a;
+        if (cache.zone_of_control(w, x1, y1, enemy, mask))
+            z *= 2;
+        z = (200 - int64_t(mv.shock_advantage(force))) * z / 200;
+        cost += clamp_surcharge(z, a);
+    }
+    if (get_hex_owner(w, x1, y1) == enemy) {
+        if (w.cease_fire) {
+            prices[1] = ROUTE_IMPASSABLE;
+            return;
+        }
+        cost += clamp_surcharge(k > 0 ? a * 10 / k : a, a);
+    }
+    prices[1] = finish(cost, true);
+}
+
 }  // namespace
 
 step_mover::step_mover(const World& world, int u) : w(world), unit(u)
@@ -482,37 +593,33 @@ int step_mover::unit_class()
 
 void step_hex_cache::stack(const World& w, int x, int y, int64_t& vehicles, int& loaded)
 {
-    const std::size_t i = std::size_t(hex_index(x, y));
-    if (stack_stamp[i] != epoch) {
-        stack_vehicles(w, x, y, stack_count[i], stack_loaded[i]);
-        stack_stamp[i] = epoch;
+    entry& h = hexes[std::size_t(hex_index(x, y))];
+    if (h.stack_stamp != epoch) {
+        int n;
+        stack_vehicles(w, x, y, h.vehicles, n);
+        h.loaded = n;
+        h.stack_stamp = epoch;
     }
-    vehicles = stack_count[i];
-    loaded = stack_loaded[i];
+    vehicles = h.vehicles;
+    loaded = h.loaded;
 }
 
 bool step_hex_cache::zone_of_control(const World& w, int x, int y, int force, int mask)
 {
-    const std::size_t i = std::size_t(hex_index(x, y));
-    if (zoc_stamp[i] != epoch) {
-        zoc[i] = is_in_zone_of_control(w, x, y, force, mask) != 0;
-        zoc_stamp[i] = epoch;
+    entry& h = hexes[std::size_t(hex_index(x, y))];
+    if (h.zoc_stamp != epoch) {
+        h.zoc = is_in_zone_of_control(w, x, y, force, mask) != 0;
+        h.zoc_stamp = epoch;
     }
-    return zoc[i] != 0;
+    return h.zoc != 0;
 }
 
 void step_hex_cache::begin()
 {
-    if (stack_stamp.empty()) {
-        stack_stamp.assign(MAP_CELLS, 0);
-        stack_count.assign(MAP_CELLS, 0);
-        stack_loaded.assign(MAP_CELLS, 0);
-        zoc_stamp.assign(MAP_CELLS, 0);
-        zoc.assign(MAP_CELLS, 0);
-    }
+    if (hexes.empty())
+        hexes.assign(MAP_CELLS, entry{});
     if (++epoch == 0) {
-        std::fill(stack_stamp.begin(), stack_stamp.end(), 0);
-        std::fill(zoc_stamp.begin(), zoc_stamp.end(), 0);
+        std::fill(hexes.begin(), hexes.end(), entry{});
         epoch = 1;
     }
 }
@@ -524,7 +631,14 @@ step_pricer::step_pricer(const World& w, int unit, step_hex_cache& cache) : w_(w
 
 int step_pricer::cost(int x0, int y0, int x1, int y1, int check_enemy, int movement_class, int recon_strength)
 {
-    return price_step(w_, mover_, &cache_, x0, y0, x1, y1, check_enemy, movement_class, recon_strength);
+    int prices[2];
+    price_both(w_, mover_, cache_, x0, y0, x1, y1, movement_class, recon_strength, prices);
+    return prices[check_enemy ? 1 : 0];
+}
+
+void step_pricer::costs(int x0, int y0, int x1, int y1, int movement_class, int recon_strength, int (&prices)[2])
+{
+    price_both(w_, mover_, cache_, x0, y0, x1, y1, movement_class, recon_strength, prices);
 }
 
 int get_step_cost(const World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy, int movement_class,

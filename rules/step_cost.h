@@ -72,16 +72,19 @@ private:
 };
 
 // Each hex's stack vehicles and zone of control, read once per pricer (stamped,
-// never cleared). The tables are made on first use and kept.
+// never cleared). The table is made on first use and kept.
 struct step_hex_cache {
     void begin();
     void stack(const World& w, int x, int y, int64_t& vehicles, int& loaded);
     bool zone_of_control(const World& w, int x, int y, int force, int mask);
 
-    std::vector<uint32_t> stack_stamp, zoc_stamp;
-    std::vector<int64_t> stack_count;
-    std::vector<int> stack_loaded;
-    std::vector<uint8_t> zoc;
+    struct entry {
+        int64_t vehicles;
+        uint32_t stack_stamp, zoc_stamp;
+        int32_t loaded;
+        uint8_t zoc;
+    };
+    std::vector<entry> hexes;
     uint32_t epoch = 0;
 };
 
@@ -92,6 +95,8 @@ class step_pricer {
 public:
     step_pricer(const World& w, int unit, step_hex_cache& cache);
     int cost(int x0, int y0, int x1, int y1, int check_enemy, int movement_class, int recon_strength);
+    // Without (prices[0]) and with (prices[1]) the enemy rules, in one reading.
+    void costs(int x0, int y0, int x1, int y1, int movement_class, int recon_strength, int (&prices)[2]);
 
 private:
     const World& w_;

@@ -523,10 +523,11 @@ TEST_F(StepCostTest, ThePricerMatchesGetStepCost)
                    10}},
                  int(rng() % 20), int(rng() % 20));
         w.units[m].parent = m;
-        w.units[m].flags = rng() % 2 ? UNIT_FLAG_ACTED : 0;
+        w.units[m].flags = rng() % 2 ? uint32_t(UNIT_FLAG_ACTED) : 0u;
         w.units[m].status = rng() % 4 == 0 ? UNIT_STATUS_ATTACK : UNIT_STATUS_MOBILE;
-        w.units[m].movement_left = int(1 + rng() % 30);
-        w.units[m].movement_full = 40;
+        w.units[m].movement_left = int(1 + rng() % 300);
+        // Large allowances make surcharges that pass 254.
+        w.units[m].movement_full = rng() % 3 ? 40 : 2000;
         const uint64_t draws = runtime_random().draws;
         step_hex_cache cache;
         step_pricer pricer(w, m, cache);

@@ -27,7 +27,7 @@ struct step_memo {
     bool enabled = true;
     bool active = false;
     const World* world = nullptr;
-    int unit = 0, cls = 0, recon = 0;
+    int unit = 0, cls = 0, recon = 0, check_enemy = 0;
     // Prices the misses with the unit's facts and each hex's stack read once.
     step_hex_cache hexes;
     std::optional<step_pricer> pricer;
@@ -61,17 +61,22 @@ int priced(const World& w, int x0, int y0, int x1, int y1, int unit, int check_e
 {
     step_memo& m = memo();
     const int slot = neighbour_slot(x0, y0, x1, y1);
-    if (!m.active || &w != m.world || unit != m.unit || cls != m.cls || recon != m.recon || slot < 0 ||
-        !cell_at(w, x0, y0))
+    if (!m.active || &w != m.world || unit != m.unit || cls != m.cls || recon != m.recon || !cell_at(w, x0, y0))
         return get_step_cost(w, x0, y0, x1, y1, unit, check_enemy, cls, recon);
+    // Hexes that are not neighbours (smoothing asks for them) are never a step.
+    if (slot < 0)
+        return ROUTE_IMPASSABLE;
     // Both prices of a step (without and with the enemy rules) are read at once.
     uint16_t* e = &m.prices[(std::size_t(hex_index(x0, y0)) * 6 + std::size_t(slot)) * 2];
     const int check = check_enemy != 0;
     if ((e[check] >> 8) != m.epoch) {
+        // A plan without the enemy rules asks for none of their prices.
+        const bool with_enemy = check || m.check_enemy;
         int prices[2];
-        m.pricer->costs(x0, y0, x1, y1, cls, recon, prices);
+        m.pricer->costs(x0, y0, x1, y1, cls, recon, with_enemy, prices);
         e[0] = uint16_t(m.epoch << 8 | prices[0]);
-        e[1] = uint16_t(m.epoch << 8 | prices[1]);
+        if (with_enemy)
+            e[1] = uint16_t(m.epoch << 8 | prices[1]);
     }
     return e[check] & 0xff;
 }
@@ -88,7 +93,7 @@ uint32_t next_stamp(uint32_t& counter, std::vector<uint32_t>& table)
 // Turns the memo on for one plan and off on every exit.
 class plan_memo_scope {
 public:
-    plan_memo_scope(const World& w, int unit, int cls, int recon)
+    plan_memo_scope(const World& w, int unit, int cls, int recon, int check_enemy)
     {
         step_memo& m = memo();
         if (!m.enabled)
@@ -103,6 +108,7 @@ public:
         m.unit = unit;
         m.cls = cls;
         m.recon = recon;
+        m.check_enemy = check_enemy;
     }
     ~plan_memo_scope()
     {
@@ -371,6 +377,22 @@ int search_route(World& w, int x0, int y0, int x1, int y1, int unit, int mode, i
         bool chosen = false;
         hex_pos nb[6];
         int count = get_hex_neighbours_on_map(w, hx, hy, nb);
+        // With the memo a neighbour's look-ahead is read once per scan (the
+        // distance does not change within it); the plain reading asks again.
+        int look_value[6];
+        bool looked[6] = {};
+        int chosen_index = -1;
+        auto look = [&](int k) {
+            if (looked[k])
+                return look_value[k];
+            const int v =
+                get_route_lookahead(w, nb[k].x, nb[k].y, x1, y1, unit, dist, road_bonus, cls, recon, check_enemy);
+            if (m.enabled) {
+                look_value[k] = v;
+                looked[k] = true;
+            }
+            return v;
+        };
         for (int i = 0; i < count; ++i) {
             const int nx = nb[i].x, ny = nb[i].y;
             if (priced(w, hx, hy, nx, ny, unit, 0, cls, recon) == ROUTE_IMPASSABLE)
@@ -407,21 +429,21 @@ int search_route(World& w, int x0, int y0, int x1, int y1, int unit, int mode, i
             if (road && road_bonus)
                 wt -= 1;
             if (d == dist && (!road || mode == 2))
-                wt += get_route_lookahead(w, nx, ny, x1, y1, unit, dist, road_bonus, cls, recon, check_enemy);
+                wt += look(i);
             if (wt > best)
                 continue;
             if (m.visited[std::size_t(hex_index(nx, ny))] == walk)
                 wt = 1000;
             bool replace = wt < best;
             if (!replace && wt == best && chosen)
-                replace = get_route_lookahead(w, cx, cy, x1, y1, unit, dist, road_bonus, cls, recon, check_enemy) <
-                          get_route_lookahead(w, nx, ny, x1, y1, unit, dist, road_bonus, cls, recon, check_enemy);
+                replace = look(chosen_index) < look(i);
             if (replace) {
                 best = wt;
                 cx = nx;
                 cy = ny;
                 cc = c;
                 chosen = true;
+                chosen_index = i;
             }
         }
         ++n;
@@ -566,7 +588,7 @@ void plan_route(World& w, int x0, int y0, int x1, int y1, int unit, int check_en
         return;
     const int cls = get_unit_class(w, unit);
     const int recon = recon_of(w, unit);
-    plan_memo_scope memo_scope(w, unit, cls, recon);
+    plan_memo_scope memo_scope(w, unit, cls, recon, check_enemy);
 
     if (cls == MOVEMENT_CLASS_RAIL && !has_hex_rail(w, x1, y1))
         return;

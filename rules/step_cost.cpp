@@ -58,9 +58,10 @@ int congestion_of(int64_t stack_vehicles, int stack_loaded, int64_t mover_vehicl
     return g > 3 ? 3 : int(g);
 }
 
-// Rules 11..14 for a step that is not on a road: the price, or 255 / a final
-// water price returned as `final`.
-int terrain_cost(const World& w, int x0, int y0, int x1, int y1, step_mover& mv, int c, int b, bool& final)
+// The step's two readings of its source hex come in as flags: whether it
+// crosses a major escarpment (either hex having one) and an escarpment.
+int terrain_cost_into(const World& w, int x1, int y1, bool major_crossed, bool crossed, step_mover& mv, int c, int b,
+                      bool& final)
 {
     final = false;
     const int unit = mv.unit;
@@ -77,8 +78,7 @@ int terrain_cost(const World& w, int x0, int y0, int x1, int y1, step_mover& mv,
     if (!water) {
         if (sea_class || is_hex_alpine(w, x1, y1) || (is_hex_flooded_marsh(w, x1, y1) && !amphibious))
             return refuse();
-        if ((has_hex_major_escarpment(w, x0, y0) || has_hex_major_escarpment(w, x1, y1)) &&
-            crosses_hexside_feature(w, x0, y0, x1, y1, TERRAIN_MAJOR_ESCARPMENT) && !mtn)
+        if (major_crossed && !mtn)
             return refuse();
         if ((has_hex_super_river(w, x1, y1) || has_hex_major_canal(w, x1, y1)) && !amphibious &&
             !is_hex_wide_water_frozen(w, x1, y1)) {
@@ -109,7 +109,7 @@ int terrain_cost(const World& w, int x0, int y0, int x1, int y1, step_mover& mv,
 
     // Terrain of the target and of the crossed side.
     const bool motor = is_motor_class(c);
-    const bool steep = is_hex_mountains(w, x1, y1) || crosses_escarpment(w, x0, y0, x1, y1);
+    const bool steep = is_hex_mountains(w, x1, y1) || crossed;
     int cost;
     if (is_hex_dunes(w, x1, y1) || is_hex_badlands(w, x1, y1)) {
         if (motor)
@@ -161,6 +161,20 @@ int terrain_cost(const World& w, int x0, int y0, int x1, int y1, step_mover& mv,
             cost += 1;
     }
     return cost;
+}
+
+bool crosses_major(const World& w, int x0, int y0, int x1, int y1)
+{
+    return (has_hex_major_escarpment(w, x0, y0) || has_hex_major_escarpment(w, x1, y1)) &&
+           crosses_hexside_feature(w, x0, y0, x1, y1, TERRAIN_MAJOR_ESCARPMENT);
+}
+
+// Rules 11..14 for a step that is not on a road: the price, or 255 / a final
+// water price returned as `final`.
+int terrain_cost(const World& w, int x0, int y0, int x1, int y1, step_mover& mv, int c, int b, bool& final)
+{
+    return terrain_cost_into(w, x1, y1, crosses_major(w, x0, y0, x1, y1), crosses_escarpment(w, x0, y0, x1, y1) != 0,
+                             mv, c, b, final);
 }
 
 void stack_vehicles(const World& w, int x, int y, int64_t& vehicles, int& loaded)
@@ -469,7 +483,7 @@ int price_step(const World& w, step_mover& mv, step_hex_cache* cache, int x0, in
 // rules, from one reading of the terrain; each hex's stack vehicles and zone of
 // control come from the cache.
 void price_both(const World& w, step_mover& mv, step_hex_cache& cache, int x0, int y0, int x1, int y1,
-                int movement_class, int recon_strength, int (&prices)[2])
+                int movement_class, int recon_strength, bool with_enemy, int (&prices)[2])
 {
     const int unit = mv.unit;
     prices[0] = prices[1] = ROUTE_IMPASSABLE;
@@ -532,7 +546,8 @@ void price_both(const World& w, step_mover& mv, step_hex_cache& cache, int x0, i
     int64_t cost = get_road_step_cost(w, x1, y1, x0, y0, unit, g, c);
     if (cost == 0) {
         bool final;
-        cost = terrain_cost(w, x0, y0, x1, y1, mv, c, b, final);
+        cost = cache.terrain(w, x1, y1, crosses_major(w, x0, y0, x1, y1), crosses_escarpment(w, x0, y0, x1, y1) != 0,
+                             mv, c, b, final);
         if (final) {
             both(int(cost));
             return;
@@ -549,7 +564,7 @@ void price_both(const World& w, step_mover& mv, step_hex_cache& cache, int x0, i
         return v < 256 ? int(v) : ROUTE_IMPASSABLE;
     };
     prices[0] = finish(cost, cost < ROUTE_ENEMY_HEX);
-    if (enemy_known)
+    if (enemy_known || !with_enemy)
         return;
     if (cost >= ROUTE_ENEMY_HEX || u.status == UNIT_STATUS_ATTACK || u.status == UNIT_STATUS_LIMITED_ATTACK ||
         u.status == UNIT_STATUS_ADVANCED) {
@@ -614,6 +629,27 @@ bool step_hex_cache::zone_of_control(const World& w, int x, int y, int force, in
     return h.zoc != 0;
 }
 
+int step_hex_cache::terrain(const World& w, int x, int y, bool major_crossed, bool crossed, step_mover& mv, int c,
+                            int b, bool& final)
+{
+    entry& h = hexes[std::size_t(hex_index(x, y))];
+    if (h.terrain_stamp != epoch || h.terrain_class != c || h.terrain_base != b) {
+        h.terrain_stamp = epoch;
+        h.terrain_class = uint8_t(c);
+        h.terrain_base = uint8_t(b);
+        h.terrain_known = 0;
+    }
+    const int v = (major_crossed ? 2 : 0) + (crossed ? 1 : 0);
+    if (!(h.terrain_known & (1 << v))) {
+        bool f;
+        h.terrain_cost[v] = int16_t(terrain_cost_into(w, x, y, major_crossed, crossed, mv, c, b, f));
+        h.terrain_known |= uint8_t(1 << v);
+        h.terrain_final = uint8_t((h.terrain_final & ~(1 << v)) | (f ? 1 << v : 0));
+    }
+    final = (h.terrain_final >> v) & 1;
+    return h.terrain_cost[v];
+}
+
 void step_hex_cache::begin()
 {
     if (hexes.empty())
@@ -632,13 +668,14 @@ step_pricer::step_pricer(const World& w, int unit, step_hex_cache& cache) : w_(w
 int step_pricer::cost(int x0, int y0, int x1, int y1, int check_enemy, int movement_class, int recon_strength)
 {
     int prices[2];
-    price_both(w_, mover_, cache_, x0, y0, x1, y1, movement_class, recon_strength, prices);
+    price_both(w_, mover_, cache_, x0, y0, x1, y1, movement_class, recon_strength, check_enemy != 0, prices);
     return prices[check_enemy ? 1 : 0];
 }
 
-void step_pricer::costs(int x0, int y0, int x1, int y1, int movement_class, int recon_strength, int (&prices)[2])
+void step_pricer::costs(int x0, int y0, int x1, int y1, int movement_class, int recon_strength, bool with_enemy,
+                        int (&prices)[2])
 {
-    price_both(w_, mover_, cache_, x0, y0, x1, y1, movement_class, recon_strength, prices);
+    price_both(w_, mover_, cache_, x0, y0, x1, y1, movement_class, recon_strength, with_enemy, prices);
 }
 
 int get_step_cost(const World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy, int movement_class,

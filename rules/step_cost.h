@@ -77,12 +77,17 @@ struct step_hex_cache {
     void begin();
     void stack(const World& w, int x, int y, int64_t& vehicles, int& loaded);
     bool zone_of_control(const World& w, int x, int y, int force, int mask);
+    // The terrain price of a step into the hex (not on a road), by whether it
+    // crosses a major escarpment and an escarpment; per class and base cost.
+    int terrain(const World& w, int x, int y, bool major_crossed, bool crossed, step_mover& mv, int c, int b,
+                bool& final);
 
     struct entry {
         int64_t vehicles;
-        uint32_t stack_stamp, zoc_stamp;
+        uint32_t stack_stamp, zoc_stamp, terrain_stamp;
         int32_t loaded;
-        uint8_t zoc;
+        int16_t terrain_cost[4];
+        uint8_t zoc, terrain_class, terrain_base, terrain_known, terrain_final;
     };
     std::vector<entry> hexes;
     uint32_t epoch = 0;
@@ -95,8 +100,10 @@ class step_pricer {
 public:
     step_pricer(const World& w, int unit, step_hex_cache& cache);
     int cost(int x0, int y0, int x1, int y1, int check_enemy, int movement_class, int recon_strength);
-    // Without (prices[0]) and with (prices[1]) the enemy rules, in one reading.
-    void costs(int x0, int y0, int x1, int y1, int movement_class, int recon_strength, int (&prices)[2]);
+    // Without (prices[0]) and with (prices[1]) the enemy rules, in one reading;
+    // prices[1] is left unset when `with_enemy` is false.
+    void costs(int x0, int y0, int x1, int y1, int movement_class, int recon_strength, bool with_enemy,
+               int (&prices)[2]);
 
 private:
     const World& w_;

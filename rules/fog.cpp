@@ -247,11 +247,26 @@ void update_fog_of_war(World& w)
         }
     });
     const bool pm = is_pm_turn(w, w.current_turn());
+    const bool recon = w.theater_recon[0] > 0 || w.theater_recon[1] > 0;
     for_each_hex(w, [&](int x, int y) {
         // A force views its own territory. This only adds view bits and draws
         // nothing, so it may run in the same scan as theater reconnaissance.
+        // Modes 4 and 5 reach no farther than the hex itself.
+        hex_cell& c = w.map_hexes[hex_index(x, y)];
+        const int owner = get_hex_owner(w, x, y);
         const bool dense = is_hex_dense_urban(w, x, y);
-        spot_around_hex(w, x, y, get_hex_owner(w, x, y), is_hex_urban(w, x, y) ? 4 : dense ? 2 : 5);
+        if (is_hex_urban(w, x, y))
+            c.visibility |= seen_bit(owner) | view_bit(owner);
+        else if (dense)
+            spot_around_hex(w, x, y, owner, 2);
+        else
+            c.visibility |= view_bit(owner);
+        // Without reconnaissance (none or less) no chance passes a draw.
+        if (!recon) {
+            random_in_range(1, 100);
+            random_in_range(1, 100);
+            return;
+        }
         // The same for both forces: the stack's vehicles (none in an empty hex).
         const int64_t congestion = has_live_top(w, x, y) ? get_road_congestion(w, x, y, MAX_UNITS) : 1;
         const bool crowded_airfield = has_hex_airfield(w, x, y) && count_airfield_air_units(w, x, y) > 0;
@@ -275,7 +290,7 @@ void update_fog_of_war(World& w)
             else if (precipitation == 2)
                 p /= 4;
             if (p >= random_in_range(1, 100))
-                spot_around_hex(w, x, y, force, 5);
+                c.visibility |= view_bit(force);
         }
     });
     for_each_hex(w, [&](int x, int y) {
@@ -336,6 +351,7 @@ void update_hex_control(World& w)
 {
     if (w.cease_fire)
         return;
+    const bool guerrillas = w.guerrillas[0] > 0 || w.guerrillas[1] > 0;
     for_each_hex(w, [&](int x, int y) {
         const hex_cell& c = w.map_hexes[hex_index(x, y)];
         if (!is_hex_land(w, x, y) || has_hex_airfield(w, x, y) || is_hex_urban(w, x, y) ||
@@ -347,9 +363,10 @@ void update_hex_control(World& w)
         if (sides == 3)
             return;
         // Taking the hex changes its owner and maybe its rail, nothing read here.
-        const bool road = is_hex_any_road_usable(w, x, y) != 0;
-        const bool rough =
-            is_hex_hills(w, x, y) || is_hex_badlands(w, x, y) || is_hex_mountains(w, x, y) || is_hex_forest(w, x, y);
+        // Without guerrillas (none or less) no chance passes a draw.
+        const bool road = guerrillas && is_hex_any_road_usable(w, x, y);
+        const bool rough = guerrillas && (is_hex_hills(w, x, y) || is_hex_badlands(w, x, y) ||
+                                          is_hex_mountains(w, x, y) || is_hex_forest(w, x, y));
         for (int force = 0; force < 2; ++force) {
             if (sides & (1 << (1 - force)))
                 continue;

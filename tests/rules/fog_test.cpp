@@ -188,8 +188,10 @@ TEST_F(FogTest, FastStepsMatchThePlainReading)
         w.calendar.turn_length = TURN_LENGTH_HALF_DAY;
         w.calendar.current_turn = int(rng() % 4);
         for (int f = 0; f < 2; ++f) {
-            w.theater_recon[f] = int(rng() % 60);
-            w.guerrillas[f] = int(rng() % 40);
+            // Some rounds without reconnaissance or guerrillas, or with less than none.
+            const int none = round % 4 == 0 ? 0 : round % 4 == 1 ? -5 : 1;
+            w.theater_recon[f] = none == 1 ? int(rng() % 60) : none;
+            w.guerrillas[f] = none == 1 || f == 1 ? int(rng() % 40) : none;
             w.rail_damage[f] = int(rng() % 100);
         }
         for (int x = 0; x <= w.map_max_x; ++x)

@@ -50,7 +50,9 @@ bool same_route(const std::vector<route_step>& a, const std::vector<route_step>&
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(route_step)) == 0;
 }
 
-// Arguments: the step memo off (0) or on (1); check_enemy.
+// Arguments: the step memo off (0) or on (1); check_enemy; the first force
+// played by a person (0: planning as far as its points, here the whole map) or
+// by the computer (1: up to 212 hexes, as the opponent plans).
 void BM_PlanRoute(benchmark::State& state)
 {
     auto w = load_grand_campaign();
@@ -63,6 +65,8 @@ void BM_PlanRoute(benchmark::State& state)
     w->units[unit].movement_left = w->units[unit].movement_full = 2000;
     const bool memo = state.range(0) != 0;
     const int check_enemy = int(state.range(1));
+    if (state.range(2))
+        w->computer_player = COMPUTER_FORCE1;
     set_route_step_memo(memo);
     const std::vector<plan_case> cases = random_cases(*w);
     std::vector<double> us;
@@ -96,10 +100,12 @@ void BM_PlanRoute(benchmark::State& state)
 }
 // The plain reading runs first so that the memo's routes are compared with it.
 BENCHMARK(BM_PlanRoute)
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -500,35 +500,21 @@ void price_both(const World& w, step_mover& mv, step_hex_cache& cache, int x0, i
         prices[0] = prices[1] = cell_at(w, x1, y1) ? 1 : ROUTE_IMPASSABLE;
         return;
     }
-    if (!is_hex_playable(w, x1, y1))
+    // What the price reads of the target alone: whether it can be entered at
+    // all, a known enemy stack (which ends the pricing with the enemy rules at
+    // once) and the congestion.
+    const step_hex_cache::target_facts& t = cache.target(w, mv, x1, y1, c);
+    if (t.closed)
         return;
-
-    // With the enemy rules a known enemy stack ends the pricing at once.
-    bool enemy_known = false;
-    const int top = get_hex_top_unit(w, x1, y1);
-    if (top < MAX_UNITS) {
-        if (top / UNITS_PER_FORCE == force) {
-            int carried = 0;
-            if (c == MOVEMENT_CLASS_NAVAL && is_carrier_unit(w, unit))
-                carried = mv.carried_air_units();
-            if (count_hex_stack(w, x1, y1, force) + carried >= STACK_WALK_LIMIT)
-                return;
-        } else if (w.map_hexes[hex_index(x1, y1)].visibility & mask) {
-            enemy_known = true;
-            prices[1] =
-                c == MOVEMENT_CLASS_SEA_TRANSPORT && is_hex_deep_water(w, x1, y1) ? ROUTE_IMPASSABLE : ROUTE_ENEMY_HEX;
-        }
-    }
+    const bool enemy_known = t.enemy_known;
+    if (enemy_known)
+        prices[1] = t.enemy_price;
     auto both = [&](int v) {
         prices[0] = v;
         if (!enemy_known)
             prices[1] = v;
     };
-
-    int64_t vehicles;
-    int loaded;
-    cache.stack(w, x1, y1, vehicles, loaded);
-    const int g = congestion_of(vehicles, loaded, mv.own_vehicles(), mv.stacking_limit());
+    const int g = t.congestion;
     int b;
     switch (c) {
     case MOVEMENT_CLASS_NEEDS_TRANSPORT:
@@ -648,6 +634,47 @@ int step_hex_cache::terrain(const World& w, int x, int y, bool major_crossed, bo
     }
     final = (h.terrain_final >> v) & 1;
     return h.terrain_cost[v];
+}
+
+const step_hex_cache::target_facts& step_hex_cache::target(const World& w, step_mover& mv, int x, int y, int c)
+{
+    // A hex off the map is never playable and has no entry.
+    static const target_facts off_map{true, false, 0, 1};
+    if (!cell_at(w, x, y))
+        return off_map;
+    entry& h = hexes[std::size_t(hex_index(x, y))];
+    target_facts& t = h.target;
+    if (h.target_stamp == epoch && h.target_class == c)
+        return t;
+    h.target_stamp = epoch;
+    h.target_class = uint8_t(c);
+    t = target_facts{};
+    if (!is_hex_playable(w, x, y)) {
+        t.closed = true;
+        return t;
+    }
+    const int force = get_unit_side(mv.unit);
+    const int top = get_hex_top_unit(w, x, y);
+    if (top < MAX_UNITS) {
+        if (top / UNITS_PER_FORCE == force) {
+            int carried = 0;
+            if (c == MOVEMENT_CLASS_NAVAL && is_carrier_unit(w, mv.unit))
+                carried = mv.carried_air_units();
+            if (count_hex_stack(w, x, y, force) + carried >= STACK_WALK_LIMIT) {
+                t.closed = true;
+                return t;
+            }
+        } else if (w.map_hexes[hex_index(x, y)].visibility & sighting_mask(force)) {
+            t.enemy_known = true;
+            t.enemy_price = uint8_t(c == MOVEMENT_CLASS_SEA_TRANSPORT && is_hex_deep_water(w, x, y) ? ROUTE_IMPASSABLE
+                                                                                                    : ROUTE_ENEMY_HEX);
+        }
+    }
+    int64_t vehicles;
+    int loaded;
+    stack(w, x, y, vehicles, loaded);
+    t.congestion = uint8_t(congestion_of(vehicles, loaded, mv.own_vehicles(), mv.stacking_limit()));
+    return t;
 }
 
 void step_hex_cache::begin()

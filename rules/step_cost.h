@@ -82,9 +82,20 @@ struct step_hex_cache {
     int terrain(const World& w, int x, int y, bool major_crossed, bool crossed, step_mover& mv, int c, int b,
                 bool& final);
 
+    // What a step's price reads of its target alone, for one movement class.
+    struct target_facts {
+        bool closed = false;  // not playable, or an own stack with no room
+        bool enemy_known = false;
+        uint8_t enemy_price = 0;
+        uint8_t congestion = 1;
+    };
+    const target_facts& target(const World& w, step_mover& mv, int x, int y, int c);
+
     struct entry {
+        target_facts target;
         int64_t vehicles;
-        uint32_t stack_stamp, zoc_stamp, terrain_stamp;
+        uint32_t stack_stamp, zoc_stamp, terrain_stamp, target_stamp;
+        uint8_t target_class;
         int32_t loaded;
         int16_t terrain_cost[4];
         uint8_t zoc, terrain_class, terrain_base, terrain_known, terrain_final;

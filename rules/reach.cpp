@@ -205,27 +205,29 @@ int is_next_to_marked_hex(const World& w, int x, int y)
 
 int is_hex_blocked_for_reach(const World& w, int x, int y, int mode, int force)
 {
-    const bool enter = can_land_units_enter_hex(w, x, y);
-    const bool owned = get_hex_owner(w, x, y) == force;
+    // Each test is read only when the mode asks for it (the owner, the cheaper,
+    // first): every one is a pure reading of the map.
+    auto enter = [&] { return can_land_units_enter_hex(w, x, y) != 0; };
+    auto owned = [&] { return get_hex_owner(w, x, y) == force; };
     switch (mode) {
     case REACH_MODE_ALL: return 0;
     case REACH_MODE_ANY_LAND:
     case REACH_MODE_OVERLAND:
-        if (!enter)
+        if (!enter())
             return 1;
         return (is_hex_badlands(w, x, y) || is_hex_dunes(w, x, y)) && !any_road(w, x, y);
     case REACH_MODE_ROADS:
-        if (!enter || !owned)
+        if (!owned() || !enter())
             return 1;
         return !((is_hex_road_usable(w, x, y) && !is_hex_muddy(w, x, y)) || is_hex_improved_road_usable(w, x, y) ||
                  is_town(w, x, y) || has_hex_rail(w, x, y) || has_hex_airfield(w, x, y) || has_hex_anchorage(w, x, y));
     case REACH_MODE_GOOD_GROUND:
-        if (!enter || !owned)
+        if (!owned() || !enter())
             return 1;
         return !(any_road(w, x, y) || is_town(w, x, y) || has_hex_rail(w, x, y) || has_hex_airfield(w, x, y) ||
                  is_hex_wide_water_frozen(w, x, y) || has_hex_anchorage(w, x, y) || is_hex_cropland(w, x, y) ||
                  is_hex_open(w, x, y));
-    case REACH_MODE_RAIL: return !(has_hex_rail(w, x, y) && owned);
+    case REACH_MODE_RAIL: return !(owned() && has_hex_rail(w, x, y));
     default: return 1;
     }
 }

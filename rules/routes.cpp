@@ -667,8 +667,19 @@ void plan_route(World& w, int x0, int y0, int x1, int y1, int unit, int check_en
         for (int pass = 0; pass < passes && !land_taken; ++pass) {
             const bool water = cls == MOVEMENT_CLASS_NAVAL;
             const int reach = water || pass == 1 ? range / 2 : range;
-            for (int x = lx - 1; x <= hx + 1 && !land_taken; ++x)
-                for (int y = ly - 1; y <= hy + 1 && !land_taken; ++y) {
+            // A waypoint as far from the start as from the goal, both within
+            // reach, lies within reach / 2 of each, and so within reach / 2
+            // columns and rows of each: the fast reading scans only there.
+            int bx0 = lx - 1, bx1 = hx + 1, by0 = ly - 1, by1 = hy + 1;
+            if (memo().enabled) {
+                const int half = reach / 2;
+                bx0 = std::max(bx0, hx - half);
+                bx1 = std::min(bx1, lx + half);
+                by0 = std::max(by0, hy - half);
+                by1 = std::min(by1, ly + half);
+            }
+            for (int x = bx0; x <= bx1 && !land_taken; ++x)
+                for (int y = by0; y <= by1 && !land_taken; ++y) {
                     if (!cell_at(w, x, y))
                         continue;
                     int ds = get_hex_distance(x0, y0, x, y), dg = get_hex_distance(x1, y1, x, y);

@@ -155,6 +155,9 @@ TEST_F(RoutesTest, TheStepMemoPlansTheSameRoutes)
             w.hex_stack_top[i] = MAX_UNITS;
         int x0 = int(rng() % 25), y0 = int(rng() % 25), x1 = int(rng() % 25), y1 = int(rng() % 25);
         place_mover(x0, y0);
+        // Few points shrink the midway detour's reach below the box.
+        if (round % 2)
+            w.units[MOVER].movement_left = int(8 + rng() % 40);
         // A seen enemy on the way makes the enemy rules count.
         int ex = int(rng() % 25), ey = int(rng() % 25);
         if (w.hex_stack_top[hex_index(ex, ey)] == MAX_UNITS) {

@@ -46,23 +46,6 @@ bool offered(const World& w, const rect& r, int sx, int sy, int x, int y, int ra
     return radius <= 0 || get_effective_distance(w, sx, sy, x, y) <= radius;
 }
 
-// The six neighbours inside the map bounds, in scan order (NW, SW, N, S, NE, SE).
-template <typename F>
-inline void for_each_neighbour(const World& w, int x, int y, F f)
-{
-    const int low = (x & 1) ? y - 1 : y;
-    auto visit = [&](int nx, int ny) {
-        if (nx >= 0 && ny >= 0 && nx <= w.map_max_x && ny <= w.map_max_y && nx < MAP_SIZE && ny < MAP_SIZE)
-            f(nx, ny);
-    };
-    visit(x - 1, low);
-    visit(x - 1, low + 1);
-    visit(x, y - 1);
-    visit(x, y + 1);
-    visit(x + 1, low);
-    visit(x + 1, low + 1);
-}
-
 // The force of a hex's top unit; 2 for an empty hex.
 inline int top_force_at(const World& w, int i)
 {
@@ -70,13 +53,14 @@ inline int top_force_at(const World& w, int i)
     return t >= 0 && t < MAX_UNITS ? t / UNITS_PER_FORCE : 2;
 }
 
-// Per-fill tables over the fill's rectangle grown by one hex: the force of each
-// top unit, the state of each hex and the queue. Kept between fills.
+// Per-fill tables, kept between fills: two grids over the fill's rectangle
+// grown by one hex with a border round it (the force of each top unit, and the
+// state of each hex), and the queue.
+constexpr std::size_t GRID_CELLS = std::size_t(MAP_SIZE + 2) * (MAP_SIZE + 2);
 struct fill_tables {
-    std::vector<uint8_t> top = std::vector<uint8_t>(std::size_t(MAP_CELLS));
-    std::vector<uint8_t> state = std::vector<uint8_t>(std::size_t(MAP_CELLS));
-    std::vector<int32_t> queue = std::vector<int32_t>(std::size_t(MAP_CELLS));
-    std::vector<uint8_t> grid = std::vector<uint8_t>(std::size_t(MAP_SIZE + 2) * (MAP_SIZE + 2));
+    std::vector<uint8_t> top = std::vector<uint8_t>(GRID_CELLS);
+    std::vector<uint8_t> grid = std::vector<uint8_t>(GRID_CELLS);
+    std::vector<int32_t> queue = std::vector<int32_t>(GRID_CELLS);
 };
 
 enum : uint8_t { HEX_OPEN, HEX_MARKED, HEX_CLOSED, HEX_NEWLY_MARKED };
@@ -99,79 +83,68 @@ bool breadth_first_fill(World& w, int x, int y, int force, int mode, int radius,
     const rect r = fill_rect(w, x, y, radius);
     const int max_x = std::min(w.map_max_x, MAP_SIZE - 1), max_y = std::min(w.map_max_y, MAP_SIZE - 1);
     const rect e{std::max(r.x0 - 1, 0), std::max(r.y0 - 1, 0), std::min(r.x1 + 1, max_x), std::min(r.y1 + 1, max_y)};
-    const int enemy = 1 - force;
+    // Column c, row k of a grid is the hex (e.x0 + c - 1, e.y0 + k - 1). The
+    // border stands for hexes off the map or outside the grown rectangle, which
+    // no hex of the fill's rectangle has for a neighbour: no step needs a
+    // bounds test.
+    const int rows = e.y1 - e.y0 + 3, cols = e.x1 - e.x0 + 3;
+    const auto cells = std::ptrdiff_t(rows) * cols;
+    auto cell = [&](int hx, int hy) { return (hx - e.x0 + 1) * rows + (hy - e.y0 + 1); };
+    std::fill(t.top.begin(), t.top.begin() + cells, uint8_t(2));
+    std::fill(t.grid.begin(), t.grid.begin() + cells, uint8_t(HEX_CLOSED));
     for (int hx = e.x0; hx <= e.x1; ++hx)
         for (int hy = e.y0; hy <= e.y1; ++hy)
-            t.top[std::size_t(hex_index(hx, hy))] = uint8_t(top_force_at(w, hex_index(hx, hy)));
-    auto next_to_enemy = [&](int hx, int hy) {
-        bool found = false;
-        for_each_neighbour(w, hx, hy, [&](int nx, int ny) {
-            // Neighbours outside the grown rectangle are read from the map.
-            const bool inside = nx >= e.x0 && nx <= e.x1 && ny >= e.y0 && ny <= e.y1;
-            const int f = inside ? t.top[std::size_t(hex_index(nx, ny))] : top_force_at(w, hex_index(nx, ny));
-            found |= f == enemy;
-        });
-        return found;
-    };
+            t.top[std::size_t(cell(hx, hy))] = uint8_t(top_force_at(w, hex_index(hx, hy)));
+    // Steps NW, SW, N, S, NE, SE from an even (0) and an odd (1) map column.
+    const int steps[2][6] = {{-rows, -rows + 1, -1, 1, rows, rows + 1}, {-rows - 1, -rows, -1, 1, rows - 1, rows}};
+    const int enemy = 1 - force;
+    // Queue entries carry the parity of their map column in the low bit.
     std::size_t head = 0, tail = 0;
     const int start = hex_index(x, y);
     for (int hx = e.x0; hx <= e.x1; ++hx)
         for (int hy = e.y0; hy <= e.y1; ++hy) {
-            const int i = hex_index(hx, hy);
-            uint8_t& st = t.state[std::size_t(i)];
-            if (own_marks ? i == start : w.map_hexes[i].scratch != 0) {
+            const int i = cell(hx, hy);
+            uint8_t& st = t.grid[std::size_t(i)];
+            if (own_marks ? hex_index(hx, hy) == start : w.map_hexes[hex_index(hx, hy)].scratch != 0) {
                 st = HEX_MARKED;
-                t.queue[tail++] = i;
+                t.queue[tail++] = i << 1 | (hx & 1);
                 continue;
             }
-            st = HEX_CLOSED;
             if (hx < r.x0 || hx > r.x1 || hy < r.y0 || hy > r.y1 || !offered(w, r, x, y, hx, hy, radius) ||
                 is_hex_blocked_for_reach(w, hx, hy, mode, force))
                 continue;
             const int f = t.top[std::size_t(i)];
-            if (f == force || mode == REACH_MODE_OVERLAND || (f != enemy && !next_to_enemy(hx, hy)))
+            bool open = f == force || mode == REACH_MODE_OVERLAND;
+            if (!open && f != enemy) {
+                open = true;
+                for (int d : steps[hx & 1])
+                    open &= t.top[std::size_t(i + d)] != enemy;
+            }
+            if (open)
                 st = HEX_OPEN;
         }
     if (start == stop)
         return true;
-    // The search runs on a copy of the states with a closed border, so that no
-    // step needs a bounds test: column c of the copy is map column e.x0 + c - 1.
-    const int rows = e.y1 - e.y0 + 3, cols = e.x1 - e.x0 + 3;
-    std::vector<uint8_t>& g = t.grid;
-    std::fill(g.begin(), g.begin() + rows, uint8_t(HEX_CLOSED));
-    std::fill(g.begin() + std::ptrdiff_t(cols - 1) * rows, g.begin() + std::ptrdiff_t(cols) * rows,
-              uint8_t(HEX_CLOSED));
-    for (int hx = e.x0; hx <= e.x1; ++hx) {
-        uint8_t* column = &g[std::size_t(hx - e.x0 + 1) * std::size_t(rows)];
-        column[0] = column[rows - 1] = HEX_CLOSED;
-        std::copy_n(&t.state[std::size_t(hex_index(hx, e.y0))], rows - 2, column + 1);
-    }
-    auto local = [&](int i) { return (i / MAP_SIZE - e.x0 + 1) * rows + (i % MAP_SIZE - e.y0 + 1); };
-    for (std::size_t k = 0; k < tail; ++k)
-        t.queue[k] = local(t.queue[k]);
-    // Steps NW, SW, N, S, NE, SE from an even (0) and an odd (1) map column.
-    const int steps[2][6] = {{-rows, -rows + 1, -1, 1, rows, rows + 1}, {-rows - 1, -rows, -1, 1, rows - 1, rows}};
-    const int goal = stop < 0 ? -1 : local(stop);
+    const int goal = stop < 0 ? -1 : cell(stop / MAP_SIZE, stop % MAP_SIZE);
     bool stopped = false;
     while (head < tail && !stopped) {
-        const int h = t.queue[head++];
-        const int* d = steps[(h / rows - 1 + e.x0) & 1];
+        const int h = t.queue[head] >> 1, odd = t.queue[head] & 1;
+        ++head;
         for (int k = 0; k < 6; ++k) {
-            const int i = h + d[k];
-            if (g[std::size_t(i)] != HEX_OPEN)
+            const int i = h + steps[odd][k];
+            if (t.grid[std::size_t(i)] != HEX_OPEN)
                 continue;
-            g[std::size_t(i)] = HEX_NEWLY_MARKED;
-            t.queue[tail++] = i;
+            t.grid[std::size_t(i)] = HEX_NEWLY_MARKED;
+            // Steps 2 and 3 stay in the column; the others change its parity.
+            t.queue[tail++] = i << 1 | (k == 2 || k == 3 ? odd : odd ^ 1);
             stopped |= i == goal;
         }
     }
     if (!own_marks)
-        for (int hx = r.x0; hx <= r.x1; ++hx) {
-            const uint8_t* column = &g[std::size_t(hx - e.x0 + 1) * std::size_t(rows)];
+        for (int hx = r.x0; hx <= r.x1; ++hx)
             for (int hy = r.y0; hy <= r.y1; ++hy)
-                if (column[hy - e.y0 + 1] == HEX_NEWLY_MARKED)
+                if (t.grid[std::size_t(cell(hx, hy))] == HEX_NEWLY_MARKED)
                     w.map_hexes[hex_index(hx, hy)].scratch = 1;
-        }
     return stopped;
 }
 
@@ -303,7 +276,10 @@ int is_hex_unreachable(World& w, int x0, int y0, int x1, int y1)
     // The marks of this fill are thrown away, so it keeps them to itself and
     // stops once the goal is reached; the scratch bytes end clear as the
     // reference leaves them.
+    // Outside play the fill marks every hex of the map.
     if (game_settings().program_mode != PROGRAM_MODE_GAME)
         return 0;
-    return !breadth_first_fill(w, x0, y0, 0, REACH_MODE_OVERLAND, 0, true, hex_index(x1, y1));
+    const int answer = !breadth_first_fill(w, x0, y0, 0, REACH_MODE_OVERLAND, 0, true, hex_index(x1, y1));
+    assert(are_reach_marks_clear(w));
+    return answer;
 }

@@ -1,6 +1,7 @@
 #include "rules/routes.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -195,8 +196,10 @@ bool find_last_loop(const route_step* r, int n, int& li, int& lj)
     }
     // Every hex read back below is written first, so the table needs no clearing.
     step_memo& m = memo();
-    for (int k = 1; k < n; ++k)
+    for (int k = 1; k < n; ++k) {
+        assert(r[k].x >= 0 && r[k].x < MAP_SIZE && r[k].y >= 0 && r[k].y < MAP_SIZE);
         m.loop_last[std::size_t(hex_index(r[k].x, r[k].y))] = int16_t(k);
+    }
     for (int i = n - 1; i >= 1; --i) {
         const int last = m.loop_last[std::size_t(hex_index(r[i].x, r[i].y))];
         if (last > i) {

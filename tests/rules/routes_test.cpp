@@ -166,12 +166,15 @@ TEST_F(RoutesTest, TheStepMemoPlansTheSameRoutes)
             at(ex, ey).visibility = HEX_UNITS_SEEN_F1 | HEX_IN_VIEW_F1;
         }
         route_step plain[ROUTE_CAPACITY], memoised[ROUTE_CAPACITY];
+        // Neither reading draws from the game's generator.
+        const uint64_t draws = runtime_random().draws;
         set_route_step_memo(false);
         plan_route(w, x0, y0, x1, y1, MOVER, 1);
         std::memcpy(plain, w.route, sizeof plain);
         set_route_step_memo(true);
         plan_route(w, x0, y0, x1, y1, MOVER, 1);
         std::memcpy(memoised, w.route, sizeof memoised);
+        EXPECT_EQ(runtime_random().draws, draws);
         int n = count_route_entries(w);
         for (int i = 0; i <= n && i < ROUTE_CAPACITY; ++i)
             ASSERT_TRUE(plain[i].x == memoised[i].x && plain[i].y == memoised[i].y && plain[i].cost == memoised[i].cost)

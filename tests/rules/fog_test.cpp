@@ -217,6 +217,16 @@ TEST_F(FogTest, FastStepsMatchThePlainReading)
             }
             w.units[u].parent = u;
         }
+        // Spotting from any hex in any mode, alone.
+        for (int k = 0; k < 20; ++k) {
+            const int x = int(rng() % (w.map_max_x + 1)), y = int(rng() % (w.map_max_y + 1)), force = int(rng() % 2),
+                      mode = int(rng() % 6);
+            *plain = w;
+            spot_around_hex_reference(*plain, x, y, force, mode);
+            spot_around_hex(w, x, y, force, mode);
+            ASSERT_EQ(std::memcmp(w.map_hexes, plain->map_hexes, sizeof w.map_hexes), 0)
+                << x << "," << y << " force " << force << " mode " << mode;
+        }
         *plain = w;
         for (int turn = 0; turn < 2; ++turn) {
             SCOPED_TRACE(testing::Message() << "round " << round << " turn " << turn);

@@ -385,10 +385,10 @@ int is_hex_held_by(const World& w, int x, int y, int force)
 
 namespace {
 
-// get_step_cost for a mover whose facts may already be known; with `cache` the
-// stack vehicles and zones of control of each hex are read once.
-int price_step(const World& w, step_mover& mv, step_hex_cache* cache, int x0, int y0, int x1, int y1, int check_enemy,
-               int movement_class, int recon_strength)
+// The plain reading of get_step_cost: each fact of the mover is read on its
+// first use within the call.
+int price_step(const World& w, step_mover& mv, int x0, int y0, int x1, int y1, int check_enemy, int movement_class,
+               int recon_strength)
 {
     const int unit = mv.unit;
     if (!mv.alive)
@@ -421,10 +421,7 @@ int price_step(const World& w, step_mover& mv, step_hex_cache* cache, int x0, in
 
     int64_t vehicles;
     int loaded;
-    if (cache)
-        cache->stack(w, x1, y1, vehicles, loaded);
-    else
-        stack_vehicles(w, x1, y1, vehicles, loaded);
+    stack_vehicles(w, x1, y1, vehicles, loaded);
     const int g = congestion_of(vehicles, loaded, mv.own_vehicles(), mv.stacking_limit());
     int b;
     switch (c) {
@@ -455,10 +452,7 @@ int price_step(const World& w, step_mover& mv, step_hex_cache* cache, int x0, in
             const int64_t a = mv.allowance_at_turn_start();
             const int enemy = 1 - force;
             const int64_t k = int64_t(recon_strength) + 100;
-            auto zoc = [&](int x, int y) {
-                return cache ? cache->zone_of_control(w, x, y, enemy, mask)
-                             : is_in_zone_of_control(w, x, y, enemy, mask) != 0;
-            };
+            auto zoc = [&](int x, int y) { return is_in_zone_of_control(w, x, y, enemy, mask) != 0; };
             if (!w.cease_fire && zoc(x0, y0)) {
                 int64_t z = k > 0 ? a * 25 / k : a;
                 if (zoc(x1, y1))
@@ -709,5 +703,5 @@ int get_step_cost(const World& w, int x0, int y0, int x1, int y1, int unit, int 
                   int recon_strength)
 {
     step_mover mv(w, unit);
-    return price_step(w, mv, nullptr, x0, y0, x1, y1, check_enemy, movement_class, recon_strength);
+    return price_step(w, mv, x0, y0, x1, y1, check_enemy, movement_class, recon_strength);
 }

@@ -10,6 +10,7 @@
 
 #include "rules/air_strikes.h"
 #include "rules/assault.h"
+#include "rules/attack_orders.h"
 #include "rules/move_display.h"
 #include "world/geometry.h"
 #include "world/headless_services.h"
@@ -45,6 +46,7 @@ struct Campaign {
     std::unique_ptr<World> w = make_world();
     std::vector<int> movers;
     std::vector<hex_pos> away;  // a free hex beside each mover, for the reaction step
+    int assaults = 0;           // attackers with a valid assault order
     bool ok = false;
 
     Campaign()
@@ -82,6 +84,7 @@ struct Campaign {
                 break;
             const int a = next++;
             relink_unit_to_hex(s, a, spot.x, spot.y);
+            s.map_hexes[hex_index(ex, ey)].visibility |= HEX_IN_VIEW_F1 | HEX_UNITS_SEEN_F1;
             set_hex_owner(s, spot.x, spot.y, 0);
             unit_record& u = s.units[a];
             u.status = UNIT_STATUS_ATTACK;
@@ -98,6 +101,13 @@ struct Campaign {
                 }
             away.push_back(step);
         }
+        for (int a : movers) {
+            const int f = get_unit_formation(s, a);
+            if (f != NO_FORMATION)
+                s.formations[0][f].status = FORMATION_STATUS_READY;
+        }
+        for (int a : movers)
+            assaults += has_assault_order(s, a);
         ok = movers.size() == 100;
     }
 };
@@ -115,6 +125,7 @@ void BM_AssaultPhase100Battles(benchmark::State& state)
         state.SkipWithError("the sample scenario gave no hundred battles");
         return;
     }
+    state.SetLabel(std::to_string(c.assaults) + " assaults");
     for (auto _ : state) {
         state.PauseTiming();
         *c.w = *c.start;

@@ -32,7 +32,8 @@ bool has_attack_status(const unit_record& u)
            u.status == UNIT_STATUS_ATOMIC_ATTACK;
 }
 
-bool is_attacking(const World& w, int v) { return is_unit_alive(w, v, 1) && has_attack_status(w.units[v]); }
+// The status first: most units hold no order.
+bool is_attacking(const World& w, int v) { return has_attack_status(w.units[v]) && is_unit_alive(w, v, 1); }
 
 bool aims_at(const unit_record& u, int x, int y) { return u.target_x == x && u.target_y == y; }
 

@@ -42,7 +42,8 @@ bool has_attack_status(const unit_record& u)
 bool attacks_hex(const World& w, int v, int x, int y)
 {
     const unit_record& u = w.units[v];
-    return is_unit_alive(w, v, 1) && has_attack_status(u) && u.target_x == x && u.target_y == y;
+    // The cheap tests first: most units hold no order.
+    return has_attack_status(u) && u.target_x == x && u.target_y == y && is_unit_alive(w, v, 1);
 }
 
 bool battle_hex(const World& w, int battle, int& x, int& y)

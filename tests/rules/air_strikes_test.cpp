@@ -118,6 +118,23 @@ TEST_F(ReactionTest, LeavingAloneDrawsTheEscapeRolls)
     expect_invariants();
 }
 
+// A retreat is never stopped: a retreating unit that the fire leaves alive and
+// Retreated ends Routed, and its step is made.
+TEST_F(ReactionTest, ARetreatingUnitThatSurvivesEndsRoutedAndStillSteps)
+{
+    w.units[mover].status = UNIT_STATUS_RETREATED;
+    w.units[enemy].movement_full = 40;  // no outrunning
+    const int s = get_reaction_screen_value(w, 5, 5, 0);
+    // Noticed (r2 = 0); every other draw takes the top of its range, which costs no items.
+    runtime_random().script = [s](int lo, int hi, const draw_site&) { return lo == 0 && hi == s ? 0 : hi; };
+    EXPECT_EQ(react(0), 1);
+    runtime_random().script = nullptr;
+    EXPECT_TRUE(is_unit_alive(w, mover, 1));
+    EXPECT_EQ(w.units[mover].status, uint32_t(UNIT_STATUS_ROUTED));
+    EXPECT_TRUE(w.units[mover].flags & UNIT_FLAG_ACTED);
+    expect_invariants();
+}
+
 TEST_F(ReactionTest, TheTerrainScreensTheDeparture)
 {
     struct row {

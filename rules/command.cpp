@@ -25,8 +25,26 @@ int get_command_coordination(const World& w, int a, int b)
 {
     if (!is_unit_alive(w, a, 0) || !is_unit_alive(w, b, 0))
         return 2;
-    const int fa = get_unit_formation(w, a);
-    const int fb = get_unit_formation(w, b);
+    return get_command_coordination_in(w, a, b, get_unit_formation(w, a), get_unit_formation(w, b));
+}
+
+void collect_unit_formations(const World& w, unit_formations& out)
+{
+    for (int16_t& f : out.of)
+        f = int16_t(NO_FORMATION);
+    for (int force = 0; force < FORCE_COUNT; ++force)
+        for (int n = FORMATIONS_PER_FORCE - 1; n >= 0; --n)
+            for (int32_t slot : w.formations[force][n].units)
+                if (slot >= force * UNITS_PER_FORCE && slot < (force + 1) * UNITS_PER_FORCE)
+                    out.of[slot] = int16_t(n);
+}
+
+int get_command_coordination_in(const World& w, int a, int b, int fa, int fb)
+{
+    if (!is_unit_alive(w, a, 0) || !is_unit_alive(w, b, 0))
+        return 2;
+    fa = fa >= 0 && fa < FORMATIONS_PER_FORCE ? fa : NO_FORMATION;
+    fb = fb >= 0 && fb < FORMATIONS_PER_FORCE ? fb : NO_FORMATION;
     if (fa != NO_FORMATION && fa == fb && a / UNITS_PER_FORCE == b / UNITS_PER_FORCE)
         return 0;
     // Both scopes come from a's force; a unit outside every formation has none.

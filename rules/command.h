@@ -7,3 +7,12 @@
 // 0 full coordination (same formation, or a scope that covers the pair), 1 or 2
 // looser; 2 when either unit has no items.
 int get_command_coordination(const World& w, int a, int b);
+// The same with the units' formations already looked up (400 for none).
+int get_command_coordination_in(const World& w, int a, int b, int formation_a, int formation_b);
+// Per unit index, the lowest formation of its force that lists it; 400 for none.
+// Equal to get_unit_formation for every unit, in one pass over the formations.
+struct unit_formations {
+    int16_t of[MAX_UNITS];
+    int operator[](int unit) const { return unit >= 0 && unit < MAX_UNITS ? of[unit] : NO_FORMATION; }
+};
+void collect_unit_formations(const World& w, unit_formations& out);

@@ -1,6 +1,5 @@
 #include "rules/fog.h"
 
-#include "world/stacks.h"
 #include "rules/step_cost.h"
 #include "world/calendar.h"
 #include "world/geometry.h"

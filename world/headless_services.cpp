@@ -84,6 +84,13 @@ std::string describe(const Notification& n)
             [](const ClearCombatMessages&) { return std::string("ClearCombatMessages"); },
             [](const ClearBattleLosses&) { return std::string("ClearBattleLosses"); },
             [](const AddBattleLoss& v) { return line("AddBattleLoss", v.force, v.equipment_type, v.count, v.column); },
+            // Turn flow, turn processing and supply
+            [](const PreparingTurnBox&) { return std::string("PreparingTurnBox"); },
+            [](const PreparingTurnText& v) { return text_line("PreparingTurnText", v.text, v.force); },
+            [](const ProgressIcon& v) { return line("ProgressIcon", v.force, v.step); },
+            [](const ScenarioEnded&) { return std::string("ScenarioEnded"); },
+            [](const TurnScreenHidden&) { return std::string("TurnScreenHidden"); },
+            [](const TurnScreenShown& v) { return line("TurnScreenShown", v.force, v.unit); },
         },
         n);
 }

@@ -273,6 +273,36 @@ struct AddBattleLoss {
     bool operator==(const AddBattleLoss&) const = default;
 };
 
+// Turn flow, turn processing and supply
+// The "PREPARING NEW TURN" box (344 x 76, centred) opens; it stays drawn until redrawn.
+struct PreparingTurnBox {
+    bool operator==(const PreparingTurnBox&) const = default;
+};
+// A text line of that box, in the row of the force (y + 20 + 22 x force), centred.
+struct PreparingTurnText {
+    int force;
+    std::string text;
+    bool operator==(const PreparingTurnText&) const = default;
+};
+// Progress icon `step` (0..10) of the force in that box, from the "unitview" bitmap.
+struct ProgressIcon {
+    int force, step;
+    bool operator==(const ProgressIcon&) const = default;
+};
+// The scenario ended: the end-of-scenario screen opens once the current command is done.
+struct ScenarioEnded {
+    bool operator==(const ScenarioEnded&) const = default;
+};
+// The screen hides the units while a turn changes hands (the three view options off).
+struct TurnScreenHidden {
+    bool operator==(const TurnScreenHidden&) const = default;
+};
+// The force's turn is open on screen: view options back, units shown, panels drawn.
+struct TurnScreenShown {
+    int force, unit;
+    bool operator==(const TurnScreenShown&) const = default;
+};
+
 using Notification =
     std::variant<PresentRect, PresentBackBuffer, RedrawScreen, RedrawHex, RedrawHexAndNeighbours, RedrawMicroviewHex,
                  DrawMapHexes, RefreshMapView, CentreViewOnHex, SetViewCentre, SetMicroviewCentre, RefreshMicroview,
@@ -280,7 +310,8 @@ using Notification =
                  StackOrderChanged, StackShown, UnitPlaced, UnitSelected, ShowAttackRouteOf, AnimateExplosion,
                  ShowMessageLine, ShowHelpLine, DrawMessageLine, DrawHelpLine, MainWindowTitle, WindowTitle,
                  LoadTerrainTiles, LoadUnitIconSets, Rebuild3dIconResources, BusyCursor, PleaseWaitBox, PlaySound,
-                 PostCommand, AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss>;
+                 PostCommand, AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss, PreparingTurnBox,
+                 PreparingTurnText, ProgressIcon, ScenarioEnded, TurnScreenHidden, TurnScreenShown>;
 
 class NotificationSink {
 public:

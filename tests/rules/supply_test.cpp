@@ -394,7 +394,7 @@ TEST_F(SupplyTest, GainArithmetic)
         hex_cell& c = at(5, 5);
         c.supply_reach = r.band ? supply_band_bit(r.band, 0) : 0;
         c.flags = r.mud ? HEX_MUDDY : 0;
-        w.units[ground].flags = r.band ? UNIT_FLAG_SUPPLIED : 0;
+        w.units[ground].flags = r.band ? uint32_t(UNIT_FLAG_SUPPLIED) : 0u;
         if (r.acted)
             w.units[ground].flags |= UNIT_FLAG_ACTED;
         if (r.hq_near) {

@@ -91,6 +91,9 @@ std::string describe(const Notification& n)
             [](const ScenarioEnded&) { return std::string("ScenarioEnded"); },
             [](const TurnScreenHidden&) { return std::string("TurnScreenHidden"); },
             [](const TurnScreenShown& v) { return line("TurnScreenShown", v.force, v.unit); },
+            [](const FormationChanged& v) {
+                return line("FormationChanged", v.old_force, v.new_force, v.old_formation, v.new_formation);
+            },
         },
         n);
 }

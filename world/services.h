@@ -302,6 +302,12 @@ struct TurnScreenShown {
     int force, unit;
     bool operator==(const TurnScreenShown&) const = default;
 };
+// The current force or formation changed without a turn opening (deployment, or
+// after the game ended): the formation highlighting is redrawn.
+struct FormationChanged {
+    int old_force, new_force, old_formation, new_formation;
+    bool operator==(const FormationChanged&) const = default;
+};
 
 using Notification =
     std::variant<PresentRect, PresentBackBuffer, RedrawScreen, RedrawHex, RedrawHexAndNeighbours, RedrawMicroviewHex,
@@ -311,7 +317,7 @@ using Notification =
                  ShowMessageLine, ShowHelpLine, DrawMessageLine, DrawHelpLine, MainWindowTitle, WindowTitle,
                  LoadTerrainTiles, LoadUnitIconSets, Rebuild3dIconResources, BusyCursor, PleaseWaitBox, PlaySound,
                  PostCommand, AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss, PreparingTurnBox,
-                 PreparingTurnText, ProgressIcon, ScenarioEnded, TurnScreenHidden, TurnScreenShown>;
+                 PreparingTurnText, ProgressIcon, ScenarioEnded, TurnScreenHidden, TurnScreenShown, FormationChanged>;
 
 class NotificationSink {
 public:

@@ -195,6 +195,11 @@ int main(int argc, char** argv)
         }
         game_settings().program_mode = PROGRAM_MODE_GAME;
         w.computer_player = COMPUTER_BOTH;
+        // A scenario shorter than the run is played on to the turns asked.
+        if (w.calendar.last_turn < opt.turns - 1) {
+            std::fprintf(stderr, "autoplay: the last turn moves from %d to %d\n", w.calendar.last_turn + 1, opt.turns);
+            w.calendar.last_turn = opt.turns - 1;
+        }
         seed_runtime_random(opt.seed);
         runtime_random().draws = 0;
 
@@ -206,8 +211,8 @@ int main(int argc, char** argv)
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         std::printf("summary turns=%d force_turns=%d game_over=%d draws=%" PRIu64 " hash=%016" PRIx64
                     " findings=%d time_ms=%.0f\n",
-                    d.last_turn_seen + 1, d.force_turns, w.game_over, runtime_random().draws,
-                    hash_world(w), d.findings, ms);
+                    d.last_turn_seen + 1, d.force_turns, w.game_over, runtime_random().draws, hash_world(w), d.findings,
+                    ms);
         if (d.findings)
             status = 1;
     } catch (const UnscriptedPrompt& e) {

@@ -12,6 +12,7 @@
 #include "rules/turn.h"
 #include "rules_fixture.h"
 #include "world/draw_trace.h"
+#include "world/geometry.h"
 #include "world/loader.h"
 #include "world/map.h"
 #include "world/mobility.h"
@@ -544,4 +545,24 @@ TEST_F(TurnTest, SavedAndResumedPlaysOnLikeStraightThrough)
     // An older file holds 0 in the spare words: hex (0, 0), as a fresh program has it.
     resumed->extension.spare1[0] = 0;
     EXPECT_EQ(get_last_rail_repair_hex(*resumed, 0), (hex_pos{0, 0}));
+}
+
+TEST_F(TurnTest, RailRepairUnitsDrawTheRepairToThem)
+{
+    for (int x = 0; x <= 9; ++x)
+        for (int y = 0; y <= 19; ++y)
+            at(x, y).visibility |= HEX_SUPPLIED_F1;
+    at(2, 6).set_terrain(TERRAIN_BROKEN_RAIL, HEXSIDE_ALL);
+    at(8, 14).set_terrain(TERRAIN_BROKEN_RAIL, HEXSIDE_ALL);
+    const int crew = unit(5, 8, 12, 93);
+    ASSERT_TRUE(is_railroad_repair_unit(w, crew));
+    EXPECT_EQ(get_rail_repair_unit_bonus(w, 8, 14, 0), 6 - get_effective_distance(w, 8, 12, 8, 14));
+    EXPECT_EQ(get_rail_repair_unit_bonus(w, 8, 14, 1), 0);
+    EXPECT_EQ(get_rail_repair_unit_bonus(w, 2, 6, 0), 0);  // farther than 6
+    {
+        ScriptedDraws none;  // (2, 6) scores 1, (8, 14) 1 + 4: no tie
+        EXPECT_EQ(auto_repair_rail(w, 0), 1);
+    }
+    EXPECT_TRUE(has_hex_rail(w, 8, 14));
+    EXPECT_FALSE(has_hex_rail(w, 2, 6));
 }

@@ -58,6 +58,39 @@ int find_nearest_supply_point(const World& w, int x, int y, int force)
     return best;
 }
 
+int find_free_supply_point(const World& w, int force)
+{
+    if (!valid_force(force))
+        return NO_SUPPLY_POINT;
+    for (int s = 0; s < SUPPLY_POINTS_PER_FORCE; ++s)
+        if (w.supply_points[force][s].x == NO_LOCATION)
+            return s;
+    return NO_SUPPLY_POINT;
+}
+
+void clear_supply_point(World& w, int force, int slot)
+{
+    if (valid_force(force) && slot >= 0 && slot < SUPPLY_POINTS_PER_FORCE)
+        w.supply_points[force][slot] = {NO_LOCATION, NO_LOCATION, 0};
+}
+
+int toggle_supply_point(World& w, int x, int y, int force)
+{
+    if (!valid_force(force))
+        return 1;
+    if (is_supply_point(w, x, y, force)) {
+        for (supply_point& p : w.supply_points[force])
+            if (p.x == x && p.y == y)
+                p.x = NO_LOCATION;
+    } else if (const int s = find_free_supply_point(w, force); s != NO_SUPPLY_POINT) {
+        w.supply_points[force][s].x = x;
+        w.supply_points[force][s].y = y;
+    }
+    notify(RedrawHex{x, y, 0, 0});
+    notify(RefreshStatusLines{});
+    return 1;
+}
+
 int is_hex_supplied(const World& w, int x, int y, int force)
 {
     if (!valid_force(force) || !is_hex_land(w, x, y))

@@ -14,6 +14,14 @@ int is_supply_point(const World& w, int x, int y, int force);
 // a tie); 36 when none.
 int find_nearest_supply_point(const World& w, int x, int y, int force);
 
+// First slot with x = 999; 36 when all are used.
+int find_free_supply_point(const World& w, int force);
+// The slot becomes unused; nothing for a force or slot out of range.
+void clear_supply_point(World& w, int force, int slot);
+// The deployment editor's "Place Supply": removes the point at (x, y) from every
+// slot holding it, or puts it into the first free slot (none when all are used).
+int toggle_supply_point(World& w, int x, int y, int force);
+
 // Queries
 // 1 on a land hex in the force's supply network (as the last supply phase left it).
 int is_hex_supplied(const World& w, int x, int y, int force);

@@ -465,3 +465,28 @@ TEST_F(SupplyTest, ReadinessBoundsAndUnsuppliedLossDraws)
     }
     EXPECT_EQ(r.equipment[0].count, 5u);
 }
+
+TEST_F(SupplyTest, SupplyPointTable)
+{
+    game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
+    EXPECT_EQ(find_free_supply_point(w, 0), 0);
+    EXPECT_EQ(toggle_supply_point(w, 4, 4, 0), 1);
+    EXPECT_EQ(w.supply_points[0][0].x, 4);
+    EXPECT_EQ(find_free_supply_point(w, 0), 1);
+    point(0, 5, 4, 4);  // a second slot holding the same hex
+    EXPECT_EQ(toggle_supply_point(w, 4, 4, 0), 1);
+    EXPECT_EQ(w.supply_points[0][0].x, NO_LOCATION);
+    EXPECT_EQ(w.supply_points[0][5].x, NO_LOCATION);
+    EXPECT_TRUE(svc.saw(RedrawHex{4, 4, 0, 0}));
+    for (int s = 0; s < SUPPLY_POINTS_PER_FORCE; ++s)
+        point(1, s, s % 20, s / 20);
+    EXPECT_EQ(find_free_supply_point(w, 1), NO_SUPPLY_POINT);
+    toggle_supply_point(w, 9, 9, 1);  // all used: nothing
+    EXPECT_EQ(is_supply_point(w, 9, 9, 1), 0);
+    clear_supply_point(w, 1, 7);
+    clear_supply_point(w, 1, 36);
+    clear_supply_point(w, 2, 0);
+    EXPECT_EQ(find_free_supply_point(w, 1), 7);
+    EXPECT_EQ(find_free_supply_point(w, 2), NO_SUPPLY_POINT);
+    game_settings().program_mode = PROGRAM_MODE_GAME;
+}

@@ -251,6 +251,11 @@ void begin_turn(World& w)
     }
     notify(BusyCursor{1});
     notify(TurnScreenHidden{});
+    // No selection marker while the turn changes hands.
+    const int old_x = w.selected_hex[0], old_y = w.selected_hex[1];
+    w.selected_hex[0] = NO_LOCATION;
+    if (cell_at(w, old_x, old_y))
+        notify(RedrawHex{old_x, old_y, 0, 0});
     const int force = w.current_force & 1;
     const bool human = !is_force_computer_controlled(w, force);
     // A computer-played force asks nothing (and under COMPUTER_BOTH no force is human).

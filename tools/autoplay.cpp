@@ -11,8 +11,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -128,10 +130,19 @@ struct driver {
     int force_turns = 0;
     int findings = 0;
     int last_turn_seen = -1;
+    // Where the computer's move runs on the stack: from the second force turn on
+    // (the first starts from start_new_game) it must not move.
+    std::uintptr_t probe_low = UINTPTR_MAX, probe_high = 0;
 
     // Called at the start of every force turn; prints the line of that force's turn.
     int move(World& world, int first)
     {
+        volatile char probe = 0;
+        if (force_turns > 0) {
+            const auto at = reinterpret_cast<std::uintptr_t>(&probe);
+            probe_low = std::min(probe_low, at);
+            probe_high = std::max(probe_high, at);
+        }
         if (world.current_turn() >= opt.turns)
             return 0;
         if (first && opt.mode == play_mode::random)
@@ -209,11 +220,14 @@ int main(int argc, char** argv)
         start_new_game(w);
         set_turn_phase_times(nullptr);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const std::uintptr_t spread = d.probe_high >= d.probe_low ? d.probe_high - d.probe_low : 0;
         std::printf("summary turns=%d force_turns=%d game_over=%d draws=%" PRIu64 " hash=%016" PRIx64
-                    " findings=%d time_ms=%.0f\n",
+                    " findings=%d stack_growth=%zu time_ms=%.0f\n",
                     d.last_turn_seen + 1, d.force_turns, w.game_over, runtime_random().draws, hash_world(w), d.findings,
-                    ms);
-        if (d.findings)
+                    std::size_t(spread), ms);
+        if (spread != 0)
+            std::fprintf(stderr, "autoplay: the force turns' call depth changed by %zu bytes\n", std::size_t(spread));
+        if (d.findings || spread != 0)
             status = 1;
     } catch (const UnscriptedPrompt& e) {
         std::fprintf(stderr, "autoplay: unscripted prompt: %s\n", e.what());

@@ -543,11 +543,11 @@ void recover_readiness(World& w)
         if (k <= 0)
             continue;
         for (equipment_slot& slot : r.equipment) {
-            const int n = int(slot.count);
-            int loss = n * k / 100;
+            const int64_t n = slot.count;
+            int64_t loss = n * k / 100;
             if (random_in_range(1, 100) < n)
                 loss += random_in_range(0, 2) - 1;
-            slot.count = uint32_t(n - clamp_int(loss, 0, n / 2));
+            slot.count = uint32_t(n - std::clamp<int64_t>(loss, 0, n / 2));
         }
     }
 }

@@ -80,13 +80,14 @@ bool member_activating(const World& w, const formation_record& f)
 
 // The computer's handicap on a percentage: in its favour for its own force, against
 // the human's otherwise: own / 10 or other / 10.
-int handicapped(const World& w, int force, int value, int own, int other)
+int handicapped(const World& w, int force, int value, int64_t own, int64_t other)
 {
+    int64_t v = value;
     if (is_force_computer_controlled(w, force))
-        return value * own / 10;
-    if (is_force_computer_controlled(w, 1 - force))
-        return value * other / 10;
-    return value;
+        v = v * own / 10;
+    else if (is_force_computer_controlled(w, 1 - force))
+        v = v * other / 10;
+    return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -132,7 +133,7 @@ int check_formation_command(World& w, int force, int formation)
     if (n == 0)
         return 1;
     int c = int((e / n + f.proficiency) / 2);
-    c = handicapped(w, force, c, w.po_handicap + 9, 11 - w.po_handicap);
+    c = handicapped(w, force, c, int64_t(w.po_handicap) + 9, 11 - int64_t(w.po_handicap));
     if (w.current_turn() == 0)
         return 1;
     if (random_in_range(1, n) >= failed)
@@ -185,7 +186,7 @@ void recover_unit_status(World& w, int unit)
     const int force = unit / UNITS_PER_FORCE;
     int64_t p = get_unit_effectiveness(w, unit);
     if (p < 100)
-        p = handicapped(w, force, int(p), w.po_handicap + 10, 10 - w.po_handicap);
+        p = handicapped(w, force, int(p), int64_t(w.po_handicap) + 10, 10 - int64_t(w.po_handicap));
     if (!(u.flags & UNIT_FLAG_ACTED))
         p += p * 25 / 100;
     if (u.flags & UNIT_FLAG_SUPPLIED)

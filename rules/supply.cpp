@@ -451,7 +451,7 @@ int supply_gain(const World& w, int u, int64_t air, int bonus, const unit_format
     if (r.flags & UNIT_FLAG_ACTED)
         g = two_thirds(g);
     if (is_force_computer_controlled(w, f))
-        g = g * (w.po_handicap + 10) / 10;
+        g = g * (int64_t(w.po_handicap) + 10) / 10;
     return int(std::clamp<int64_t>(g, 1, 50));
 }
 
@@ -534,7 +534,7 @@ void recover_readiness(World& w)
         if (!supplied)
             rate /= 2;
         if (is_force_computer_controlled(w, u / UNITS_PER_FORCE))
-            rate = rate * (w.po_handicap + 10) / 10;
+            rate = std::clamp<int64_t>(rate * (int64_t(w.po_handicap) + 10) / 10, INT32_MIN / 2, INT32_MAX / 2);
         r.readiness = clamp_int(r.readiness + int(rate), minimum, std::max(minimum, std::min(r.supply, 100)));
         if (supplied || !is_ground_unit(w, u))
             continue;

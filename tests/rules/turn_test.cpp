@@ -566,3 +566,32 @@ TEST_F(TurnTest, RailRepairUnitsDrawTheRepairToThem)
     EXPECT_TRUE(has_hex_rail(w, 8, 14));
     EXPECT_FALSE(has_hex_rail(w, 2, 6));
 }
+
+TEST_F(TurnTest, BeginTurnBoxesReinforcementsAndNews)
+{
+    w.current_force = 0;
+    w.current_unit = 0;
+    w.reinforcements_arrived[0] = 1;
+    EXPECT_EQ(has_new_reinforcements(w, 0), 0);  // no unit carries an arrival mark
+    w.units[0].flags |= UNIT_FLAG_ARRIVED;
+    EXPECT_EQ(has_new_reinforcements(w, 0), 1);
+    EXPECT_EQ(has_new_reinforcements(w, 1), 0);
+    w.news_count = 3;
+    svc.answer_box(1, "Begin Turn");
+    svc.answer_box(1, "Reinforcements");
+    begin_turn(w);
+    EXPECT_EQ(svc.count_asked("show_message_box Reinforcements / You have|reinforcements."), 1);
+    EXPECT_EQ(svc.count(PostCommand{40069}), 1);
+    EXPECT_EQ(turn_flow_session().news_seen_count[0], 3);
+    // Seen once: the next turn of the force posts no news.
+    svc.answer_box(1, "Begin Turn");
+    svc.answer_box(1, "Reinforcements");
+    begin_turn(w);
+    EXPECT_EQ(svc.count(PostCommand{40069}), 1);
+    // A computer-played force asks nothing.
+    w.computer_player = COMPUTER_FORCE1;
+    svc.clear();
+    begin_turn(w);
+    EXPECT_TRUE(svc.asked.empty());
+    EXPECT_TRUE(svc.saw(TurnScreenShown{0, 0}));
+}

@@ -7,6 +7,7 @@
 
 #include "rules/command.h"
 #include "rules/reach.h"
+#include "rules/transport.h"
 #include "world/calendar.h"
 #include "world/equipment.h"
 #include "world/geometry.h"
@@ -146,17 +147,6 @@ void find_nearest_command_hq(const World& w, int unit, int& x, int& y)
 // ---------------------------------------------------------------------------
 // Supply arithmetic
 // ---------------------------------------------------------------------------
-int count_unit_items(const World& w, int unit)
-{
-    if (!is_unit_alive(w, unit, 0))
-        return 0;
-    int n = 0;
-    for (const equipment_slot& s : w.units[unit].equipment)
-        if (is_equipment_type_valid(int(s.type)))
-            n += int(s.count);
-    return n;
-}
-
 int get_transport_supply_bonus(const World& w, int force)
 {
     if (!valid_force(force))
@@ -471,7 +461,7 @@ void supply_force(World& w, int f, const unit_formations& formations)
             r.flags |= UNIT_FLAG_SUPPLIED;
         } else {
             r.flags &= ~UNIT_FLAG_SUPPLIED;
-            cut_off += count_unit_items(w, u) / 2;
+            cut_off += get_unit_item_count(w, u) / 2;
         }
     }
     const int half_days = get_half_days_per_turn(w);

@@ -44,8 +44,6 @@ int get_transport_supply_bonus(const World& w, int force);
 int get_effective_supply(const World& w, int force, int interdiction);
 int get_supply_consumption(const World& w);
 void consume_unit_supply(World& w, int unit);
-// The items of a unit's valid slots (its transport weight); 0 when not alive.
-int count_unit_items(const World& w, int unit);
 
 // Turn steps
 // Rebuilds the force's four bands and in-supply bits, showing 11 progress icons.

@@ -9,6 +9,7 @@
 #include "rules/force_strength.h"
 #include "rules/reinforcements.h"
 #include "rules/supply.h"
+#include "rules/transport.h"
 #include "rules/weather.h"
 #include "world/calendar.h"
 #include "world/helpers.h"
@@ -512,7 +513,7 @@ int transport_load(const World& w, int force, uint32_t status)
     const int first = first_unit_of_force(force);
     for (int u = first; u < first + UNITS_PER_FORCE; ++u)
         if (is_unit_alive(w, u, 1) && w.units[u].status == status)
-            load += count_unit_items(w, u);
+            load += get_unit_item_count(w, u);
     return int(std::min<int64_t>(load, INT32_MAX));
 }
 
@@ -528,13 +529,12 @@ namespace {
 
 void unit_pass(World& w)
 {
-    turn_hooks& hooks = turn_rule_hooks();
     for (int u = 0; u < MAX_UNITS; ++u) {
         w.units[u].flags &= ~UNIT_FLAGS_RECENT;
         if (w.current_turn() < 1 || !is_unit_alive(w, u, 1) || !is_ground_unit(w, u))
             continue;
-        if (hooks.try_repair_rail && hooks.try_repair_rail(w, u, 1)) {
-            if (hooks.try_repair_rail(w, u, 0))
+        if (try_repair_rail(w, u, 1)) {
+            if (try_repair_rail(w, u, 0))
                 repair_hex_rail(w, w.units[u].x, w.units[u].y, 0);
         } else if (w.units[u].status == UNIT_STATUS_DEFENDING || w.units[u].status == UNIT_STATUS_ENTRENCHED) {
             dig_in_unit(w, u, 0);

@@ -31,9 +31,6 @@ struct turn_hooks {
     std::function<int(World&, int first)> computer_move;
     // Deployment of the computer's units at its turn end (acts for a computer force).
     std::function<void(World&)> deploy_computer_units;
-    // try_repair_rail(unit, test): test 1 asks whether the unit can repair the rail of
-    // its hex; test 0 tries (drawing), 1 on success. Default: it cannot.
-    std::function<int(World&, int unit, int test)> try_repair_rail;
     // retreat_unit(unit, 0): relocate a unit that must leave its hex. Default: it stays
     // (and the thawed-water step then eliminates it).
     std::function<void(World&, int unit)> retreat_unit;

@@ -265,16 +265,19 @@ TEST_F(TurnTest, ComputerAgainstComputerRunsAtConstantDepth)
 TEST_F(TurnTest, TurnZeroDrawsNothingForTheEndTestsAndSavesNothing)
 {
     w.units[0].status = UNIT_STATUS_DEFENDING;
-    int repair_asks = 0;
-    turn_rule_hooks().try_repair_rail = [&](World&, int, int) { return ++repair_asks, 0; };
+    at(3, 3).set_terrain(TERRAIN_BROKEN_RAIL, HEXSIDE_ALL);
+    const int crew = unit(1, 3, 3, 93);  // could repair the rail of its hex
+    w.rail_repair[0] = 0;                // no automatic repair either
     draw_trace_recorder trace;
     process_turn(w);
     for (const random_draw& d : trace.draws()) {
         EXPECT_STRNE(d.function, "get_force_mobility");
         EXPECT_STRNE(d.function, "is_last_turn_passed");
         EXPECT_STRNE(d.function, "dig_in_unit");
+        EXPECT_STRNE(d.function, "try_repair_rail");
     }
-    EXPECT_EQ(repair_asks, 0);
+    EXPECT_FALSE(has_hex_rail(w, 3, 3));
+    EXPECT_EQ(w.units[crew].movement_left, w.units[crew].movement_full);
     EXPECT_FALSE(autosaved());
     EXPECT_EQ(w.current_force, 0);
 }

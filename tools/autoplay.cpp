@@ -6,8 +6,8 @@
 //   autoplay [--seed S] [--turns N] [--mode pass|random] SCENARIO_FILE
 //
 // pass:   both forces end their turns without orders.
-// random: random orders from the driver's own generator, through the rules that
-//         exist (formation orders and planned routes).
+// random: random orders from the driver's own generator: moves, boarding and
+//         leaving transport, dividing, recombining and formation orders.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -20,8 +20,12 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "rules/divide.h"
+#include "rules/movement.h"
 #include "rules/routes.h"
+#include "rules/transport.h"
 #include "rules/turn.h"
 #include "world/headless_services.h"
 #include "world/helpers.h"
@@ -29,6 +33,7 @@
 #include "world/loader.h"
 #include "world/oob.h"
 #include "world/services.h"
+#include "world/stacks.h"
 #include "world/world.h"
 #include "world/world_hash.h"
 
@@ -91,32 +96,79 @@ bool parse(int argc, char** argv, options& o)
 }
 
 // Random orders for the force to move, from the driver's own generator: the rules'
-// generator is never drawn for choosing them.
+// generator is never drawn for choosing them. Moves along planned routes (a
+// computer-played force moves each unit alone), boarding and leaving transport,
+// dividing and recombining, and formation orders.
 class random_player {
 public:
     explicit random_player(uint32_t seed) : gen_(seed ^ 0x5eedu) {}
 
-    void give_orders(World& w)
+    // The first order after which the invariant checker finds anything; empty when none.
+    std::string give_orders(World& w)
     {
         const int force = w.current_force & 1;
-        // Formation orders the player may give.
         static const uint32_t orders[] = {FORMATION_ORDERS_DEFEND, FORMATION_ORDERS_ATTACK,
                                           FORMATION_ORDERS_SECURE, FORMATION_ORDERS_SCREEN,
                                           FORMATION_ORDERS_HOLD,   FORMATION_ORDERS_INDEPENDENT};
         for (int n = 0; n < FORMATIONS_PER_FORCE; ++n)
             if (is_formation_alive(w, force, n, 1) && roll(3) == 0)
                 w.formations[force][n].orders = orders[roll(int(std::size(orders)))];
-        // Planned routes for a few units to random hexes.
+        std::vector<int> units;
         const int first = first_unit_of_force(force);
-        for (int k = 0; k < 8; ++k) {
-            const int u = first + roll(UNITS_PER_FORCE);
+        for (int u = first; u < first + UNITS_PER_FORCE; ++u)
+            if (is_unit_alive(w, u, 1))
+                units.push_back(u);
+        for (int k = 0; k < 12 && !units.empty() && !w.game_over; ++k) {
+            const int u = units[std::size_t(roll(int(units.size())))];
             if (!is_unit_alive(w, u, 1))
                 continue;
-            plan_route(w, w.units[u].x, w.units[u].y, roll(w.map_max_x + 1), roll(w.map_max_y + 1), u, 1);
+            const char* what = order(w, u);
+            if (const std::string found = describe_findings(check_world_invariants(w)); !found.empty())
+                return std::string("after ") + what + " of unit " + std::to_string(u) + ":\n" + found;
         }
+        return {};
     }
 
 private:
+    const char* order(World& w, int u)
+    {
+        const int pick = roll(10);
+        if (pick == 0) {
+            if (can_divide_unit(w, u)) {
+                divide_unit(w, u, 0, 0);
+                return "divide";
+            }
+            if (can_recombine_unit(w, u)) {
+                recombine_unit(w, u, 0);
+                return "recombine";
+            }
+        } else if (pick == 1) {
+            if (can_disembark_unit(w, u)) {
+                disembark_unit(w, u, 1);
+                return "disembark";
+            }
+            const int means = roll(3);
+            if (means == 0 && can_embark_on_rail(w, u)) {
+                embark_on_rail(w, u);
+                return "board a train";
+            }
+            if (means == 1 && can_embark_on_sea(w, u)) {
+                embark_on_sea(w, u);
+                return "board ships";
+            }
+            if (means == 2 && can_embark_on_air(w, u)) {
+                embark_on_air(w, u);
+                return "board aircraft";
+            }
+        }
+        const int x = std::clamp(w.units[u].x + roll(11) - 5, 0, w.map_max_x);
+        const int y = std::clamp(w.units[u].y + roll(11) - 5, 0, w.map_max_y);
+        select_unit(w, u, 0);
+        plan_route(w, w.units[u].x, w.units[u].y, x, y, u, 1);
+        order_move(w, x, y);
+        return "move";
+    }
+
     int roll(int n) { return n <= 1 ? 0 : int(gen_() % uint32_t(n)); }
     std::mt19937 gen_;
 };
@@ -145,9 +197,11 @@ struct driver {
         }
         if (world.current_turn() >= opt.turns)
             return 0;
+        std::string found;
         if (first && opt.mode == play_mode::random)
-            player.give_orders(world);
-        const std::string found = describe_findings(check_world_invariants(world));
+            found = player.give_orders(world);
+        if (found.empty())
+            found = describe_findings(check_world_invariants(world));
         std::printf("turn=%d force=%d hash=%016" PRIx64 " draws=%" PRIu64, world.current_turn() + 1,
                     world.current_force, hash_world(world), runtime_random().draws);
         if (world.current_force == world.first_force_this_turn && world.current_turn() != last_turn_seen) {

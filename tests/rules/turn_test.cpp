@@ -3,12 +3,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "rules/supply.h"
+#include "rules/transport.h"
 #include "rules/turn.h"
 #include "rules_fixture.h"
 #include "world/draw_trace.h"
@@ -597,4 +599,30 @@ TEST_F(TurnTest, BeginTurnBoxesReinforcementsAndNews)
     begin_turn(w);
     EXPECT_TRUE(svc.asked.empty());
     EXPECT_TRUE(svc.saw(TurnScreenShown{0, 0}));
+}
+
+TEST_F(TurnTest, UnitPassRepairsRailOrDigsIn)
+{
+    const int repair = find_type([](uint32_t f) { return (f & EQUIPMENT_FLAG_RAIL_REPAIR) != 0; });
+    ASSERT_GE(repair, 0);
+    w.rail_repair[0] = 0;  // no automatic repair
+    at(4, 4).set_terrain(TERRAIN_BROKEN_RAIL, HEXSIDE_ALL);
+    add_unit(1, 93, {{repair, 40}}, 4, 4);
+    w.units[1].parent = 1;
+    w.units[1].status = UNIT_STATUS_DEFENDING;  // a unit that can repair never digs in
+    ASSERT_EQ(try_repair_rail(w, 1, 1), 1);
+    const int digger = unit(2, 6, 6);
+    w.units[2].status = UNIT_STATUS_DEFENDING;
+    w.calendar.current_turn = 2;
+    std::vector<std::string> sites;
+    runtime_random().script = [&](int lo, int, const draw_site& site) {
+        sites.push_back(site.function);
+        return lo;  // every roll succeeds
+    };
+    process_turn(w);
+    runtime_random().script = nullptr;
+    EXPECT_TRUE(has_hex_rail(w, 4, 4));
+    EXPECT_EQ(std::count(sites.begin(), sites.end(), "try_repair"), 1);
+    EXPECT_EQ(std::count(sites.begin(), sites.end(), "dig_in_unit"), 2);  // r1 and r2 of the digger only
+    EXPECT_NE(w.units[digger].status, UNIT_STATUS_MOBILE);
 }

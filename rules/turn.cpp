@@ -3,11 +3,13 @@
 #include <chrono>
 #include <cstdio>
 
+#include "rules/combat_support.h"
 #include "rules/command.h"
 #include "rules/dig_in.h"
 #include "rules/fog.h"
 #include "rules/force_strength.h"
 #include "rules/reinforcements.h"
+#include "rules/retreat.h"
 #include "rules/supply.h"
 #include "rules/transport.h"
 #include "rules/weather.h"
@@ -400,8 +402,7 @@ void clear_thawed_water_hex(World& w, int x, int y)
         if (!must_leave_water(w, u, x, y))
             return;
         w.units[u].status = UNIT_STATUS_RETREATED;
-        if (turn_rule_hooks().retreat_unit)
-            turn_rule_hooks().retreat_unit(w, u);
+        retreat_unit(w, u, 0);
     });
     walk_acting(w, x, y, [&](int u) {
         unit_record& r = w.units[u];
@@ -705,7 +706,7 @@ void process_turn(World& w)
     {
         phase_clock clock(turn_phase::air_campaign);
         show_debug_progress("Checking air campaign.");
-        run_hook(hooks.run_air_campaign, w);
+        run_air_campaign(w);
     }
     {
         phase_clock clock(turn_phase::fog);

@@ -19,8 +19,6 @@ struct turn_hooks {
     std::function<void(World&)> process_events;
     // The replacements step ("Checking replacements.").
     std::function<void(World&)> process_replacements;
-    // The air campaign ("Checking air campaign.").
-    std::function<void(World&)> run_air_campaign;
     // The assault phase at the end of a force turn: nonzero when time is left and the
     // force goes on with its turn. Default 0.
     std::function<int(World&)> resolve_all_assaults;
@@ -31,9 +29,6 @@ struct turn_hooks {
     std::function<int(World&, int first)> computer_move;
     // Deployment of the computer's units at its turn end (acts for a computer force).
     std::function<void(World&)> deploy_computer_units;
-    // retreat_unit(unit, 0): relocate a unit that must leave its hex. Default: it stays
-    // (and the thawed-water step then eliminates it).
-    std::function<void(World&, int unit)> retreat_unit;
     // The silent automatic save at the end of processing. Default: the saved game
     // "auto" (save_game_snapshot).
     std::function<void(World&)> autosave;

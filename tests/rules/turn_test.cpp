@@ -330,7 +330,7 @@ TEST_F(TurnTest, ThawedWaterExpelsOnlyUnitsThatCannotStay)
     ASSERT_GE(bridging, 0);
     ASSERT_GE(engineer, 0);
     ASSERT_GE(ship, 0);
-    // A port on shallow water.
+    // A port on shallow water, with land around it.
     at(5, 5).set_terrain(TERRAIN_SHALLOW_WATER, TERRAIN_WHOLE_HEX);
     at(5, 5).flags |= HEX_ANCHORAGE;
     at(5, 5).entrenchment = 40;
@@ -341,9 +341,15 @@ TEST_F(TurnTest, ThawedWaterExpelsOnlyUnitsThatCannotStay)
     w.units[ships].equipment[0] = {uint32_t(ship), 2, 2};
     const int embarked = unit(5, 5, 5);
     w.units[embarked].status = UNIT_STATUS_SEA_TRANSPORT;
-    const int moved = unit(6, 5, 5);
-    for (int u = 1; u <= 6; ++u)
+    for (int u = 1; u <= 5; ++u)
         w.units[u].parent = u;
+    // Open water all round: nowhere to retreat to.
+    for (int x = 1; x <= 5; ++x)
+        for (int y = 13; y <= 17; ++y)
+            at(x, y).set_terrain(TERRAIN_DEEP_WATER, TERRAIN_WHOLE_HEX);
+    at(3, 15).set_terrain(TERRAIN_DEEP_WATER, 0);
+    at(3, 15).set_terrain(TERRAIN_SHALLOW_WATER, TERRAIN_WHOLE_HEX);
+    const int stranded = unit(6, 3, 15);
     // An engineer at a destroyed bridge may stay.
     at(7, 7).set_terrain(TERRAIN_SUPER_RIVER, HEXSIDE_ALL);
     at(7, 7).set_terrain(TERRAIN_ROAD, HEXSIDE_ALL);
@@ -351,32 +357,27 @@ TEST_F(TurnTest, ThawedWaterExpelsOnlyUnitsThatCannotStay)
     add_unit(7, INFANTRY, {{engineer, 40}}, 7, 7);
     w.units[7].parent = 7;
     ASSERT_TRUE(has_hex_bridge(w, 7, 7, 1));
-    std::vector<int> retreated;
-    turn_rule_hooks().retreat_unit = [&](World& world, int u) {
-        retreated.push_back(u);
-        if (u == moved) {
-            remove_unit_from_hex(world, u);
-            place_unit_in_hex(world, 3, 3, u);
-        }
-    };
     w.calendar.current_turn = 2;
     process_turn(w);
     expect_invariants();
-    EXPECT_EQ(retreated, (std::vector<int>{moved, plain}));  // from the top of the stack
-    EXPECT_EQ(w.units[plain].status, UNIT_STATUS_ELIMINATED);
-    EXPECT_EQ(w.units[plain].x, NO_LOCATION);
-    EXPECT_FALSE(is_unit_alive(w, plain, 0));
-    EXPECT_EQ(w.units[moved].x, 3);
+    // Retreated to land and alive; the stranded one eliminated.
+    EXPECT_TRUE(is_unit_alive(w, plain, 1));
+    EXPECT_TRUE(is_hex_land(w, w.units[plain].x, w.units[plain].y));
+    EXPECT_FALSE(is_hex_water(w, w.units[plain].x, w.units[plain].y));
+    EXPECT_EQ(w.units[stranded].status, UNIT_STATUS_ELIMINATED);
+    EXPECT_EQ(w.units[stranded].x, NO_LOCATION);
+    EXPECT_FALSE(is_unit_alive(w, stranded, 0));
     for (int u : {amphibious, 3, ships, embarked})
         EXPECT_EQ(w.units[u].x, 5) << u;
     EXPECT_EQ(w.units[7].x, 7);
     EXPECT_EQ(at(5, 5).entrenchment, 0);
-    // The next turn expels nothing more: ships in port stay every turn.
-    retreated.clear();
+    // The next turn expels nothing more: ships and embarked units in port stay every turn.
     w.calendar.current_turn = 3;
     process_turn(w);
-    EXPECT_EQ(retreated, std::vector<int>{});
-    EXPECT_EQ(w.units[ships].x, 5);
+    for (int u : {amphibious, 3, ships, embarked})
+        EXPECT_EQ(w.units[u].x, 5) << u;
+    EXPECT_TRUE(is_unit_alive(w, ships, 1));
+    EXPECT_TRUE(is_unit_alive(w, embarked, 1));
 }
 
 TEST_F(TurnTest, AutomaticRailRepair)

@@ -6,8 +6,9 @@
 //   autoplay [--seed S] [--turns N] [--mode pass|random] SCENARIO_FILE
 //
 // pass:   both forces end their turns without orders.
-// random: random orders from the driver's own generator: moves, boarding and
-//         leaving transport, dividing, recombining and formation orders.
+// random: random orders from the driver's own generator: moves, assaults,
+//         bombardments, boarding and leaving transport, dividing, recombining and
+//         formation orders.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/attack_orders.h"
 #include "rules/divide.h"
 #include "rules/movement.h"
 #include "rules/routes.h"
@@ -97,8 +99,8 @@ bool parse(int argc, char** argv, options& o)
 
 // Random orders for the force to move, from the driver's own generator: the rules'
 // generator is never drawn for choosing them. Moves along planned routes (a
-// computer-played force moves each unit alone), boarding and leaving transport,
-// dividing and recombining, and formation orders.
+// computer-played force moves each unit alone), assaults and bombardments,
+// boarding and leaving transport, dividing and recombining, and formation orders.
 class random_player {
 public:
     explicit random_player(uint32_t seed) : gen_(seed ^ 0x5eedu) {}
@@ -159,6 +161,20 @@ private:
             if (means == 2 && can_embark_on_air(w, u)) {
                 embark_on_air(w, u);
                 return "board aircraft";
+            }
+        }
+        if (pick == 2 || pick == 3) {
+            // An assault on a neighbour, or a bombardment of a hex within 4.
+            const int reach = pick == 2 ? 1 : 4;
+            const int x = std::clamp(w.units[u].x + roll(2 * reach + 1) - reach, 0, w.map_max_x);
+            const int y = std::clamp(w.units[u].y + roll(2 * reach + 1) - reach, 0, w.map_max_y);
+            if (pick == 2 && can_assault_hex(w, u, x, y)) {
+                order_assault(w, u, x, y);
+                return "assault";
+            }
+            if (pick == 3 && can_bombard_hex(w, u, x, y)) {
+                order_bombardment(w, u, x, y);
+                return "bombardment";
             }
         }
         const int x = std::clamp(w.units[u].x + roll(11) - 5, 0, w.map_max_x);

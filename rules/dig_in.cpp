@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "rules/effectiveness.h"
+#include "world/stacks.h"
 #include "world/calendar.h"
 #include "world/equipment.h"
 #include "world/map.h"
 #include "world/oob.h"
 #include "world/services.h"
-#include "world/stacks.h"
 #include "world/strength.h"
 #include "world/unit_types.h"
 

@@ -84,6 +84,9 @@ std::string describe(const Notification& n)
             [](const ClearCombatMessages&) { return std::string("ClearCombatMessages"); },
             [](const ClearBattleLosses&) { return std::string("ClearBattleLosses"); },
             [](const AddBattleLoss& v) { return line("AddBattleLoss", v.force, v.equipment_type, v.count, v.column); },
+            [](const ReplacementsBox&) { return std::string("ReplacementsBox"); },
+            [](const ReplacementsText& v) { return text_line("ReplacementsText", v.text, v.force); },
+            [](const ReplacementsIcon& v) { return line("ReplacementsIcon", v.force, v.step); },
         },
         n);
 }

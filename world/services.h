@@ -273,6 +273,23 @@ struct AddBattleLoss {
     bool operator==(const AddBattleLoss&) const = default;
 };
 
+// Replacements and reconstruction
+// The "REPLACEMENTS" box (376 x 76, centred) opens; it stays drawn until redrawn.
+struct ReplacementsBox {
+    bool operator==(const ReplacementsBox&) const = default;
+};
+// "Checking replacements: <force>" in the row of the force (y + 20 + 22 x force), centred.
+struct ReplacementsText {
+    int force;
+    std::string text;
+    bool operator==(const ReplacementsText&) const = default;
+};
+// Progress icon `step` (0..11) of the force in that box (y + 30 + 22 x force).
+struct ReplacementsIcon {
+    int force, step;
+    bool operator==(const ReplacementsIcon&) const = default;
+};
+
 using Notification =
     std::variant<PresentRect, PresentBackBuffer, RedrawScreen, RedrawHex, RedrawHexAndNeighbours, RedrawMicroviewHex,
                  DrawMapHexes, RefreshMapView, CentreViewOnHex, SetViewCentre, SetMicroviewCentre, RefreshMicroview,
@@ -280,7 +297,8 @@ using Notification =
                  StackOrderChanged, StackShown, UnitPlaced, UnitSelected, ShowAttackRouteOf, AnimateExplosion,
                  ShowMessageLine, ShowHelpLine, DrawMessageLine, DrawHelpLine, MainWindowTitle, WindowTitle,
                  LoadTerrainTiles, LoadUnitIconSets, Rebuild3dIconResources, BusyCursor, PleaseWaitBox, PlaySound,
-                 PostCommand, AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss>;
+                 PostCommand, AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss, ReplacementsBox,
+                 ReplacementsText, ReplacementsIcon>;
 
 class NotificationSink {
 public:

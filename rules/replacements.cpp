@@ -105,6 +105,10 @@ void best_by_enemy_distance(const World& w, const search_frame& f, int land_only
         }
 }
 
+// One draw for a hex kept on the top score; a function of its own so that both
+// searches draw from the same place.
+int draw_top_score_value() { return random_in_range(1, 32766); }
+
 template <class Unreachable>
 void search_reentry_hex(World& w, int unit, int& x, int& y, int delay, int restricted, Unreachable unreachable)
 {
@@ -194,7 +198,7 @@ void search_reentry_hex(World& w, int unit, int& x, int& y, int delay, int restr
         for (int hy = 0; hy < rows; ++hy) {
             if (score[std::size_t(hx) * rows + hy] != top)
                 continue;
-            int r = random_in_range(1, 32766);
+            int r = draw_top_score_value();
             if (r > best) {
                 best = r;
                 x = hx;

@@ -226,9 +226,11 @@ TEST_F(ReplacementsTest, CoverOfAHugePoolDoesNotOverflow)
     pool(0, gun).on_hand = 2000000000;
     short_unit(0, gun, 1, 6);
     RangeDraws draws;
-    draws.then(1, 100, 100).then(1, 100, 100);  // only full cover grants on a 100
+    for (int i = 0; i < 10; ++i)
+        draws.then(1, 100, 100);  // only full cover grants on a 100
     process_replacements(w);
-    EXPECT_GE(w.units[0].equipment[0].count, 3u);
+    EXPECT_EQ(w.units[0].equipment[0].count, 6u);
+    EXPECT_EQ(pool(0, gun).on_hand, 2000000000 - 5);
 }
 
 // Reconstruction

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "rules/divide.h"
 #include "rules/force_strength.h"
 #include "rules/weather.h"
 #include "world/events.h"
@@ -13,6 +14,7 @@
 #include "world/news.h"
 #include "world/oob.h"
 #include "world/ownership.h"
+#include "world/services.h"
 #include "world/stacks.h"
 #include "world/strength.h"
 
@@ -29,6 +31,7 @@ void end_game(World& w)
 {
     w.undo_available = 0;
     w.game_over = 1;
+    notify(ScenarioEnded{});
 }
 
 // What one pass keeps: the tests made, the requests left for its end, the events
@@ -420,9 +423,7 @@ void withdraw_unit(World& w, int unit)
         for (equipment_slot& slot : sub.equipment)
             slot.count = slot.authorized = 0;
         if (formation < FORMATIONS_PER_FORCE)
-            for (int32_t& member : w.formations[force][formation].units)
-                if (member == s)
-                    member = NO_UNIT;
+            remove_unit_from_formation(w, s, force, formation);
         sub.status = UNIT_STATUS_NOT_DEPLOYED;
     }
 }

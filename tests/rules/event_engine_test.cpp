@@ -380,6 +380,8 @@ TEST_F(EventEngineTest, EndOfScenarioAndFronts)
         EXPECT_EQ(w.victory_points[1], r.vp1) << r.effects[0];
         EXPECT_EQ(w.game_over, r.over) << r.effects[0];
         EXPECT_EQ(w.undo_available, 1 - r.over) << r.effects[0];
+        EXPECT_EQ(svc.count<ScenarioEnded>(), r.over) << r.effects[0];
+        svc.clear();
     }
 
     // A cool front beats a warm one; storms stay requested.

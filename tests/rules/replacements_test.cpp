@@ -531,3 +531,53 @@ TEST_F(ReentryTest, LabelledAreasMatchTheOverlandFill)
 }
 
 }  // namespace
+
+namespace {
+
+// The whole step with the reference search gives the same world and draws.
+TEST_F(ReentryTest, TheStepInReferenceModeMatches)
+{
+    std::mt19937 gen(107);
+    auto pick = [&](int n) { return int(gen() % uint32_t(n)); };
+    int rebuilt = 0;
+    for (int round = 0; round < 6; ++round) {
+        fresh();
+        for (int x = 0; x <= w.map_max_x; ++x)
+            for (int y = 0; y <= w.map_max_y; ++y) {
+                const int k = pick(12);
+                if (k < 2)
+                    water(x, y);
+                else if (k == 2)
+                    town(x, y);
+                else if (k == 3)
+                    at(x, y).conditions |= HEX_OWNER_FORCE2;
+            }
+        for (int u = 0; u < 8; ++u) {
+            const int unit = (u % 2) * UNITS_PER_FORCE + u;
+            dead_unit(unit, INFANTRY, gun, uint32_t(3 + pick(20)), pick(20), pick(20));
+            pool(unit / UNITS_PER_FORCE, gun).on_hand = 30;
+        }
+        for (int e = 0; e < 4; ++e)
+            short_unit(2100 + e, gun, 1, 4, pick(20), pick(20));
+        auto copy = make_world();
+        *copy = w;
+        seed_runtime_random(300 + uint32_t(round));
+        process_replacements(w);
+        const runtime_random_position fast = save_runtime_random();
+        World& r = *copy;
+        set_replacements_reference_mode(true);
+        seed_runtime_random(300 + uint32_t(round));
+        process_replacements(r);
+        set_replacements_reference_mode(false);
+        EXPECT_EQ(save_runtime_random(), fast) << round;
+        EXPECT_EQ(std::memcmp(r.units, w.units, sizeof w.units), 0) << round;
+        EXPECT_EQ(std::memcmp(r.replacements, w.replacements, sizeof w.replacements), 0) << round;
+        EXPECT_EQ(std::memcmp(r.map_hexes, w.map_hexes, sizeof w.map_hexes), 0) << round;
+        expect_invariants();
+        for (const unit_record& u : w.units)
+            rebuilt += u.status == UNIT_STATUS_ENTRY_TURN && (u.flags & UNIT_FLAG_RECONSTITUTED);
+    }
+    EXPECT_GT(rebuilt, 6);
+}
+
+}  // namespace

@@ -25,10 +25,10 @@ struct GameSettings {
     int32_t po_log_on = 0;  // the computer opponent's log
     uint32_t random_seed = 1;
     // Combat tuning values (hidden commands keep them in 10..1800 and 5..90)
-    int32_t ATTRITION_DIVIDER = 0;
-    int32_t OUCH_MULTIPLIER = 0;
-    int32_t MINIMUM_READINESS = 0;
-    int32_t READINESS_DIVIDER = 0;
+    int32_t ATTRITION_DIVIDER = 33;
+    int32_t OUCH_MULTIPLIER = 900;
+    int32_t MINIMUM_READINESS = 33;
+    int32_t READINESS_DIVIDER = 400;
     // Written into both players' PBEM password fields by the new-scenario reset
     std::string default_pbem_password;
 };
@@ -273,6 +273,12 @@ struct AddBattleLoss {
     bool operator==(const AddBattleLoss&) const = default;
 };
 
+// Attack orders and combat
+// Erase the route shown on the map (the attack route of the current unit).
+struct EraseShownRoute {
+    bool operator==(const EraseShownRoute&) const = default;
+};
+
 // Movement (rules/movement.cpp, rules/move_display.cpp)
 // Centre the map view on the hex when it is not wholly on screen.
 struct BringHexOnScreen {
@@ -336,6 +342,8 @@ using Notification =
                  PostCommand, AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss,
                  // Movement
                  BringHexOnScreen, AnimateUnitMove, RouteHexMarked, RouteMarksDone, ScenarioEnded,
+                 // Attack orders and combat
+                 EraseShownRoute,
                  // Replacements and reconstruction
                  ReplacementsBox, ReplacementsText, ReplacementsIcon>;
 
@@ -425,6 +433,11 @@ public:
     // Reached through fatal_exit() below, never called directly.
     virtual void fatal_exit(const std::string& title, const std::string& text, int code) = 0;
 };
+
+// Shell frame: what show_message_box answers when a menu command, a close or a resize
+// ended the box before a button was chosen; callers treat it as Cancel. Prompts ended so
+// answer their initial value.
+inline constexpr int MESSAGE_BOX_ABORTED = 0;
 
 // The decisions in use. Until something is installed this is a quiet headless
 // implementation (boxes answer their first button).

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "rules/attack_orders.h"
+#include "rules/combat_hooks.h"
 #include "rules/divide.h"
 #include "rules/movement.h"
 #include "rules/routes.h"
@@ -284,6 +285,7 @@ int main(int argc, char** argv)
         seed_runtime_random(opt.seed);
         runtime_random().draws = 0;
 
+        install_combat_hooks();
         driver d{opt, w, random_player(opt.seed), {}};
         set_turn_phase_times(&d.times);
         turn_rule_hooks().computer_move = [&d](World& world, int first) { return d.move(world, first); };

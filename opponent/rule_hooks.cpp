@@ -1,0 +1,59 @@
+#include "opponent/rule_hooks.h"
+
+#include "opponent/driver.h"
+#include "opponent/formation_queue.h"
+#include "world/map.h"
+#include "world/oob.h"
+#include "world/records.h"
+
+namespace {
+
+OpponentRuleHooks conservative_hooks()
+{
+    OpponentRuleHooks h;
+    h.set_attack_order = [](World&, int, int, int, int) {};
+    h.cancel_attack_order = [](World&, int) {};
+    h.can_assault_hex = [](World&, int, int, int) { return 0; };
+    h.can_bombard_hex = [](World&, int, int, int) { return 0; };
+    h.has_assault_order = [](World&, int) { return 0; };
+    h.has_bombard_order = [](World&, int) { return 0; };
+    h.has_bombard_order_on = [](World&, int, int, int) { return 0; };
+    h.get_unit_fire_range = [](const World&, int) { return 0; };
+    h.get_unit_status_text = [](const World& w, int unit) {
+        return format_text("status %u", unsigned(w.units[unit].status));
+    };
+    h.can_disembark_unit = [](const World&, int) { return 0; };
+    h.disembark_unit = [](World&, int, int) {};
+    h.try_repair_bridge = [](World&, int, int) { return 0; };
+    h.can_destroy_bridge = [](const World&, int) { return 0; };
+    h.can_change_deployment = [](const World& w, int unit) { return is_unit_alive(w, unit, 1); };
+    h.get_victory_outcome = [](const World&) { return 2; };
+    h.is_hex_near_attack_event = [](const World&, int, int, int) { return 0; };
+    h.can_reach_hex = [](World&, int, int, int) { return 0; };
+    h.is_hex_supplied = [](const World& w, int x, int y, int force) {
+        if ((force != 0 && force != 1) || !is_hex_land(w, x, y))
+            return 0;
+        return (w.map_hexes[hex_index(x, y)].visibility & (force == 0 ? HEX_SUPPLIED_F1 : HEX_SUPPLIED_F2)) ? 1 : 0;
+    };
+    // Until the unit objective rules come every unit keeps its hex: a formation's
+    // step only notices the player and sets up its unit queue.
+    h.move_po_formation = [](World& w, int formation) {
+        if (poll_computer_interrupt(w))
+            return;
+        w.current_formation = formation;
+        build_po_unit_queue(w);
+    };
+    h.concentrate_po_assaults = [](World&) {};
+    h.set_up_secondary_assaults = [](World&) {};
+    return h;
+}
+
+}  // namespace
+
+OpponentRuleHooks& opponent_rules()
+{
+    static OpponentRuleHooks hooks = conservative_hooks();
+    return hooks;
+}
+
+void reset_opponent_rule_hooks() { opponent_rules() = conservative_hooks(); }

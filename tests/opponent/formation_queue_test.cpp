@@ -150,8 +150,8 @@ TEST_F(FormationQueueTest, CutOffAirborneFormation)
             at(2 + i, 2).visibility = i < c.unsupplied ? 0 : HEX_SUPPLIED_F1;
         }
         make_formation(0, 0, {1, 2, 3, 4});
-        EXPECT_EQ(is_cut_off_airborne_formation(w, 0, 0), c.cut_off) << c.airborne << " airborne, " << c.unsupplied
-                                                                      << " unsupplied";
+        EXPECT_EQ(is_cut_off_airborne_formation(w, 0, 0), c.cut_off)
+            << c.airborne << " airborne, " << c.unsupplied << " unsupplied";
         EXPECT_EQ(has_airborne_units(w, 0, 0), 1);
     }
     w.formations[0][0].emphasis = LOSS_EMPHASIS_IGNORE;

@@ -100,9 +100,9 @@ TEST_F(RouteProbesTest, RouteBeginsAtUnit)
         {5, 2, 5, 3, 1, 1},
         {5, 2, 5, 3, ROUTE_ENEMY_HEX, 1},  // a one-step attack route
         {5, 2, 5, 3, ROUTE_IMPASSABLE, 0},
-        {5, 3, 5, 4, 1, 0},                // not from the unit's hex
-        {5, 2, 5, 4, 1, 0},                // not a neighbour
-        {5, 2, 6, 1, 1, 1},                // odd column: the row above
+        {5, 3, 5, 4, 1, 0},  // not from the unit's hex
+        {5, 2, 5, 4, 1, 0},  // not a neighbour
+        {5, 2, 6, 1, 1, 1},  // odd column: the row above
         {5, 2, 6, 3, 1, 0},
         {5, 2, 25, 2, 1, 0},  // off the map
     };

@@ -5,6 +5,7 @@
 #include "opponent/po_log.h"
 #include "opponent/rule_hooks.h"
 #include "rules/step_cost.h"
+#include "rules/supply.h"
 #include "world/geometry.h"
 #include "world/map.h"
 #include "world/oob.h"
@@ -219,7 +220,7 @@ int is_cut_off_airborne_formation(const World& w, int force, int formation)
             continue;
         ++n;
         airborne += is_airborne_combat_unit(w, unit);
-        unsupplied += !opponent_rules().is_hex_supplied(w, w.units[unit].x, w.units[unit].y, force);
+        unsupplied += !is_hex_supplied(w, w.units[unit].x, w.units[unit].y, force);
     }
     return n > 0 && airborne * 10 / n >= 5 && unsupplied * 10 / n >= 5 ? 1 : 0;
 }

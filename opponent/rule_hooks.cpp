@@ -2,7 +2,6 @@
 
 #include "opponent/driver.h"
 #include "opponent/formation_queue.h"
-#include "world/map.h"
 #include "world/oob.h"
 #include "world/records.h"
 
@@ -30,11 +29,6 @@ OpponentRuleHooks conservative_hooks()
     h.get_victory_outcome = [](const World&) { return 2; };
     h.is_hex_near_attack_event = [](const World&, int, int, int) { return 0; };
     h.can_reach_hex = [](World&, int, int, int) { return 0; };
-    h.is_hex_supplied = [](const World& w, int x, int y, int force) {
-        if ((force != 0 && force != 1) || !is_hex_land(w, x, y))
-            return 0;
-        return (w.map_hexes[hex_index(x, y)].visibility & (force == 0 ? HEX_SUPPLIED_F1 : HEX_SUPPLIED_F2)) ? 1 : 0;
-    };
     // Until the unit objective rules come every unit keeps its hex: a formation's
     // step only notices the player and sets up its unit queue.
     h.move_po_formation = [](World& w, int formation) {

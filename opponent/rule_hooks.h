@@ -1,5 +1,5 @@
 // The rules the computer opponent calls that are built in other files of the
-// rules (attack orders, transport, victory, movement, supply) or in later parts of
+// rules (attack orders, transport, victory, movement) or in later parts of
 // the opponent itself. Each hook starts with a conservative answer ("cannot",
 // nothing done) so a move runs without them; the program and the tests install
 // the real functions as they come.
@@ -33,9 +33,8 @@ struct OpponentRuleHooks {
     std::function<int(const World&)> get_victory_outcome;  // 0 force 1, 1 force 2, 2 draw
     std::function<int(const World&, int x, int y, int force)> is_hex_near_attack_event;
 
-    // Movement and supply
+    // Movement
     std::function<int(World&, int unit, int x, int y)> can_reach_hex;  // plans into w.route
-    std::function<int(const World&, int x, int y, int force)> is_hex_supplied;
 
     // The phases of a move built with the formation orders and the assault planning
     std::function<void(World&, int formation)> move_po_formation;

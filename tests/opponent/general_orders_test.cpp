@@ -7,7 +7,9 @@
 #include "opponent_fixture.h"
 #include "rules/force_strength.h"
 #include "world/draw_trace.h"
+#include "world/loader.h"
 #include "world/ownership.h"
+#include "world/scenario_file.h"
 
 namespace {
 
@@ -275,4 +277,34 @@ TEST_F(StrikeTest, RangeBoxScanMatchesTheWholeMapScan)
         }
     }
     EXPECT_GT(found, 20);
+}
+
+TEST_F(GeneralOrdersTest, AttackKindSurvivesASaveAndResume)
+{
+    // An advancing force leaves 10; a resumed game in balance keeps it as the game
+    // played straight through does.
+    set_strength(0, 3);
+    set_strength(1, 1);
+    set_general_orders(w);
+    ASSERT_EQ(po_attack_kind(w), UNIT_STATUS_ATTACK);
+    const std::string path = (log_dir / "resume.SAL").string();
+    ASSERT_EQ(write_scenario_file_to(w, path, SCENARIO_KIND_SAVED_GAME), 1);
+
+    const std::unique_ptr<World> resumed_ptr = make_world();
+    World& resumed = *resumed_ptr;
+    game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
+    svc.answer_box(1, "REPAIRED");  // the hand-made fixture has a count the load repair fixes
+    ASSERT_EQ(load_scenario_path(resumed, path, SCENARIO_KIND_SAVED_GAME), 1);
+    game_settings().program_mode = PROGRAM_MODE_GAME;
+    EXPECT_EQ(po_attack_kind(resumed), UNIT_STATUS_ATTACK);
+    *world_ptr = resumed;
+    w.current_force = 0;
+    set_strength(1, 3);
+    set_general_orders(w);
+    EXPECT_EQ(opponent_state().po_general_orders, PO_ORDERS_STAND);
+    EXPECT_EQ(po_attack_kind(w), UNIT_STATUS_ATTACK);
+
+    // A new scenario starts from 0.
+    reset_scenario_extension(w);
+    EXPECT_EQ(po_attack_kind(w), 0);
 }

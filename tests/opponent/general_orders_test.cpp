@@ -287,13 +287,13 @@ TEST_F(GeneralOrdersTest, AttackKindSurvivesASaveAndResume)
     set_strength(1, 1);
     set_general_orders(w);
     ASSERT_EQ(po_attack_kind(w), UNIT_STATUS_ATTACK);
+    w.session.play_mode = PLAY_MODE_COMPUTER_FORCE1;
     const std::string path = (log_dir / "resume.SAL").string();
     ASSERT_EQ(write_scenario_file_to(w, path, SCENARIO_KIND_SAVED_GAME), 1);
 
     const std::unique_ptr<World> resumed_ptr = make_world();
     World& resumed = *resumed_ptr;
     game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
-    svc.answer_box(1, "REPAIRED");  // the hand-made fixture has a count the load repair fixes
     ASSERT_EQ(load_scenario_path(resumed, path, SCENARIO_KIND_SAVED_GAME), 1);
     game_settings().program_mode = PROGRAM_MODE_GAME;
     EXPECT_EQ(po_attack_kind(resumed), UNIT_STATUS_ATTACK);

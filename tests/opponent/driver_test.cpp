@@ -339,3 +339,27 @@ TEST_F(DriverTest, TurnEndDeployment)
     }
     game_settings().program_mode = PROGRAM_MODE_GAME;
 }
+
+TEST_F(DriverTest, BombardmentReviewCallsOffStrikesWithNoEnemyLeft)
+{
+    track_orders();
+    opponent_rules().has_assault_order = [](World&, int) { return 0; };
+    opponent_rules().has_bombard_order = [](World& w, int u) {
+        return w.units[u].status == UNIT_STATUS_ATTACK ? 1 : 0;
+    };
+    add_bomber(5, 4, 4);
+    add_bomber(6, 4, 5);
+    opponent_rules().can_change_deployment = [](const World&, int) { return 0; };  // no new missions
+    for (int u : {5, 6}) {
+        w.units[u].status = UNIT_STATUS_ATTACK;
+        w.units[u].target_y = 15;
+    }
+    w.units[5].target_x = 15;  // unit 2001 stands there
+    w.units[6].target_x = 14;  // nothing there any more
+    run_po_move(w, 1);
+    EXPECT_EQ(w.units[5].status, UNIT_STATUS_ATTACK);
+    EXPECT_EQ(w.units[6].status, UNIT_STATUS_MOBILE);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_TRUE(logged("PO unit " + po_unit_name(w, 6) + " cancels air strike."));
+    EXPECT_FALSE(logged("PO unit " + po_unit_name(w, 5) + " cancels air strike."));
+}

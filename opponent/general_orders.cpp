@@ -168,6 +168,9 @@ objective_triple find_strike_target(World& w, int unit, strike_kind kind, bool w
         for (int y = y0; y <= y1; ++y) {
             if (!is_hex_playable(w, x, y) || get_effective_distance(w, u.x, u.y, x, y) > range)
                 continue;
+            const int top = get_hex_top_unit(w, x, y);
+            if (top == NO_UNIT || top / UNITS_PER_FORCE != enemy)
+                continue;
             int score;
             if (kind == strike_kind::naval_unit) {
                 const int ships = count_naval_units_in_hex(w, x, y);
@@ -180,9 +183,7 @@ objective_triple find_strike_target(World& w, int unit, strike_kind kind, bool w
                     continue;
                 score = based + carried;
             }
-            const int top = get_hex_top_unit(w, x, y);
-            if (top == NO_UNIT || top / UNITS_PER_FORCE != enemy ||
-                opponent_rules().is_hex_near_attack_event(w, x, y, force))
+            if (opponent_rules().is_hex_near_attack_event(w, x, y, force))
                 continue;
             score -= count_bombardments_on(w, force, x, y);
             if (score > best_score || (score == best_score && random_in_range(1, 10) <= 5)) {

@@ -40,6 +40,14 @@ inline constexpr int terrain_overlay_first = 12;
 inline constexpr int terrain_overlay_count = 22;
 inline constexpr int microtile_sheet_count = 8;
 
+// Map pictures: the terrain tile set of the view mode, the unit icon sets and the 3d strips.
+inline constexpr int terrain_tile_slot_count = 44;
+inline constexpr int colour_set_count = 110;
+inline constexpr int picture_slot_count = 212;
+struct IconFrame {
+    int32_t frame_width = 0, y = 0, height = 0;
+};
+
 // What the toolkit asks of the rest of the program. Every hook may be left empty.
 struct DisplayHooks {
     std::function<void(const std::string&)> write_log_line;
@@ -103,6 +111,22 @@ struct Display {
     int32_t cursor_visible = 1;
 
     bool in_fatal_path = false;
+
+    // Map pictures (terrain_tiles.h, unit_icons.h). The column and row steps and the
+    // overhang of the view mode are in view_settings().
+    int32_t rich_content_enabled = 1;
+    int32_t hex_tile_width = 51;
+    int32_t hex_tile_height = 44;
+    std::array<CompositeBitmap, terrain_tile_slot_count> terrain_tiles;
+    std::array<CompositeBitmap, colour_set_count> large_icon_sets;
+    std::array<CompositeBitmap, colour_set_count> small_icon_sets;
+    CompositeBitmap combat_view_sheet;
+    int32_t all_icon_sets_loaded = 0;
+    std::array<CompositeBitmap, 2> icon_strips;
+    std::array<std::array<IconFrame, picture_slot_count>, 2> icon_frame_table{};
+    CompositeBitmap d3_base_sheet;
+    int32_t base_cell_width = 56;
+    int32_t base_cell_height = 32;
 };
 
 std::unique_ptr<Display> make_display(plat::Backend& backend, std::string graphics_directory = {});

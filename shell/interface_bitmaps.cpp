@@ -1,6 +1,8 @@
 #include "shell/interface_bitmaps.h"
 
 #include "shell/bitmaps.h"
+#include "shell/terrain_tiles.h"
+#include "shell/unit_icons.h"
 
 namespace {
 
@@ -170,5 +172,8 @@ int delete_all_bitmaps(Display& d)
     d.microview_work_bitmap.reset();
     d.text_button_sheet.reset();
     d.double_text_button_sheet.reset();
+    ok &= delete_terrain_tiles(d);
+    ok &= delete_unit_icon_sets(d);
+    ok &= delete_3d_icon_resources(d);
     return ok;
 }

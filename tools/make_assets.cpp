@@ -14,6 +14,7 @@
 #include <string>
 
 #include "make_assets_art.h"
+#include "make_assets_parts.h"
 #include "platform/bmp.h"
 #include "platform/codepage.h"
 #include "platform/cursors.h"
@@ -1015,6 +1016,8 @@ int main(int argc, char** argv)
     for (int i = int(plat::CursorId::north); i <= int(plat::CursorId::box); ++i)
         save(plat::cursor_resource_name(plat::CursorId(i)), plat::cursor_picture(plat::CursorId(i)));
     save("VORL_ICO", plat::program_icon());
+    failures += make_terrain_sheets(out_dir + "/graphics/");
+    failures += make_unit_pictures(out_dir + "/graphics/");
 
     write_text_file(out_dir + "/Harnox.hlp", help_text);
     write_text_file(out_dir + "/registry.ini", "[Software\\Brightwend\\Gravenholt, Ashfall]\ngame_path=" + out_dir +

@@ -84,6 +84,15 @@ std::string describe(const Notification& n)
             [](const ClearCombatMessages&) { return std::string("ClearCombatMessages"); },
             [](const ClearBattleLosses&) { return std::string("ClearBattleLosses"); },
             [](const AddBattleLoss& v) { return line("AddBattleLoss", v.force, v.equipment_type, v.count, v.column); },
+            // Movement
+            [](const BringHexOnScreen& v) { return line("BringHexOnScreen", v.x, v.y); },
+            [](const AnimateUnitMove& v) {
+                return line("AnimateUnitMove", v.unit, v.x0, v.y0, v.x1, v.y1, v.kind, v.animate, v.hide_from,
+                            v.hide_to);
+            },
+            [](const RouteHexMarked& v) { return line("RouteHexMarked", v.x, v.y, v.number); },
+            [](const RouteMarksDone&) { return std::string("RouteMarksDone"); },
+            [](const ScenarioEnded&) { return std::string("ScenarioEnded"); },
         },
         n);
 }

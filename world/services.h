@@ -273,6 +273,42 @@ struct AddBattleLoss {
     bool operator==(const AddBattleLoss&) const = default;
 };
 
+// Movement (rules/movement.cpp, rules/move_display.cpp)
+// Centre the map view on the hex when it is not wholly on screen.
+struct BringHexOnScreen {
+    int x, y;
+    bool operator==(const BringHexOnScreen&) const = default;
+};
+// A step the viewer sees. The rules have already put the unit on top of the stack
+// of (x1, y1). When (x1, y1) is not wholly on screen the view centres on it;
+// otherwise, with animate set and units shown, the counter is carried over from
+// (x0, y0) (five frames 10 ms apart, none with nodelay) and both hexes are redrawn,
+// with the six neighbours of (x1, y1) unless kind is 2 (a follower of a stack move).
+// hide_from / hide_to: that hex is then redrawn without units (the viewer does not
+// see into it).
+struct AnimateUnitMove {
+    int unit, x0, y0, x1, y1, kind;
+    int animate;
+    int hide_from, hide_to;
+    bool operator==(const AnimateUnitMove&) const = default;
+};
+// A hex of the shown route is redrawn (deferred) with its step number; number 0
+// redraws it without one.
+struct RouteHexMarked {
+    int x, y, number;
+    bool operator==(const RouteHexMarked&) const = default;
+};
+// The shown route was drawn or erased: a 3D view redraws its unit layer, then the
+// map area is presented.
+struct RouteMarksDone {
+    bool operator==(const RouteMarksDone&) const = default;
+};
+// No unit of the moving force is left on the map: the game is over and the main
+// window opens the end-of-scenario screen.
+struct ScenarioEnded {
+    bool operator==(const ScenarioEnded&) const = default;
+};
+
 using Notification =
     std::variant<PresentRect, PresentBackBuffer, RedrawScreen, RedrawHex, RedrawHexAndNeighbours, RedrawMicroviewHex,
                  DrawMapHexes, RefreshMapView, CentreViewOnHex, SetViewCentre, SetMicroviewCentre, RefreshMicroview,
@@ -280,7 +316,9 @@ using Notification =
                  StackOrderChanged, StackShown, UnitPlaced, UnitSelected, ShowAttackRouteOf, AnimateExplosion,
                  ShowMessageLine, ShowHelpLine, DrawMessageLine, DrawHelpLine, MainWindowTitle, WindowTitle,
                  LoadTerrainTiles, LoadUnitIconSets, Rebuild3dIconResources, BusyCursor, PleaseWaitBox, PlaySound,
-                 PostCommand, AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss>;
+                 PostCommand, AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss,
+                 // Movement
+                 BringHexOnScreen, AnimateUnitMove, RouteHexMarked, RouteMarksDone, ScenarioEnded>;
 
 class NotificationSink {
 public:

@@ -2,6 +2,9 @@
 
 #include "opponent/driver.h"
 #include "opponent/formation_queue.h"
+#include "rules/deployment.h"
+#include "rules/movement.h"
+#include "rules/transport.h"
 #include "world/oob.h"
 #include "world/records.h"
 
@@ -21,14 +24,14 @@ OpponentRuleHooks conservative_hooks()
     h.get_unit_status_text = [](const World& w, int unit) {
         return format_text("status %u", unsigned(w.units[unit].status));
     };
-    h.can_disembark_unit = [](const World&, int) { return 0; };
-    h.disembark_unit = [](World&, int, int) {};
-    h.try_repair_bridge = [](World&, int, int) { return 0; };
-    h.can_destroy_bridge = [](const World&, int) { return 0; };
-    h.can_change_deployment = [](const World& w, int unit) { return is_unit_alive(w, unit, 1); };
+    h.can_disembark_unit = can_disembark_unit;
+    h.disembark_unit = disembark_unit;
+    h.try_repair_bridge = try_repair_bridge;
+    h.can_destroy_bridge = can_destroy_bridge;
+    h.can_change_deployment = can_change_deployment;
     h.get_victory_outcome = [](const World&) { return 2; };
     h.is_hex_near_attack_event = [](const World&, int, int, int) { return 0; };
-    h.can_reach_hex = [](World&, int, int, int) { return 0; };
+    h.can_reach_hex = can_reach_hex;
     // Until the unit objective rules come every unit keeps its hex: a formation's
     // step only notices the player and sets up its unit queue.
     h.move_po_formation = [](World& w, int formation) {

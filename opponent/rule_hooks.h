@@ -1,8 +1,7 @@
-// The rules the computer opponent calls that are built in other files of the
-// rules (attack orders, transport, victory, movement) or in later parts of
-// the opponent itself. Each hook starts with a conservative answer ("cannot",
-// nothing done) so a move runs without them; the program and the tests install
-// the real functions as they come.
+// The rules the computer opponent calls through a table, so that tests can script
+// them and the rules not built yet (attack orders, victory and events, the later
+// steps of a move) can be plugged in: those start with a conservative answer
+// ("cannot", nothing done); the others start as the rules' own functions.
 #pragma once
 
 #include <functional>

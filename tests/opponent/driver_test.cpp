@@ -154,6 +154,13 @@ TEST_F(DriverTest, LogIsFreshOnlyAtTheFirstComputerMoveOfTurnZero)
     run_po_move(w, 1);
     EXPECT_FALSE(std::filesystem::exists(po_log_path()));
     expect_idle();
+
+    // A log that cannot be opened leaves the move as it is.
+    game_settings().po_log_on = 1;
+    game_settings().game_directory = (log_dir / "missing" / "folder").string();
+    EXPECT_EQ(run_po_move(w, 1), po_move_result::finished);
+    EXPECT_FALSE(std::filesystem::exists(po_log_path()));
+    expect_idle();
 }
 
 TEST_F(DriverTest, ScriptedPollChoices)

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,5 +102,45 @@ bool RecordingProcesses::replace_process(const std::string& path, const std::vec
 }
 
 void RecordingProcesses::exit_process(int code) { throw ProcessExit{code}; }
+
+}  // namespace plat
+
+namespace plat {
+
+int Processes::spawn_and_wait_until(const std::vector<std::string>& argv, const std::function<bool()>& keep_waiting)
+{
+    if (argv.empty() || argv[0].empty())
+        return -1;
+    std::vector<char*> args = c_argv(argv);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    for (;;) {
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            return exit_status(status);
+        if (r < 0 && errno != EINTR)
+            return -1;
+        if (r == 0) {
+            if (keep_waiting && !keep_waiting()) {
+                kill(pid, SIGTERM);
+                while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                }
+                return spawn_stopped;
+            }
+            sleep_50ms();
+        }
+    }
+}
+
+int RecordingProcesses::spawn_and_wait_until(const std::vector<std::string>& argv,
+                                             const std::function<bool()>& keep_waiting)
+{
+    spawned.push_back(argv);
+    if (keep_waiting && !keep_waiting())
+        return spawn_stopped;
+    return on_spawn ? on_spawn(argv) : -1;
+}
 
 }  // namespace plat

@@ -14,6 +14,8 @@ namespace plat {
 std::string command_line(int argc, const char* const* argv);
 
 // Starting and replacing programs: never through a shell, always an argument vector.
+inline constexpr int spawn_stopped = -2;
+
 class Processes {
 public:
     virtual ~Processes() = default;
@@ -21,6 +23,9 @@ public:
     // The exit status, or -1 when the program could not be started.
     virtual int spawn_and_wait(const std::vector<std::string>& argv,
                                const std::function<void()>& while_waiting = {}) = 0;
+    // The same, but the wait also ends (the program is stopped) once `keep_waiting` says
+    // false; then the result is spawn_stopped.
+    virtual int spawn_and_wait_until(const std::vector<std::string>& argv, const std::function<bool()>& keep_waiting);
     // Replaces this process; returns false only when that failed.
     virtual bool replace_process(const std::string& path, const std::vector<std::string>& argv) = 0;
     [[noreturn]] virtual void exit_process(int code) = 0;
@@ -45,6 +50,8 @@ struct ProcessExit {
 class RecordingProcesses final : public Processes {
 public:
     int spawn_and_wait(const std::vector<std::string>& argv, const std::function<void()>& while_waiting = {}) override;
+    // Records the call and asks `keep_waiting` once.
+    int spawn_and_wait_until(const std::vector<std::string>& argv, const std::function<bool()>& keep_waiting) override;
     bool replace_process(const std::string& path, const std::vector<std::string>& argv) override;
     [[noreturn]] void exit_process(int code) override;
 

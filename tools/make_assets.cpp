@@ -1018,6 +1018,7 @@ int main(int argc, char** argv)
     save("VORL_ICO", plat::program_icon());
     failures += make_terrain_sheets(out_dir + "/graphics/");
     failures += make_unit_pictures(out_dir + "/graphics/");
+    failures += make_logo_movie(out_dir + "/");
 
     write_text_file(out_dir + "/Harnox.hlp", help_text);
     write_text_file(out_dir + "/registry.ini", "[Software\\Brightwend\\Gravenholt, Ashfall]\ngame_path=" + out_dir +

@@ -86,5 +86,7 @@ inline bool save_picture(const std::string& graphics_dir, const std::string& nam
 int make_terrain_sheets(const std::string& graphics_dir);
 // The unit icon sets, the 3d pictures of every slot and tint, and the 3d bases.
 int make_unit_pictures(const std::string& graphics_dir);
+// The logo movie in the game folder (game_dir ends in a separator).
+int make_logo_movie(const std::string& game_dir);
 
 }  // namespace art

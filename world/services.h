@@ -407,6 +407,11 @@ public:
     virtual void fatal_exit(const std::string& title, const std::string& text, int code) = 0;
 };
 
+// Shell frame: what show_message_box answers when a menu command, a close or a resize
+// ended the box before a button was chosen; callers treat it as Cancel. Prompts ended so
+// answer their initial value.
+inline constexpr int MESSAGE_BOX_ABORTED = 0;
+
 // The decisions in use. Until something is installed this is a quiet headless
 // implementation (boxes answer their first button).
 Decisions& decisions();

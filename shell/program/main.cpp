@@ -1,8 +1,48 @@
-// The program's entry point. The shell is not built yet: this reports what stands.
+// The program's entry: the real window and sound on SDL, the registry file, then the shell.
 #include <cstdio>
+#include <string>
 
-int main()
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/sdl_audio.h"
+#include "platform/sdl_backend.h"
+#include "platform/sdl_message_box.h"
+#include "shell/startup.h"
+
+int main(int argc, char** argv)
 {
-    std::puts("ashfall: the world model is built; the window, screens and editor are not yet.");
-    return 0;
+    const std::string command_line = plat::command_line(argc, argv);
+    std::string error;
+    // The window stays hidden until start-up shows it.
+    auto backend = plat::create_sdl_backend({"Gravenholt, Ashfall", {632, 434}, 20}, &error);
+    if (!backend) {
+        std::fprintf(stderr, "ashfall: no window: %s\n", error.c_str());
+        return 1;
+    }
+    plat::PosixProcesses processes;
+    Shell shell(*backend, processes);
+    shell.system_box = [](const std::string& text, plat::BoxButtons buttons, plat::BoxIcon icon) {
+        const auto r = plat::show_windowless_message_box("Gravenholt", text, buttons, icon);
+        if (!r)
+            std::fprintf(stderr, "Gravenholt: %s\n", text.c_str());
+        return r.value_or(plat::box_result::ok);
+    };
+    std::unique_ptr<plat::AudioOutput> audio;
+    if (command_line.find("nosound") == std::string::npos)
+        audio = plat::open_sdl_audio(&error);
+    shell.audio = audio.get();
+
+    const std::string registry_path = plat::Registry::default_path();
+    auto registry = plat::Registry::load(registry_path, &error);
+    if (!registry) {
+        shell.system_box(std::string(registry_error_text) + "\n" + registry_path + ": " + error, plat::BoxButtons::ok,
+                         plat::BoxIcon::stop);
+        return 1;
+    }
+    const int code = run_program(shell, command_line, *registry);
+    shell.sound.reset();
+    if (code != 0)
+        std::fprintf(stderr, "ashfall: start-up stopped (the switch vorllog writes vorl_log.txt in %s)\n",
+                     shell.dirs.game_directory.c_str());
+    return code;
 }

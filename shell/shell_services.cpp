@@ -1,0 +1,206 @@
+#include "shell/shell_services.h"
+
+#include "platform/file_dialog.h"
+#include "shell/buttons.h"
+#include "shell/main_window.h"
+#include "shell/message_box.h"
+#include "shell/modal.h"
+#include "shell/present.h"
+#include "shell/status_lines.h"
+#include "shell/terrain_tiles.h"
+#include "shell/text.h"
+#include "shell/unit_icons.h"
+
+namespace {
+
+template <class... F>
+struct overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+overloaded(F...) -> overloaded<F...>;
+
+void draw_wait_box(Shell& s, int framed)
+{
+    Display& d = *s.display;
+    const std::string text = "This may take a few seconds...";
+    const int w = 8 * int(text.size()) + 24, h = framed ? 40 : 20;
+    const int x = (d.client_size.w - w) / 2, y = (d.client_size.h - h) / 2;
+    if (framed)
+        draw_dialog_frame(s, "PLEASE WAIT", x, y, w, h, 0, 0, 1);
+    else
+        fill_back_buffer_rect(d, x, y, w, h, 0, 1);
+    draw_normal_text(d, text, x + 12, y + (framed ? 22 : 6), 1);
+    present_rect(d, x, y, w, h);
+}
+
+}  // namespace
+
+const std::vector<LaterService>& later_services()
+{
+    static const std::vector<LaterService> table = {
+        {"RedrawHex, RedrawHexAndNeighbours, DrawMapHexes, RefreshMapView", "the map view"},
+        {"CentreViewOnHex, SetViewCentre, SelectedHexMoved, StackOrderChanged, StackShown, UnitPlaced, UnitSelected",
+         "the map view"},
+        {"ShowAttackRouteOf, AnimateExplosion", "the map view"},
+        {"RedrawMicroviewHex, RefreshMicroview, SetMicroviewCentre", "the microview"},
+        {"RefreshUnitPanel, RefreshUnitPanelFor", "the unit panel"},
+        {"RedrawForceEditorPanels", "the force editor"},
+        {"BringHexOnScreen, AnimateUnitMove, RouteHexMarked, RouteMarksDone", "the map view"},
+        {"AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss", "the combat message log"},
+        {"confirm_end_turn (answers 0)", "the end-turn confirmation"},
+        {"choose_order_from_popup (answers 0)", "the attack and move orders popup"},
+        {"choose_new_game_scenario (answers none)", "the new-game selection"},
+        {"ask_pbem_passwords, confirm_opponent_pbem_password, end_pbem_turn (answer 0)", "the PBEM panels"},
+        {"play_back_opponent_turn", "the playback screen"},
+        {"show_situation_briefing, show_news_summary, show_end_of_scenario", "the briefings and news"},
+        {"show_events_editor", "the events editor"},
+        {"show_combat_planning_dialog, show_full_combat_report", "the combat screens"},
+    };
+    return table;
+}
+
+ShellServices::ShellServices(Shell& s) : s_(s)
+{
+    install_notification_sink(this);
+    install_decisions(this);
+}
+
+ShellServices::~ShellServices()
+{
+    install_notification_sink(nullptr);
+    install_decisions(nullptr);
+}
+
+void ShellServices::notify(const Notification& n)
+{
+    Shell& s = s_;
+    Display& d = *s.display;
+    if (!s.display_up) {
+        if (const auto* t = std::get_if<WindowTitle>(&n))
+            s.backend.window().set_title(t->text.substr(0, 131));
+        return;
+    }
+    std::visit(overloaded{
+                   [&](const PresentRect& p) { present_rect(d, p.x, p.y, p.width, p.height); },
+                   [&](const PresentBackBuffer&) { present_back_buffer(d); },
+                   [&](const RedrawScreen&) { paint_screen(s); },
+                   [&](const RefreshStatusLines&) { refresh_status_lines(s); },
+                   [&](const ShowMessageLine& l) { show_message_line(d, l.text, l.defer); },
+                   [&](const ShowHelpLine& l) { show_help_line(d, l.text, l.defer); },
+                   [&](const DrawMessageLine& l) { draw_message_line(d, l.text, l.defer); },
+                   [&](const DrawHelpLine& l) { draw_help_line(d, l.text, l.defer); },
+                   [&](const MainWindowTitle&) { set_main_window_title(s); },
+                   [&](const WindowTitle& t) { s.backend.window().set_title(t.text.substr(0, 131)); },
+                   [&](const BusyCursor& b) { set_busy_cursor(s, b.on); },
+                   [&](const PleaseWaitBox& b) { draw_wait_box(s, b.framed); },
+                   [&](const PlaySound& p) {
+                       if (s.sound)
+                           s.sound->play_sound(p.name, p.no_stop);
+                   },
+                   [&](const PostCommand& c) { s.backend.queue().post(plat::msg::command, uint64_t(c.command)); },
+                   [&](const LoadTerrainTiles&) { load_terrain_tiles(d, *s.world); },
+                   [&](const LoadUnitIconSets& l) { load_unit_icon_sets(d, *s.world, l.all); },
+                   [&](const Rebuild3dIconResources&) { rebuild_3d_icon_resources(d, *s.world); },
+                   [&](const ScenarioEnded&) { s.backend.queue().post(end_of_scenario_message); },
+                   [](const auto&) {},  // later_services(), and what others add to the seam
+               },
+               n);
+}
+
+int ShellServices::show_message_box(const std::string& title, const std::string& text, const std::string& button1,
+                                    const std::string& button2, const std::string& button3, const std::string& button4)
+{
+    if (!s_.display_up)
+        return 1;
+    return ::show_message_box(s_, title, text, button1, button2, button3, button4);
+}
+
+int ShellServices::prompt_for_number(const std::string& title, const std::string& prompt, int initial, int min, int max)
+{
+    if (!s_.display_up)
+        return initial;
+    const NumberAnswer a = ::prompt_for_number(s_, title, prompt, initial, min, max);
+    return a.aborted ? initial : a.value;
+}
+
+std::string ShellServices::prompt_for_text(const std::string& title, const std::string& prompt,
+                                           const std::string& initial, int max_length)
+{
+    if (!s_.display_up)
+        return initial;
+    std::string text = initial;
+    return ::prompt_for_text(s_, title, prompt, text, max_length, 1) ? text : initial;
+}
+
+int ShellServices::confirm_end_turn() { return 0; }
+
+namespace {
+
+plat::FileDialogSpec dialog_spec(const Shell& s, const FileDialogRequest& r)
+{
+    plat::FileDialogSpec spec;
+    spec.title = r.title;
+    spec.filters.push_back({r.filter_name, r.filter_pattern});
+    if (!r.second_filter_name.empty())
+        spec.filters.push_back({r.second_filter_name, r.second_filter_pattern});
+    spec.initial_folder = r.initial_folder;
+    spec.base = s.dirs.game_directory;
+    spec.default_extension = r.default_extension;
+    spec.initial_name = r.proposed_name;
+    return spec;
+}
+
+}  // namespace
+
+std::string ShellServices::choose_open_file(const FileDialogRequest& request)
+{
+    if (!s_.host)
+        return {};
+    const auto c = plat::open_file_dialog(*s_.host, dialog_spec(s_, request));
+    return c ? c->path() : std::string();
+}
+
+std::string ShellServices::choose_save_file(const FileDialogRequest& request)
+{
+    if (!s_.host)
+        return {};
+    const auto c = plat::save_file_dialog(*s_.host, dialog_spec(s_, request));
+    return c ? c->path() : std::string();
+}
+
+int ShellServices::choose_order_from_popup(int, int, int, int) { return 0; }
+
+int ShellServices::show_popup_menu(const std::vector<PopupMenuItem>& items)
+{
+    if (!s_.host)
+        return 0;
+    plat::Menu m;
+    for (const PopupMenuItem& it : items) {
+        if (it.text.empty())
+            plat::append_separator(m);
+        else
+            plat::append_item(m, uint32_t(it.command), it.text, it.grayed);
+    }
+    set_cursor(s_, plat::CursorId::finger);
+    return int(plat::track_popup_menu(*s_.host, m, s_.display->mouse_position));
+}
+
+std::string ShellServices::choose_new_game_scenario() { return {}; }
+int ShellServices::ask_pbem_passwords(int) { return 0; }
+int ShellServices::confirm_opponent_pbem_password() { return 0; }
+int ShellServices::end_pbem_turn(int) { return 0; }
+void ShellServices::play_back_opponent_turn() {}
+void ShellServices::show_situation_briefing() {}
+void ShellServices::show_news_summary() {}
+void ShellServices::show_end_of_scenario() {}
+void ShellServices::show_events_editor() {}
+void ShellServices::show_combat_planning_dialog(int, int, int) {}
+void ShellServices::show_full_combat_report(const std::string&) {}
+
+void ShellServices::fatal_exit(const std::string& title, const std::string& text, int code)
+{
+    if (s_.system_box)
+        s_.system_box(title + "\n" + text, plat::BoxButtons::ok, plat::BoxIcon::stop);
+    s_.processes.exit_process(code);
+}

@@ -1,0 +1,55 @@
+// The world's service seam served by the real window: notifications reach the display, the
+// status lines, the title, the cursor and the sound; decisions open the program's boxes,
+// prompts, file dialogs and popups. What later screens will serve is listed in one place.
+#pragma once
+
+#include <vector>
+
+#include "shell/shell.h"
+#include "world/services.h"
+
+// Installs itself as the sink and the decisions while it lives.
+class ShellServices final : public NotificationSink, public Decisions {
+public:
+    explicit ShellServices(Shell& s);
+    ~ShellServices() override;
+    ShellServices(const ShellServices&) = delete;
+    ShellServices& operator=(const ShellServices&) = delete;
+
+    void notify(const Notification& n) override;
+
+    int show_message_box(const std::string& title, const std::string& text, const std::string& button1,
+                         const std::string& button2, const std::string& button3, const std::string& button4) override;
+    // An entry ended from outside answers the initial value, as a cancelled one would.
+    int prompt_for_number(const std::string& title, const std::string& prompt, int initial, int min, int max) override;
+    std::string prompt_for_text(const std::string& title, const std::string& prompt, const std::string& initial,
+                                int max_length) override;
+    int confirm_end_turn() override;
+    std::string choose_open_file(const FileDialogRequest& request) override;
+    std::string choose_save_file(const FileDialogRequest& request) override;
+    int choose_order_from_popup(int unit, int kind, int x, int y) override;
+    int show_popup_menu(const std::vector<PopupMenuItem>& items) override;
+    std::string choose_new_game_scenario() override;
+    int ask_pbem_passwords(int kind) override;
+    int confirm_opponent_pbem_password() override;
+    int end_pbem_turn(int kind) override;
+    void play_back_opponent_turn() override;
+    void show_situation_briefing() override;
+    void show_news_summary() override;
+    void show_end_of_scenario() override;
+    void show_events_editor() override;
+    void show_combat_planning_dialog(int unit, int x, int y) override;
+    void show_full_combat_report(const std::string& title) override;
+    void fatal_exit(const std::string& title, const std::string& text, int code) override;
+
+private:
+    Shell& s_;
+};
+
+// The notifications and decisions that do nothing (or answer cancel or none) until the map
+// view, the control panel or the screens that serve them exist.
+struct LaterService {
+    const char* name;
+    const char* served_by;
+};
+const std::vector<LaterService>& later_services();

@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "shell/shell_services.h"
+#include "shell_fixture.h"
+
+namespace {
+
+struct ServicesTest : ShellTest {
+    void SetUp() override { bring_up(); }
+};
+
+TEST_F(ServicesTest, NotificationsReachTheWindowAndDecisionsOpenTheProgramsBoxes)
+{
+    ShellServices services(s);
+    const size_t presents = backend.presents().size();
+    notify(PresentRect{10, 20, 30, 40});
+    ASSERT_EQ(backend.presents().size(), presents + 1);
+    EXPECT_EQ(backend.presents().back().rect, plat::Rect::xywh(10, 20, 30, 40));
+    notify(WindowTitle{"Border Crossing"});
+    EXPECT_EQ(backend.title(), "Border Crossing");
+    notify(PostCommand{40047});
+    notify(BusyCursor{1});
+    EXPECT_EQ(s.current_cursor, plat::CursorId::wait);
+    notify(BusyCursor{0});
+    notify(RedrawHex{1, 2, 0, 0});  // served by the map view once it exists: nothing yet
+    notify(ShowMessageLine{"Opening scenario. Please Wait", 0});
+    plat::Msg m;
+    EXPECT_TRUE(backend.queue().peek(m, plat::msg::command, plat::msg::command, true));
+    EXPECT_EQ(m.wparam, 40047u);
+
+    backend.script().after(10).text("2");
+    EXPECT_EQ(decisions().show_message_box("TITLE", "Pick", "One", "Two", "", ""), 2);
+    backend.queue().post(plat::msg::command, 40047);
+    EXPECT_EQ(decisions().show_message_box("TITLE", "Pick", "One", "Two", "", ""), MESSAGE_BOX_ABORTED);
+    EXPECT_EQ(decisions().prompt_for_number("NUMBER", "Enter.", 42, 0, 99), 42);  // still aborted: the command waits
+    backend.queue().peek(m, plat::msg::command, plat::msg::command, true);
+    backend.script().after(10).text("7\r");
+    EXPECT_EQ(decisions().prompt_for_number("NUMBER", "Enter.", 42, 0, 99), 7);
+    EXPECT_EQ(decisions().choose_new_game_scenario(), "");
+    EXPECT_EQ(decisions().confirm_end_turn(), 0);
+    EXPECT_FALSE(later_services().empty());
+}
+
+}  // namespace

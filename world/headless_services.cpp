@@ -84,6 +84,7 @@ std::string describe(const Notification& n)
             [](const ClearCombatMessages&) { return std::string("ClearCombatMessages"); },
             [](const ClearBattleLosses&) { return std::string("ClearBattleLosses"); },
             [](const AddBattleLoss& v) { return line("AddBattleLoss", v.force, v.equipment_type, v.count, v.column); },
+            [](const EraseShownRoute&) { return std::string("EraseShownRoute"); },
             // Movement
             [](const BringHexOnScreen& v) { return line("BringHexOnScreen", v.x, v.y); },
             [](const AnimateUnitMove& v) {

@@ -25,10 +25,10 @@ struct GameSettings {
     int32_t po_log_on = 0;  // the computer opponent's log
     uint32_t random_seed = 1;
     // Combat tuning values (hidden commands keep them in 10..1800 and 5..90)
-    int32_t ATTRITION_DIVIDER = 0;
-    int32_t OUCH_MULTIPLIER = 0;
-    int32_t MINIMUM_READINESS = 0;
-    int32_t READINESS_DIVIDER = 0;
+    int32_t ATTRITION_DIVIDER = 33;
+    int32_t OUCH_MULTIPLIER = 900;
+    int32_t MINIMUM_READINESS = 33;
+    int32_t READINESS_DIVIDER = 400;
     // Written into both players' PBEM password fields by the new-scenario reset
     std::string default_pbem_password;
 };
@@ -273,6 +273,12 @@ struct AddBattleLoss {
     bool operator==(const AddBattleLoss&) const = default;
 };
 
+// Attack orders and combat
+// Erase the route shown on the map (the attack route of the current unit).
+struct EraseShownRoute {
+    bool operator==(const EraseShownRoute&) const = default;
+};
+
 // Movement (rules/movement.cpp, rules/move_display.cpp)
 // Centre the map view on the hex when it is not wholly on screen.
 struct BringHexOnScreen {
@@ -318,7 +324,9 @@ using Notification =
                  LoadTerrainTiles, LoadUnitIconSets, Rebuild3dIconResources, BusyCursor, PleaseWaitBox, PlaySound,
                  PostCommand, AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss,
                  // Movement
-                 BringHexOnScreen, AnimateUnitMove, RouteHexMarked, RouteMarksDone, ScenarioEnded>;
+                 BringHexOnScreen, AnimateUnitMove, RouteHexMarked, RouteMarksDone, ScenarioEnded,
+                 // Attack orders and combat
+                 EraseShownRoute>;
 
 class NotificationSink {
 public:

@@ -40,6 +40,15 @@ struct route_claim {
     int32_t goal_y;
 };
 
+// One battle of an assault phase: the target hex; priority 1..100 while in use, 0 free.
+struct battle_entry {
+    int32_t x;
+    int32_t y;
+    int32_t priority;
+};
+static_assert(sizeof(battle_entry) == 12);
+inline constexpr int BATTLE_COUNT = 100;
+
 struct World {
     // Order of battle
     unit_record units[MAX_UNITS];
@@ -131,6 +140,10 @@ struct World {
     undo_snapshot undo;
     int32_t undo_available;
     int32_t unsaved_changes;
+
+    // The assault phase (not saved): its battles, and 1 while they are resolved
+    battle_entry battles[BATTLE_COUNT];
+    int32_t resolving_assaults;
 
     int32_t current_turn() const { return calendar.current_turn; }
 };

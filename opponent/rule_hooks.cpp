@@ -2,6 +2,7 @@
 
 #include "opponent/driver.h"
 #include "opponent/formation_queue.h"
+#include "rules/attack_orders.h"
 #include "rules/deployment.h"
 #include "rules/movement.h"
 #include "rules/transport.h"
@@ -13,14 +14,14 @@ namespace {
 OpponentRuleHooks conservative_hooks()
 {
     OpponentRuleHooks h;
-    h.set_attack_order = [](World&, int, int, int, int) {};
-    h.cancel_attack_order = [](World&, int) {};
-    h.can_assault_hex = [](World&, int, int, int) { return 0; };
-    h.can_bombard_hex = [](World&, int, int, int) { return 0; };
-    h.has_assault_order = [](World&, int) { return 0; };
-    h.has_bombard_order = [](World&, int) { return 0; };
-    h.has_bombard_order_on = [](World&, int, int, int) { return 0; };
-    h.get_unit_fire_range = [](const World&, int) { return 0; };
+    h.set_attack_order = set_attack_order;
+    h.cancel_attack_order = cancel_attack_order;
+    h.can_assault_hex = can_assault_hex;
+    h.can_bombard_hex = can_bombard_hex;
+    h.has_assault_order = has_assault_order;
+    h.has_bombard_order = has_bombard_order;
+    h.has_bombard_order_on = has_bombard_order_on;
+    h.get_unit_fire_range = get_unit_fire_range;
     h.get_unit_status_text = [](const World& w, int unit) {
         return format_text("status %u", unsigned(w.units[unit].status));
     };

@@ -1,5 +1,5 @@
 // The rules the computer opponent calls through a table, so that tests can script
-// them and the rules not built yet (attack orders, victory and events, the later
+// them and the rules not built yet (victory and events, the unit status texts, the later
 // steps of a move) can be plugged in: those start with a conservative answer
 // ("cannot", nothing done); the others start as the rules' own functions.
 #pragma once

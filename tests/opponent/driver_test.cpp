@@ -35,6 +35,7 @@ protected:
         opponent_rules().has_assault_order = [](World& w, int u) {
             return w.units[u].status == UNIT_STATUS_ATTACK ? 1 : 0;
         };
+        opponent_rules().has_bombard_order = [](World&, int) { return 0; };
         opponent_rules().cancel_attack_order = [this](World& w, int u) {
             w.units[u].status = UNIT_STATUS_MOBILE;
             ++cancelled;

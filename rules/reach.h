@@ -26,3 +26,5 @@ void flood_fill_reach_reference(World& w, int x, int y, int force, int mode, int
 // 1 when (x1, y1) cannot be reached overland from (x0, y0); 0 for a hex off the
 // map. Leaves no marks.
 int is_hex_unreachable(World& w, int x0, int y0, int x1, int y1);
+// The same answer as the plain reading: clear, sweep the whole map, look, clear.
+int is_hex_unreachable_reference(World& w, int x0, int y0, int x1, int y1);

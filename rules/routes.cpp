@@ -1,7 +1,9 @@
 #include "rules/routes.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "rules/step_cost.h"
@@ -19,15 +21,22 @@ namespace {
 // Step costs memoised within one plan_route call: the world does not change
 // while a plan is made, and the unit, class and recon strength are fixed.
 struct step_memo {
-    std::vector<uint32_t> stamp = std::vector<uint32_t>(std::size_t(MAP_CELLS) * 12);
-    std::vector<uint8_t> value = std::vector<uint8_t>(std::size_t(MAP_CELLS) * 12);
-    uint32_t epoch = 0;
+    // Per hex, direction and enemy check: the plan's epoch (high byte) and the
+    // price (low byte). Small entries keep the table within the caches.
+    std::vector<uint16_t> prices = std::vector<uint16_t>(std::size_t(MAP_CELLS) * 12);
+    uint16_t epoch = 0;
     bool enabled = true;
     bool active = false;
-    int unit = 0, cls = 0, recon = 0;
+    const World* world = nullptr;
+    int unit = 0, cls = 0, recon = 0, check_enemy = 0;
+    // Prices the misses with the unit's facts and each hex's stack read once.
+    step_hex_cache hexes;
+    std::optional<step_pricer> pricer;
     // Hexes of the walk so far, stamped per walk instead of scanned.
     std::vector<uint32_t> visited = std::vector<uint32_t>(MAP_CELLS);
     uint32_t walk = 0;
+    // The last entry naming each hex, for the loop search of one candidate.
+    std::vector<int16_t> loop_last = std::vector<int16_t>(MAP_CELLS);
 };
 
 step_memo& memo()
@@ -53,14 +62,24 @@ int priced(const World& w, int x0, int y0, int x1, int y1, int unit, int check_e
 {
     step_memo& m = memo();
     const int slot = neighbour_slot(x0, y0, x1, y1);
-    if (!m.active || unit != m.unit || cls != m.cls || recon != m.recon || slot < 0 || !cell_at(w, x0, y0))
+    if (!m.active || &w != m.world || unit != m.unit || cls != m.cls || recon != m.recon || !cell_at(w, x0, y0))
         return get_step_cost(w, x0, y0, x1, y1, unit, check_enemy, cls, recon);
-    const std::size_t key = (std::size_t(hex_index(x0, y0)) * 6 + std::size_t(slot)) * 2 + (check_enemy != 0);
-    if (m.stamp[key] != m.epoch) {
-        m.stamp[key] = m.epoch;
-        m.value[key] = uint8_t(get_step_cost(w, x0, y0, x1, y1, unit, check_enemy, cls, recon));
+    // Hexes that are not neighbours (smoothing asks for them) are never a step.
+    if (slot < 0)
+        return ROUTE_IMPASSABLE;
+    // Both prices of a step (without and with the enemy rules) are read at once.
+    uint16_t* e = &m.prices[(std::size_t(hex_index(x0, y0)) * 6 + std::size_t(slot)) * 2];
+    const int check = check_enemy != 0;
+    if ((e[check] >> 8) != m.epoch) {
+        // A plan without the enemy rules asks for none of their prices.
+        const bool with_enemy = check || m.check_enemy;
+        int prices[2];
+        m.pricer->costs(x0, y0, x1, y1, cls, recon, with_enemy, prices);
+        e[0] = uint16_t(m.epoch << 8 | prices[0]);
+        if (with_enemy)
+            e[1] = uint16_t(m.epoch << 8 | prices[1]);
     }
-    return m.value[key];
+    return e[check] & 0xff;
 }
 
 uint32_t next_stamp(uint32_t& counter, std::vector<uint32_t>& table)
@@ -75,18 +94,28 @@ uint32_t next_stamp(uint32_t& counter, std::vector<uint32_t>& table)
 // Turns the memo on for one plan and off on every exit.
 class plan_memo_scope {
 public:
-    plan_memo_scope(int unit, int cls, int recon)
+    plan_memo_scope(const World& w, int unit, int cls, int recon, int check_enemy)
     {
         step_memo& m = memo();
         if (!m.enabled)
             return;
-        next_stamp(m.epoch, m.stamp);
+        if (++m.epoch == 256) {
+            std::fill(m.prices.begin(), m.prices.end(), 0);
+            m.epoch = 1;
+        }
+        m.pricer.emplace(w, unit, m.hexes);
+        m.world = &w;
         m.active = true;
         m.unit = unit;
         m.cls = cls;
         m.recon = recon;
+        m.check_enemy = check_enemy;
     }
-    ~plan_memo_scope() { memo().active = false; }
+    ~plan_memo_scope()
+    {
+        memo().active = false;
+        memo().pricer.reset();
+    }
     plan_memo_scope(const plan_memo_scope&) = delete;
     plan_memo_scope& operator=(const plan_memo_scope&) = delete;
 };
@@ -151,20 +180,45 @@ void append_walk(World& w, route_step* cand, int& n, bool skip_first)
         cand[k] = END_ENTRY;
 }
 
-void remove_loops(const World& w, route_step* r, int unit, int check_enemy, int cls, int recon)
+// The last pair i < j (i >= 1) naming the same hex, in the order i ascending, j
+// ascending: the highest i that repeats, with its last repeat.
+bool find_last_loop(const route_step* r, int n, int& li, int& lj)
 {
-    for (;;) {
-        int n = count_entries(r);
-        if (n > ROUTE_MAX_ENTRIES)
-            n = ROUTE_MAX_ENTRIES;
-        int li = -1, lj = -1;
+    li = lj = -1;
+    if (!memo().enabled) {
         for (int i = 1; i < n; ++i)
             for (int j = i + 1; j < n; ++j)
                 if (r[i].x == r[j].x && r[i].y == r[j].y) {
                     li = i;
                     lj = j;
                 }
-        if (li < 0)
+        return li >= 0;
+    }
+    // Every hex read back below is written first, so the table needs no clearing.
+    step_memo& m = memo();
+    for (int k = 1; k < n; ++k) {
+        assert(r[k].x >= 0 && r[k].x < MAP_SIZE && r[k].y >= 0 && r[k].y < MAP_SIZE);
+        m.loop_last[std::size_t(hex_index(r[k].x, r[k].y))] = int16_t(k);
+    }
+    for (int i = n - 1; i >= 1; --i) {
+        const int last = m.loop_last[std::size_t(hex_index(r[i].x, r[i].y))];
+        if (last > i) {
+            li = i;
+            lj = last;
+            return true;
+        }
+    }
+    return false;
+}
+
+void remove_loops(const World& w, route_step* r, int unit, int check_enemy, int cls, int recon)
+{
+    for (;;) {
+        int n = count_entries(r);
+        if (n > ROUTE_MAX_ENTRIES)
+            n = ROUTE_MAX_ENTRIES;
+        int li, lj;
+        if (!find_last_loop(r, n, li, lj))
             return;
         int d = lj - li;
         for (int k = li + 1; k + d < ROUTE_CAPACITY; ++k)
@@ -326,6 +380,22 @@ int search_route(World& w, int x0, int y0, int x1, int y1, int unit, int mode, i
         bool chosen = false;
         hex_pos nb[6];
         int count = get_hex_neighbours_on_map(w, hx, hy, nb);
+        // With the memo a neighbour's look-ahead is read once per scan (the
+        // distance does not change within it); the plain reading asks again.
+        int look_value[6];
+        bool looked[6] = {};
+        int chosen_index = -1;
+        auto look = [&](int k) {
+            if (looked[k])
+                return look_value[k];
+            const int v =
+                get_route_lookahead(w, nb[k].x, nb[k].y, x1, y1, unit, dist, road_bonus, cls, recon, check_enemy);
+            if (m.enabled) {
+                look_value[k] = v;
+                looked[k] = true;
+            }
+            return v;
+        };
         for (int i = 0; i < count; ++i) {
             const int nx = nb[i].x, ny = nb[i].y;
             if (priced(w, hx, hy, nx, ny, unit, 0, cls, recon) == ROUTE_IMPASSABLE)
@@ -362,21 +432,21 @@ int search_route(World& w, int x0, int y0, int x1, int y1, int unit, int mode, i
             if (road && road_bonus)
                 wt -= 1;
             if (d == dist && (!road || mode == 2))
-                wt += get_route_lookahead(w, nx, ny, x1, y1, unit, dist, road_bonus, cls, recon, check_enemy);
+                wt += look(i);
             if (wt > best)
                 continue;
             if (m.visited[std::size_t(hex_index(nx, ny))] == walk)
                 wt = 1000;
             bool replace = wt < best;
             if (!replace && wt == best && chosen)
-                replace = get_route_lookahead(w, cx, cy, x1, y1, unit, dist, road_bonus, cls, recon, check_enemy) <
-                          get_route_lookahead(w, nx, ny, x1, y1, unit, dist, road_bonus, cls, recon, check_enemy);
+                replace = look(chosen_index) < look(i);
             if (replace) {
                 best = wt;
                 cx = nx;
                 cy = ny;
                 cc = c;
                 chosen = true;
+                chosen_index = i;
             }
         }
         ++n;
@@ -521,7 +591,7 @@ void plan_route(World& w, int x0, int y0, int x1, int y1, int unit, int check_en
         return;
     const int cls = get_unit_class(w, unit);
     const int recon = recon_of(w, unit);
-    plan_memo_scope memo_scope(unit, cls, recon);
+    plan_memo_scope memo_scope(w, unit, cls, recon, check_enemy);
 
     if (cls == MOVEMENT_CLASS_RAIL && !has_hex_rail(w, x1, y1))
         return;
@@ -600,8 +670,19 @@ void plan_route(World& w, int x0, int y0, int x1, int y1, int unit, int check_en
         for (int pass = 0; pass < passes && !land_taken; ++pass) {
             const bool water = cls == MOVEMENT_CLASS_NAVAL;
             const int reach = water || pass == 1 ? range / 2 : range;
-            for (int x = lx - 1; x <= hx + 1 && !land_taken; ++x)
-                for (int y = ly - 1; y <= hy + 1 && !land_taken; ++y) {
+            // A waypoint as far from the start as from the goal, both within
+            // reach, lies within reach / 2 of each, and so within reach / 2
+            // columns and rows of each: the fast reading scans only there.
+            int bx0 = lx - 1, bx1 = hx + 1, by0 = ly - 1, by1 = hy + 1;
+            if (memo().enabled) {
+                const int half = reach / 2;
+                bx0 = std::max(bx0, hx - half);
+                bx1 = std::min(bx1, lx + half);
+                by0 = std::max(by0, hy - half);
+                by1 = std::min(by1, ly + half);
+            }
+            for (int x = bx0; x <= bx1 && !land_taken; ++x)
+                for (int y = by0; y <= by1 && !land_taken; ++y) {
                     if (!cell_at(w, x, y))
                         continue;
                     int ds = get_hex_distance(x0, y0, x, y), dg = get_hex_distance(x1, y1, x, y);

@@ -1,5 +1,6 @@
 #include "rules/step_cost.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "rules/dig_in.h"
@@ -46,13 +47,26 @@ int64_t clamp_surcharge(int64_t v, int64_t hi)
     return v > hi ? hi : v;
 }
 
-// Rules 11..14 for a step that is not on a road: the price, or 255 / a final
-// water price returned as `final`.
-int terrain_cost(const World& w, int x0, int y0, int x1, int y1, int unit, int c, int b, bool& final)
+// The congestion from the vehicles of a stack and of the mover.
+int congestion_of(int64_t stack_vehicles, int stack_loaded, int64_t mover_vehicles, int64_t limit)
+{
+    const int64_t vehicles = stack_vehicles + mover_vehicles;
+    const int loaded = stack_loaded + (mover_vehicles > 0);
+    if (loaded < 2 || vehicles <= limit)
+        return 1;
+    int64_t g = (vehicles + limit / 2) / limit;
+    return g > 3 ? 3 : int(g);
+}
+
+// The step's two readings of its source hex come in as flags: whether it
+// crosses a major escarpment (either hex having one) and an escarpment.
+int terrain_cost_into(const World& w, int x1, int y1, bool major_crossed, bool crossed, step_mover& mv, int c, int b,
+                      bool& final)
 {
     final = false;
-    const bool mtn = is_mountain_unit(w, unit);
-    const bool amphibious = is_amphibious_unit(w, unit);
+    const int unit = mv.unit;
+    const bool mtn = mv.is_mtn();
+    const bool amphibious = mv.is_amphibious();
     const bool water = is_hex_deep_water(w, x1, y1) || is_hex_shallow_water(w, x1, y1) || has_hex_anchorage(w, x1, y1);
     const bool sea_class = c == MOVEMENT_CLASS_NAVAL || c == MOVEMENT_CLASS_SEA_TRANSPORT;
     const int force = get_unit_side(unit);
@@ -64,15 +78,12 @@ int terrain_cost(const World& w, int x0, int y0, int x1, int y1, int unit, int c
     if (!water) {
         if (sea_class || is_hex_alpine(w, x1, y1) || (is_hex_flooded_marsh(w, x1, y1) && !amphibious))
             return refuse();
-        if ((has_hex_major_escarpment(w, x0, y0) || has_hex_major_escarpment(w, x1, y1)) &&
-            crosses_hexside_feature(w, x0, y0, x1, y1, TERRAIN_MAJOR_ESCARPMENT) && !mtn)
+        if (major_crossed && !mtn)
             return refuse();
         if ((has_hex_super_river(w, x1, y1) || has_hex_major_canal(w, x1, y1)) && !amphibious &&
             !is_hex_wide_water_frozen(w, x1, y1)) {
-            int bridging = get_hex_crossing_strength(w, x1, y1, STRENGTH_BRIDGING) +
-                           get_unit_strength(w, unit, STRENGTH_BRIDGING, 0, 0);
-            if (bridging < 10 &&
-                !(get_unit_strength(w, unit, STRENGTH_ENGINEERING, 0, 0) > 0 && has_hex_bridge(w, x1, y1, 1)))
+            int bridging = get_hex_crossing_strength(w, x1, y1, STRENGTH_BRIDGING) + mv.bridging_strength();
+            if (bridging < 10 && !(mv.engineering_strength() > 0 && has_hex_bridge(w, x1, y1, 1)))
                 return refuse();
         }
     } else if (is_hex_wide_water_frozen(w, x1, y1) && is_hex_shallow_water(w, x1, y1)) {
@@ -98,7 +109,7 @@ int terrain_cost(const World& w, int x0, int y0, int x1, int y1, int unit, int c
 
     // Terrain of the target and of the crossed side.
     const bool motor = is_motor_class(c);
-    const bool steep = is_hex_mountains(w, x1, y1) || crosses_escarpment(w, x0, y0, x1, y1);
+    const bool steep = is_hex_mountains(w, x1, y1) || crossed;
     int cost;
     if (is_hex_dunes(w, x1, y1) || is_hex_badlands(w, x1, y1)) {
         if (motor)
@@ -125,27 +136,25 @@ int terrain_cost(const World& w, int x0, int y0, int x1, int y1, int unit, int c
     }
 
     // Ground state (mud and snow only with the Environment rule; the predicates test it).
-    const bool ski = is_ski_unit(w, unit);
     if (c == MOVEMENT_CLASS_FOOT) {
         if (is_hex_muddy(w, x1, y1))
             cost += 2;
         else if (is_hex_snowy(w, x1, y1))
-            cost += ski ? 1 : 2;
+            cost += mv.is_ski() ? 1 : 2;
         else if (is_hex_rocky(w, x1, y1))
             cost += 1;
     } else {
         if (is_hex_muddy(w, x1, y1))
             cost += 3;
         else if (is_hex_snowy(w, x1, y1))
-            cost += ski ? 1 : 3;
+            cost += mv.is_ski() ? 1 : 3;
         else if (is_hex_rocky(w, x1, y1))
             cost += 2;
     }
 
     if ((has_hex_river(w, x1, y1) || has_hex_canal(w, x1, y1)) && !amphibious &&
         !is_hex_river_or_canal_frozen(w, x1, y1)) {
-        int s = get_hex_crossing_strength(w, x1, y1, STRENGTH_RIVER_CROSSING) +
-                get_unit_strength(w, unit, STRENGTH_RIVER_CROSSING, 0, 1);
+        int s = get_hex_crossing_strength(w, x1, y1, STRENGTH_RIVER_CROSSING) + mv.river_crossing_strength();
         if (s <= 10)
             cost += 2;
         else if (s <= 20)
@@ -154,26 +163,109 @@ int terrain_cost(const World& w, int x0, int y0, int x1, int y1, int unit, int c
     return cost;
 }
 
-}  // namespace
-
-int get_road_congestion(const World& w, int x, int y, int unit)
+bool crosses_major(const World& w, int x0, int y0, int x1, int y1)
 {
-    int64_t vehicles = 0;
-    int loaded = 0;
-    auto add = [&](int u) {
+    return (has_hex_major_escarpment(w, x0, y0) || has_hex_major_escarpment(w, x1, y1)) &&
+           crosses_hexside_feature(w, x0, y0, x1, y1, TERRAIN_MAJOR_ESCARPMENT);
+}
+
+// Rules 11..14 for a step that is not on a road: the price, or 255 / a final
+// water price returned as `final`.
+int terrain_cost(const World& w, int x0, int y0, int x1, int y1, step_mover& mv, int c, int b, bool& final)
+{
+    return terrain_cost_into(w, x1, y1, crosses_major(w, x0, y0, x1, y1), crosses_escarpment(w, x0, y0, x1, y1) != 0,
+                             mv, c, b, final);
+}
+
+void stack_vehicles(const World& w, int x, int y, int64_t& vehicles, int& loaded)
+{
+    vehicles = 0;
+    loaded = 0;
+    for (int u : walk_hex_stack(w, x, y)) {
         int64_t n = count_vehicles(w, u);
         vehicles += n;
         loaded += n > 0;
-    };
-    for (int u : walk_hex_stack(w, x, y))
-        add(u);
-    if (is_unit_alive(w, unit, 1))
-        add(unit);
-    int64_t limit = get_stacking_limit(w);
-    if (loaded < 2 || vehicles <= limit)
-        return 1;
-    int64_t g = (vehicles + limit / 2) / limit;
-    return g > 3 ? 3 : int(g);
+    }
+}
+
+}  // namespace
+
+bool step_mover::is_mtn()
+{
+    if (mtn < 0)
+        mtn = is_mountain_unit(w, unit) != 0;
+    return mtn;
+}
+bool step_mover::is_amphibious()
+{
+    if (amphibious < 0)
+        amphibious = is_amphibious_unit(w, unit) != 0;
+    return amphibious;
+}
+bool step_mover::is_ski()
+{
+    if (ski < 0)
+        ski = is_ski_unit(w, unit) != 0;
+    return ski;
+}
+int step_mover::bridging_strength()
+{
+    if (bridging < 0)
+        bridging = get_unit_strength(w, unit, STRENGTH_BRIDGING, 0, 0);
+    return bridging;
+}
+int step_mover::engineering_strength()
+{
+    if (engineering < 0)
+        engineering = get_unit_strength(w, unit, STRENGTH_ENGINEERING, 0, 0);
+    return engineering;
+}
+int step_mover::river_crossing_strength()
+{
+    if (river_crossing < 0)
+        river_crossing = get_unit_strength(w, unit, STRENGTH_RIVER_CROSSING, 0, 1);
+    return river_crossing;
+}
+int64_t step_mover::allowance_at_turn_start()
+{
+    if (turn_allowance < 0)
+        turn_allowance = get_unit_movement_allowance(w, unit, 3);
+    return turn_allowance;
+}
+int step_mover::shock_advantage(int force)
+{
+    if (!has_shock) {
+        shock = get_shock_advantage(w, force);
+        has_shock = true;
+    }
+    return shock;
+}
+int64_t step_mover::stacking_limit()
+{
+    if (limit < 0)
+        limit = get_stacking_limit(w);
+    return limit;
+}
+int64_t step_mover::own_vehicles()
+{
+    if (vehicles < 0)
+        vehicles = is_unit_alive(w, unit, 1) ? count_vehicles(w, unit) : 0;
+    return vehicles;
+}
+int step_mover::carried_air_units()
+{
+    if (carried < 0)
+        carried = count_carrier_air_units(w, w.units[unit].x, w.units[unit].y, 0);
+    return carried;
+}
+
+int get_road_congestion(const World& w, int x, int y, int unit)
+{
+    int64_t vehicles;
+    int loaded;
+    stack_vehicles(w, x, y, vehicles, loaded);
+    step_mover mv(w, unit);
+    return congestion_of(vehicles, loaded, mv.own_vehicles(), mv.stacking_limit());
 }
 
 int get_facing_hexside(int x1, int y1, int x0, int y0)
@@ -291,17 +383,22 @@ int is_hex_held_by(const World& w, int x, int y, int force)
     return top_force(w, x, y) == force;
 }
 
-int get_step_cost(const World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy, int movement_class,
-                  int recon_strength)
+namespace {
+
+// The plain reading of get_step_cost: each fact of the mover is read on its
+// first use within the call.
+int price_step(const World& w, step_mover& mv, int x0, int y0, int x1, int y1, int check_enemy, int movement_class,
+               int recon_strength)
 {
-    if (!is_unit_alive(w, unit, 0))
+    const int unit = mv.unit;
+    if (!mv.alive)
         return ROUTE_IMPASSABLE;
-    const int p = get_unit_movement_allowance(w, unit, 2);
+    const int p = mv.points_left;
     if (!is_hex_adjacent(x0, y0, x1, y1) || p <= 0 || !cell_at(w, x0, y0))
         return ROUTE_IMPASSABLE;
     const int force = get_unit_side(unit);
     const int mask = sighting_mask(force);
-    const int c = movement_class ? movement_class : get_unit_class(w, unit);
+    const int c = movement_class ? movement_class : mv.unit_class();
 
     if (c == MOVEMENT_CLASS_AIR || c == MOVEMENT_CLASS_AIR_TRANSPORT)
         return cell_at(w, x1, y1) ? 1 : ROUTE_IMPASSABLE;
@@ -313,7 +410,7 @@ int get_step_cost(const World& w, int x0, int y0, int x1, int y1, int unit, int 
         if (top / UNITS_PER_FORCE == force) {
             int carried = 0;
             if (c == MOVEMENT_CLASS_NAVAL && is_carrier_unit(w, unit))
-                carried = count_carrier_air_units(w, w.units[unit].x, w.units[unit].y, 0);
+                carried = mv.carried_air_units();
             if (count_hex_stack(w, x1, y1, force) + carried >= STACK_WALK_LIMIT)
                 return ROUTE_IMPASSABLE;
         } else if (check_enemy && (w.map_hexes[hex_index(x1, y1)].visibility & mask)) {
@@ -322,7 +419,10 @@ int get_step_cost(const World& w, int x0, int y0, int x1, int y1, int unit, int 
         }
     }
 
-    const int g = get_road_congestion(w, x1, y1, unit);
+    int64_t vehicles;
+    int loaded;
+    stack_vehicles(w, x1, y1, vehicles, loaded);
+    const int g = congestion_of(vehicles, loaded, mv.own_vehicles(), mv.stacking_limit());
     int b;
     switch (c) {
     case MOVEMENT_CLASS_NEEDS_TRANSPORT:
@@ -340,7 +440,7 @@ int get_step_cost(const World& w, int x0, int y0, int x1, int y1, int unit, int 
     int64_t cost = get_road_step_cost(w, x1, y1, x0, y0, unit, g, c);
     if (cost == 0) {
         bool final;
-        cost = terrain_cost(w, x0, y0, x1, y1, unit, c, b, final);
+        cost = terrain_cost(w, x0, y0, x1, y1, mv, c, b, final);
         if (final)
             return int(cost);
     }
@@ -349,14 +449,15 @@ int get_step_cost(const World& w, int x0, int y0, int x1, int y1, int unit, int 
         const unit_record& u = w.units[unit];
         if (check_enemy && u.status != UNIT_STATUS_ATTACK && u.status != UNIT_STATUS_LIMITED_ATTACK &&
             u.status != UNIT_STATUS_ADVANCED) {
-            const int64_t a = get_unit_movement_allowance(w, unit, 3);
+            const int64_t a = mv.allowance_at_turn_start();
             const int enemy = 1 - force;
             const int64_t k = int64_t(recon_strength) + 100;
-            if (!w.cease_fire && is_in_zone_of_control(w, x0, y0, enemy, mask)) {
+            auto zoc = [&](int x, int y) { return is_in_zone_of_control(w, x, y, enemy, mask) != 0; };
+            if (!w.cease_fire && zoc(x0, y0)) {
                 int64_t z = k > 0 ? a * 25 / k : a;
-                if (is_in_zone_of_control(w, x1, y1, enemy, mask))
+                if (zoc(x1, y1))
                     z *= 2;
-                z = (200 - int64_t(get_shock_advantage(w, force))) * z / 200;
+                z = (200 - int64_t(mv.shock_advantage(force))) * z / 200;
                 cost += clamp_surcharge(z, a);
             }
             if (get_hex_owner(w, x1, y1) == enemy) {
@@ -370,4 +471,237 @@ int get_step_cost(const World& w, int x0, int y0, int x1, int y1, int unit, int 
             cost = p;
     }
     return cost < 256 ? int(cost) : ROUTE_IMPASSABLE;
+}
+
+// Both prices of a step, without (prices[0]) and with (prices[1]) the enemy
+// rules, from one reading of the terrain; each hex's stack vehicles and zone of
+// control come from the cache.
+void price_both(const World& w, step_mover& mv, step_hex_cache& cache, int x0, int y0, int x1, int y1,
+                int movement_class, int recon_strength, bool with_enemy, int (&prices)[2])
+{
+    const int unit = mv.unit;
+    prices[0] = prices[1] = ROUTE_IMPASSABLE;
+    if (!mv.alive)
+        return;
+    const int p = mv.points_left;
+    if (!is_hex_adjacent(x0, y0, x1, y1) || p <= 0 || !cell_at(w, x0, y0))
+        return;
+    const int force = get_unit_side(unit);
+    const int mask = sighting_mask(force);
+    const int c = movement_class ? movement_class : mv.unit_class();
+
+    if (c == MOVEMENT_CLASS_AIR || c == MOVEMENT_CLASS_AIR_TRANSPORT) {
+        prices[0] = prices[1] = cell_at(w, x1, y1) ? 1 : ROUTE_IMPASSABLE;
+        return;
+    }
+    // What the price reads of the target alone: whether it can be entered at
+    // all, a known enemy stack (which ends the pricing with the enemy rules at
+    // once) and the congestion.
+    const step_hex_cache::target_facts& t = cache.target(w, mv, x1, y1, c);
+    if (t.closed)
+        return;
+    const bool enemy_known = t.enemy_known;
+    if (enemy_known)
+        prices[1] = t.enemy_price;
+    auto both = [&](int v) {
+        prices[0] = v;
+        if (!enemy_known)
+            prices[1] = v;
+    };
+    const int g = t.congestion;
+    int b;
+    switch (c) {
+    case MOVEMENT_CLASS_NEEDS_TRANSPORT:
+    case MOVEMENT_CLASS_NAVAL:
+    case MOVEMENT_CLASS_RIVERINE:
+    case MOVEMENT_CLASS_SEA_TRANSPORT: b = 1; break;
+    case MOVEMENT_CLASS_FOOT:
+    case MOVEMENT_CLASS_PART_MOTORIZED: b = g; break;
+    case MOVEMENT_CLASS_MOTORIZED: b = 2 * g; break;
+    case MOVEMENT_CLASS_CARRIER_AIR: both(1); return;
+    case MOVEMENT_CLASS_RAIL: both(get_rail_step_cost(w, x1, y1, x0, y0, unit)); return;
+    default: return;
+    }
+
+    int64_t cost = get_road_step_cost(w, x1, y1, x0, y0, unit, g, c);
+    if (cost == 0) {
+        bool final;
+        cost = cache.terrain(w, x1, y1, crosses_major(w, x0, y0, x1, y1), crosses_escarpment(w, x0, y0, x1, y1) != 0,
+                             mv, c, b, final);
+        if (final) {
+            both(int(cost));
+            return;
+        }
+    }
+
+    const unit_record& u = w.units[unit];
+    const bool fresh_here = !(u.flags & UNIT_FLAGS_BUSY) && u.x == x0 && u.y == y0;
+    // The first-step rule applies to a price that was below 254 before the
+    // surcharges, whatever they added.
+    auto finish = [&](int64_t v, bool capped) {
+        if (capped && fresh_here && v > p)
+            v = p;
+        return v < 256 ? int(v) : ROUTE_IMPASSABLE;
+    };
+    prices[0] = finish(cost, cost < ROUTE_ENEMY_HEX);
+    if (enemy_known || !with_enemy)
+        return;
+    if (cost >= ROUTE_ENEMY_HEX || u.status == UNIT_STATUS_ATTACK || u.status == UNIT_STATUS_LIMITED_ATTACK ||
+        u.status == UNIT_STATUS_ADVANCED) {
+        prices[1] = prices[0];
+        return;
+    }
+    const int64_t a = mv.allowance_at_turn_start();
+    const int enemy = 1 - force;
+    const int64_t k = int64_t(recon_strength) + 100;
+    if (!w.cease_fire && cache.zone_of_control(w, x0, y0, enemy, mask)) {
+        int64_t z = k > 0 ? a * 25 / k : a;
+        if (cache.zone_of_control(w, x1, y1, enemy, mask))
+            z *= 2;
+        z = (200 - int64_t(mv.shock_advantage(force))) * z / 200;
+        cost += clamp_surcharge(z, a);
+    }
+    if (get_hex_owner(w, x1, y1) == enemy) {
+        if (w.cease_fire) {
+            prices[1] = ROUTE_IMPASSABLE;
+            return;
+        }
+        cost += clamp_surcharge(k > 0 ? a * 10 / k : a, a);
+    }
+    prices[1] = finish(cost, true);
+}
+
+}  // namespace
+
+step_mover::step_mover(const World& world, int u) : w(world), unit(u)
+{
+    alive = is_unit_alive(w, unit, 0) != 0;
+    points_left = alive ? get_unit_movement_allowance(w, unit, 2) : 0;
+}
+
+int step_mover::unit_class()
+{
+    if (own_class < 0)
+        own_class = get_unit_class(w, unit);
+    return own_class;
+}
+
+void step_hex_cache::stack(const World& w, int x, int y, int64_t& vehicles, int& loaded)
+{
+    entry& h = hexes[std::size_t(hex_index(x, y))];
+    if (h.stack_stamp != epoch) {
+        int n;
+        stack_vehicles(w, x, y, h.vehicles, n);
+        h.loaded = n;
+        h.stack_stamp = epoch;
+    }
+    vehicles = h.vehicles;
+    loaded = h.loaded;
+}
+
+bool step_hex_cache::zone_of_control(const World& w, int x, int y, int force, int mask)
+{
+    entry& h = hexes[std::size_t(hex_index(x, y))];
+    if (h.zoc_stamp != epoch) {
+        h.zoc = is_in_zone_of_control(w, x, y, force, mask) != 0;
+        h.zoc_stamp = epoch;
+    }
+    return h.zoc != 0;
+}
+
+int step_hex_cache::terrain(const World& w, int x, int y, bool major_crossed, bool crossed, step_mover& mv, int c,
+                            int b, bool& final)
+{
+    entry& h = hexes[std::size_t(hex_index(x, y))];
+    if (h.terrain_stamp != epoch || h.terrain_class != c || h.terrain_base != b) {
+        h.terrain_stamp = epoch;
+        h.terrain_class = uint8_t(c);
+        h.terrain_base = uint8_t(b);
+        h.terrain_known = 0;
+    }
+    const int v = (major_crossed ? 2 : 0) + (crossed ? 1 : 0);
+    if (!(h.terrain_known & (1 << v))) {
+        bool f;
+        h.terrain_cost[v] = int16_t(terrain_cost_into(w, x, y, major_crossed, crossed, mv, c, b, f));
+        h.terrain_known |= uint8_t(1 << v);
+        h.terrain_final = uint8_t((h.terrain_final & ~(1 << v)) | (f ? 1 << v : 0));
+    }
+    final = (h.terrain_final >> v) & 1;
+    return h.terrain_cost[v];
+}
+
+const step_hex_cache::target_facts& step_hex_cache::target(const World& w, step_mover& mv, int x, int y, int c)
+{
+    // A hex off the map is never playable and has no entry.
+    static const target_facts off_map{true, false, 0, 1};
+    if (!cell_at(w, x, y))
+        return off_map;
+    entry& h = hexes[std::size_t(hex_index(x, y))];
+    target_facts& t = h.target;
+    if (h.target_stamp == epoch && h.target_class == c)
+        return t;
+    h.target_stamp = epoch;
+    h.target_class = uint8_t(c);
+    t = target_facts{};
+    if (!is_hex_playable(w, x, y)) {
+        t.closed = true;
+        return t;
+    }
+    const int force = get_unit_side(mv.unit);
+    const int top = get_hex_top_unit(w, x, y);
+    if (top < MAX_UNITS) {
+        if (top / UNITS_PER_FORCE == force) {
+            int carried = 0;
+            if (c == MOVEMENT_CLASS_NAVAL && is_carrier_unit(w, mv.unit))
+                carried = mv.carried_air_units();
+            if (count_hex_stack(w, x, y, force) + carried >= STACK_WALK_LIMIT) {
+                t.closed = true;
+                return t;
+            }
+        } else if (w.map_hexes[hex_index(x, y)].visibility & sighting_mask(force)) {
+            t.enemy_known = true;
+            t.enemy_price = uint8_t(c == MOVEMENT_CLASS_SEA_TRANSPORT && is_hex_deep_water(w, x, y) ? ROUTE_IMPASSABLE
+                                                                                                    : ROUTE_ENEMY_HEX);
+        }
+    }
+    int64_t vehicles;
+    int loaded;
+    stack(w, x, y, vehicles, loaded);
+    t.congestion = uint8_t(congestion_of(vehicles, loaded, mv.own_vehicles(), mv.stacking_limit()));
+    return t;
+}
+
+void step_hex_cache::begin()
+{
+    if (hexes.empty())
+        hexes.assign(MAP_CELLS, entry{});
+    if (++epoch == 0) {
+        std::fill(hexes.begin(), hexes.end(), entry{});
+        epoch = 1;
+    }
+}
+
+step_pricer::step_pricer(const World& w, int unit, step_hex_cache& cache) : w_(w), mover_(w, unit), cache_(cache)
+{
+    cache_.begin();
+}
+
+int step_pricer::cost(int x0, int y0, int x1, int y1, int check_enemy, int movement_class, int recon_strength)
+{
+    int prices[2];
+    price_both(w_, mover_, cache_, x0, y0, x1, y1, movement_class, recon_strength, check_enemy != 0, prices);
+    return prices[check_enemy ? 1 : 0];
+}
+
+void step_pricer::costs(int x0, int y0, int x1, int y1, int movement_class, int recon_strength, bool with_enemy,
+                        int (&prices)[2])
+{
+    price_both(w_, mover_, cache_, x0, y0, x1, y1, movement_class, recon_strength, with_enemy, prices);
+}
+
+int get_step_cost(const World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy, int movement_class,
+                  int recon_strength)
+{
+    step_mover mv(w, unit);
+    return price_step(w, mv, x0, y0, x1, y1, check_enemy, movement_class, recon_strength);
 }

@@ -3,6 +3,9 @@
 // (zone of control, adjacency to a force, who holds a hex).
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "world/world.h"
 
 // 1..3: the vehicles of the hex's stack and of the mover (4000 for none), in
@@ -35,3 +38,86 @@ int is_hex_held_by(const World& w, int x, int y, int force);
 // takes the unit's own class. Pure: reads the tables, writes and draws nothing.
 int get_step_cost(const World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy, int movement_class,
                   int recon_strength);
+
+// What a price reads of the mover, each fact read on its first use: one call of
+// get_step_cost makes its own; a step_pricer keeps one for its whole life.
+struct step_mover {
+    step_mover(const World& world, int u);
+    const World& w;
+    const int unit;
+    bool alive = false;
+    int points_left = 0;
+
+    int unit_class();
+    bool is_mtn();
+    bool is_amphibious();
+    bool is_ski();
+    int bridging_strength();
+    int engineering_strength();
+    int river_crossing_strength();
+    int64_t allowance_at_turn_start();
+    int shock_advantage(int force);
+    int64_t stacking_limit();
+    // The mover's own vehicles when it is alive on the map, else 0.
+    int64_t own_vehicles();
+    int carried_air_units();
+
+private:
+    int own_class = -1;
+    int8_t mtn = -1, amphibious = -1, ski = -1;
+    int bridging = -1, engineering = -1, river_crossing = -1, carried = -1;
+    int64_t turn_allowance = -1, vehicles = -1, limit = -1;
+    int shock = 0;
+    bool has_shock = false;
+};
+
+// Each hex's stack vehicles and zone of control, read once per pricer (stamped,
+// never cleared). The table is made on first use and kept.
+struct step_hex_cache {
+    void begin();
+    void stack(const World& w, int x, int y, int64_t& vehicles, int& loaded);
+    bool zone_of_control(const World& w, int x, int y, int force, int mask);
+    // The terrain price of a step into the hex (not on a road), by whether it
+    // crosses a major escarpment and an escarpment; per class and base cost.
+    int terrain(const World& w, int x, int y, bool major_crossed, bool crossed, step_mover& mv, int c, int b,
+                bool& final);
+
+    // What a step's price reads of its target alone, for one movement class.
+    struct target_facts {
+        bool closed = false;  // not playable, or an own stack with no room
+        bool enemy_known = false;
+        uint8_t enemy_price = 0;
+        uint8_t congestion = 1;
+    };
+    const target_facts& target(const World& w, step_mover& mv, int x, int y, int c);
+
+    struct entry {
+        target_facts target;
+        int64_t vehicles;
+        uint32_t stack_stamp, zoc_stamp, terrain_stamp, target_stamp;
+        uint8_t target_class;
+        int32_t loaded;
+        int16_t terrain_cost[4];
+        uint8_t zoc, terrain_class, terrain_base, terrain_known, terrain_final;
+    };
+    std::vector<entry> hexes;
+    uint32_t epoch = 0;
+};
+
+// The prices of get_step_cost for one unit while the world stands still (one
+// planning call): the unit's facts are read once and each hex's stack and zone
+// of control once. Only one pricer may use a cache at a time.
+class step_pricer {
+public:
+    step_pricer(const World& w, int unit, step_hex_cache& cache);
+    int cost(int x0, int y0, int x1, int y1, int check_enemy, int movement_class, int recon_strength);
+    // Without (prices[0]) and with (prices[1]) the enemy rules, in one reading;
+    // prices[1] is left unset when `with_enemy` is false.
+    void costs(int x0, int y0, int x1, int y1, int movement_class, int recon_strength, bool with_enemy,
+               int (&prices)[2]);
+
+private:
+    const World& w_;
+    step_mover mover_;
+    step_hex_cache& cache_;
+};

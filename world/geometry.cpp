@@ -100,6 +100,8 @@ int line_slope(int x, int y, int bx, int by) { return x == bx ? 999 : (y - by) *
 
 void compute_hex_line(World& w, int x1, int y1, int x2, int y2)
 {
+    // The line is written into the shared route: record it as its writer.
+    w.route_owner = {route_writer::hex_line, NO_UNIT, x2, y2};
     route_step* route = w.route;
     route[0].x = x1;
     route[0].y = y1;

@@ -14,6 +14,7 @@
 #include "platform/sdl_backend.h"
 #include "platform/sdl_message_box.h"
 #include "test_tools.h"
+#include "x_server.h"
 
 extern char** environ;
 
@@ -24,63 +25,7 @@ using plat::testing::find_tool;
 using plat::testing::read_bytes;
 using plat::testing::run_tool;
 using plat::testing::TempDir;
-
-// An X server of our own for the length of one test.
-class XServer {
-public:
-    bool start()
-    {
-        const auto xvfb = find_tool("Xvfb");
-        if (!xvfb)
-            return false;
-        for (int n = 90 + getpid() % 100; n < 400 && pid_ <= 0; n += 7) {
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-                std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
-                continue;
-            }
-            display_ = ":" + std::to_string(n);
-            // -noreset: the server would otherwise reset when its last client leaves, refusing the next one meanwhile.
-            std::vector<std::string> args{*xvfb,         display_,    "-screen", "0",
-                                          "1024x768x24", "-nolisten", "tcp",     "-noreset"};
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            if (posix_spawn(&pid_, xvfb->c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-                pid_ = 0;
-            if (pid_ > 0 && !wait_for_socket(n))
-                stop();
-        }
-        return pid_ > 0;
-    }
-    void stop()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        pid_ = 0;
-    }
-    ~XServer() { stop(); }
-    const std::string& display() const { return display_; }
-
-private:
-    bool wait_for_socket(int n)
-    {
-        for (int i = 0; i < 100; ++i) {
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-                return true;
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = 0;
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    pid_t pid_ = 0;
-    std::string display_;
-};
+using plat::testing::XServer;
 
 // Pumps for up to two seconds of real time until a message with this id arrives.
 std::optional<Msg> wait_for(Backend& b, uint32_t id)

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "rules/fog.h"
 #include "rules_fixture.h"
+#include "world/draw_trace.h"
 #include "world/hex_weather.h"
 #include "world/invariants.h"
 #include "world/ownership.h"
@@ -147,4 +151,101 @@ TEST_F(FogTest, OverlooksAdjacentHex)
     for (const Case& c : cases)
         EXPECT_EQ(overlooks_adjacent_hex(w, c.x0, c.y0, c.x1, c.y1), c.expected)
             << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1;
+}
+
+namespace {
+
+// The generator's draws without their call sites: the fast and the plain
+// readings draw from different lines.
+std::vector<std::array<int, 3>> draw_values(const std::vector<random_draw>& trace)
+{
+    std::vector<std::array<int, 3>> v;
+    for (const random_draw& d : trace)
+        v.push_back({d.lo, d.hi, d.value});
+    return v;
+}
+
+}  // namespace
+
+TEST_F(FogTest, FastStepsMatchThePlainReading)
+{
+    std::mt19937 rng(17);
+    const int plane = find_type([](uint32_t f) { return (f & EQUIPMENT_FLAGS_AIRCRAFT) != 0; });
+    const int scout =
+        find_type([](uint32_t f) { return (f & EQUIPMENT_FLAG_RECON) && !(f & EQUIPMENT_FLAGS_AIRCRAFT); });
+    ASSERT_GE(plane, 0);
+    ASSERT_GE(scout, 0);
+    static const int kinds[] = {
+        TERRAIN_URBAN,         TERRAIN_DENSE_URBAN, TERRAIN_HILLS,           TERRAIN_FOREST, TERRAIN_BADLANDS,
+        TERRAIN_MOUNTAINS,     TERRAIN_ROAD,        TERRAIN_IMPROVED_ROAD,   TERRAIN_RAIL,   TERRAIN_DEEP_WATER,
+        TERRAIN_SHALLOW_WATER, TERRAIN_ESCARPMENT,  TERRAIN_MAJOR_ESCARPMENT};
+    auto plain = make_world();
+    for (int round = 0; round < 30; ++round) {
+        reset_scenario(w);
+        w.map_max_x = int(19 + rng() % 10);
+        w.map_max_y = int(19 + rng() % 10);
+        w.game_options[OPTION_FOG_OF_WAR] = 1;
+        w.calendar.turn_length = TURN_LENGTH_HALF_DAY;
+        w.calendar.current_turn = int(rng() % 4);
+        for (int f = 0; f < 2; ++f) {
+            // Some rounds without reconnaissance or guerrillas, or with less than none.
+            const int none = round % 4 == 0 ? 0 : round % 4 == 1 ? -5 : 1;
+            w.theater_recon[f] = none == 1 ? int(rng() % 60) : none;
+            w.guerrillas[f] = none == 1 || f == 1 ? int(rng() % 40) : none;
+            w.rail_damage[f] = int(rng() % 100);
+        }
+        for (int x = 0; x <= w.map_max_x; ++x)
+            for (int y = 0; y <= w.map_max_y; ++y) {
+                hex_cell& c = at(x, y);
+                for (int k = int(rng() % 3); k > 0; --k)
+                    c.set_terrain(kinds[rng() % 13], uint8_t(rng() % 64) | TERRAIN_WHOLE_HEX);
+                c.flags |= uint8_t((rng() % 8 == 0 ? HEX_AIRFIELD : 0) | (rng() % 6 == 0 ? HEX_PEAK : 0));
+                c.conditions |=
+                    uint8_t((rng() % 2 ? HEX_OWNER_FORCE2 : 0) | (rng() % 7 == 0 ? HEX_LIGHT_PRECIPITATION : 0) |
+                            (rng() % 9 == 0 ? HEX_HEAVY_PRECIPITATION : 0));
+                c.visibility = uint8_t(rng() % 16);
+                c.extra_distance = uint8_t(rng() % 5 == 0);
+            }
+        for (int k = 0; k < 40; ++k) {
+            const int u = (k % 2) * UNITS_PER_FORCE + k, x = int(rng() % (w.map_max_x + 1)),
+                      y = int(rng() % (w.map_max_y + 1));
+            switch (rng() % 4) {
+            case 0: add_unit(u, GROUND, {{item, 5}, {scout, uint32_t(rng() % 4)}}, x, y); break;
+            case 1: add_unit(u, GROUND, {{item, 5}}, x, y); break;
+            case 2: add_unit(u, 40, {{plane, 3}}, x, y); break;
+            default: add_unit(u, NAVAL, {{ship, 2}}, x, y); break;
+            }
+            w.units[u].parent = u;
+        }
+        // Spotting from any hex in any mode, alone.
+        for (int k = 0; k < 20; ++k) {
+            const int x = int(rng() % (w.map_max_x + 1)), y = int(rng() % (w.map_max_y + 1)), force = int(rng() % 2),
+                      mode = int(rng() % 6);
+            *plain = w;
+            spot_around_hex_reference(*plain, x, y, force, mode);
+            spot_around_hex(w, x, y, force, mode);
+            ASSERT_EQ(std::memcmp(w.map_hexes, plain->map_hexes, sizeof w.map_hexes), 0)
+                << x << "," << y << " force " << force << " mode " << mode;
+        }
+        *plain = w;
+        for (int turn = 0; turn < 2; ++turn) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " turn " << turn);
+            seed_runtime_random(uint32_t(round * 7 + turn));
+            std::vector<std::array<int, 3>> reference;
+            {
+                draw_trace_recorder trace;
+                update_fog_of_war_reference(*plain);
+                update_hex_control_reference(*plain);
+                reference = draw_values(trace.draws());
+            }
+            seed_runtime_random(uint32_t(round * 7 + turn));
+            draw_trace_recorder trace;
+            update_fog_of_war(w);
+            update_hex_control(w);
+            ASSERT_EQ(draw_values(trace.draws()), reference);
+            ASSERT_EQ(std::memcmp(w.map_hexes, plain->map_hexes, sizeof w.map_hexes), 0);
+            w.calendar.current_turn++;
+            plain->calendar.current_turn++;
+        }
+    }
 }

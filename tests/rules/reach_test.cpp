@@ -5,6 +5,7 @@
 
 #include "rules/reach.h"
 #include "rules_fixture.h"
+#include "world/geometry.h"
 #include "world/invariants.h"
 
 namespace {
@@ -64,16 +65,34 @@ TEST_F(ReachTest, BreadthFirstFillMarksWhatTheSweepsMark)
                 unit(u, x, y);
         }
         int sx = int(rng() % 20), sy = int(rng() % 20), force = int(rng() % 2);
+        // Marks of earlier fills stay and pass the fill on, even apart from the start.
+        std::vector<hex_pos> earlier;
+        for (int k = int(rng() % 4); k > 0; --k)
+            earlier.push_back({int(rng() % 20), int(rng() % 20)});
+        auto mark_earlier = [&] {
+            clear_reach_marks(w);
+            for (hex_pos p : earlier)
+                if (p.x != sx || p.y != sy)
+                    at(p.x, p.y).scratch = 1;
+        };
         for (int mode : {0, 3, 4, 5, 6})
             for (int radius = 0; radius <= 5; ++radius) {
-                clear_reach_marks(w);
+                mark_earlier();
                 flood_fill_reach_reference(w, sx, sy, force, mode, radius);
                 std::vector<uint8_t> reference = marks();
-                clear_reach_marks(w);
+                mark_earlier();
                 flood_fill_reach(w, sx, sy, force, mode, radius);
                 ASSERT_EQ(marks(), reference) << "round " << round << " mode " << mode << " radius " << radius;
                 EXPECT_EQ(w.map_hexes[hex_index(sx, sy)].scratch, 1);
             }
+        for (int k = 0; k < 10; ++k) {
+            const int x1 = int(rng() % 20), y1 = int(rng() % 20);
+            mark_earlier();
+            const int reference = is_hex_unreachable_reference(w, sx, sy, x1, y1);
+            mark_earlier();
+            ASSERT_EQ(is_hex_unreachable(w, sx, sy, x1, y1), reference) << sx << "," << sy << " -> " << x1 << "," << y1;
+            ASSERT_TRUE(are_reach_marks_clear(w));
+        }
         clear_reach_marks(w);
         EXPECT_EQ(describe_findings(check_world_invariants(w)), "");
     }

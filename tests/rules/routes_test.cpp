@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <queue>
 #include <random>
 #include <vector>
@@ -154,6 +155,9 @@ TEST_F(RoutesTest, TheStepMemoPlansTheSameRoutes)
             w.hex_stack_top[i] = MAX_UNITS;
         int x0 = int(rng() % 25), y0 = int(rng() % 25), x1 = int(rng() % 25), y1 = int(rng() % 25);
         place_mover(x0, y0);
+        // Few points shrink the midway detour's reach below the box.
+        if (round % 2)
+            w.units[MOVER].movement_left = int(8 + rng() % 40);
         // A seen enemy on the way makes the enemy rules count.
         int ex = int(rng() % 25), ey = int(rng() % 25);
         if (w.hex_stack_top[hex_index(ex, ey)] == MAX_UNITS) {
@@ -162,12 +166,15 @@ TEST_F(RoutesTest, TheStepMemoPlansTheSameRoutes)
             at(ex, ey).visibility = HEX_UNITS_SEEN_F1 | HEX_IN_VIEW_F1;
         }
         route_step plain[ROUTE_CAPACITY], memoised[ROUTE_CAPACITY];
+        // Neither reading draws from the game's generator.
+        const uint64_t draws = runtime_random().draws;
         set_route_step_memo(false);
         plan_route(w, x0, y0, x1, y1, MOVER, 1);
         std::memcpy(plain, w.route, sizeof plain);
         set_route_step_memo(true);
         plan_route(w, x0, y0, x1, y1, MOVER, 1);
         std::memcpy(memoised, w.route, sizeof memoised);
+        EXPECT_EQ(runtime_random().draws, draws);
         int n = count_route_entries(w);
         for (int i = 0; i <= n && i < ROUTE_CAPACITY; ++i)
             ASSERT_TRUE(plain[i].x == memoised[i].x && plain[i].y == memoised[i].y && plain[i].cost == memoised[i].cost)
@@ -303,4 +310,25 @@ TEST_F(RoutesTest, SearchModeScopeResetsOnExit)
         EXPECT_EQ(w.route_search_mode, 3);
     }
     EXPECT_EQ(w.route_search_mode, 0);
+}
+
+TEST_F(RoutesTest, EveryWriterOfTheRouteClaimsIt)
+{
+    w.map_max_x = w.map_max_y = 29;
+    place_mover(5, 5);
+    struct Case {
+        route_writer writer;
+        std::function<void()> write;
+    } cases[] = {
+        {route_writer::hex_line, [&] { compute_hex_line(w, 5, 5, 9, 8); }},
+        {route_writer::search_route, [&] { search_route(w, 5, 5, 9, 8, MOVER, 1, 1); }},
+        {route_writer::plan_route, [&] { plan_route(w, 5, 5, 9, 8, MOVER, 1); }},
+    };
+    for (const Case& c : cases) {
+        w.route_owner = {route_writer::none, NO_UNIT, 0, 0};
+        c.write();
+        EXPECT_EQ(get_route_claim(w).writer, c.writer);
+        EXPECT_EQ(get_route_claim(w).goal_x, 9);
+        EXPECT_EQ(get_route_claim(w).goal_y, 8);
+    }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 
 #include "rules/dig_in.h"
@@ -475,4 +476,74 @@ TEST_F(StepCostTest, NeighbourhoodPredicates)
     EXPECT_FALSE(is_in_zone_of_control(w, 3, 4, 1, 5));
     EXPECT_EQ(is_land_movement_class(0) + is_land_movement_class(5), 0);
     EXPECT_EQ(is_land_movement_class(1) + is_land_movement_class(4), 2);
+}
+
+TEST_F(StepCostTest, ThePricerMatchesGetStepCost)
+{
+    std::mt19937 rng(23);
+    const int limit = get_stacking_limit(w);
+    static const int kinds[] = {
+        TERRAIN_ROAD,          TERRAIN_IMPROVED_ROAD, TERRAIN_RAIL,       TERRAIN_RIVER,
+        TERRAIN_SUPER_RIVER,   TERRAIN_MARSH,         TERRAIN_FOREST,     TERRAIN_HILLS,
+        TERRAIN_MOUNTAINS,     TERRAIN_DUNES,         TERRAIN_ESCARPMENT, TERRAIN_MAJOR_ESCARPMENT,
+        TERRAIN_SHALLOW_WATER, TERRAIN_DEEP_WATER,    TERRAIN_URBAN,      TERRAIN_ALPINE};
+    const int icons[] = {GROUND, GROUND, MOUNTAIN, NAVAL, AIR};
+    for (int round = 0; round < 40; ++round) {
+        reset_scenario(w);
+        w.map_max_x = w.map_max_y = 19;
+        for (int f = 0; f < 2; ++f)
+            w.shock[f] = 100 + int(rng() % 200);
+        w.cease_fire = rng() % 5 == 0;
+        w.landing_route_flag = rng() % 4 == 0;
+        for (int x = 0; x <= 19; ++x)
+            for (int y = 0; y <= 19; ++y) {
+                hex_cell& c = at(x, y);
+                for (int k = int(rng() % 3); k > 0; --k)
+                    c.set_terrain(kinds[rng() % 16], uint8_t(rng() % 64) | (rng() % 2 ? TERRAIN_WHOLE_HEX : 0));
+                c.conditions |= uint8_t(rng() % 2 ? HEX_OWNER_FORCE2 : 0);
+                c.visibility = uint8_t(rng() % 16);
+                c.flags |= uint8_t(rng() % 10 == 0 ? HEX_BRIDGE_DESTROYED : 0);
+            }
+        // Stacks of both forces, some loaded with vehicles, some with crossing gear.
+        for (int k = 1; k < 40; ++k) {
+            const int u = (k % 2) * ENEMY + k;
+            const int gear[] = {foot, truck, engineer, bridging};
+            add_unit(u, GROUND, {{foot, 5}, {gear[rng() % 4], uint32_t(rng() % (2 * limit))}}, int(rng() % 20),
+                     int(rng() % 20));
+            w.units[u].parent = u;
+        }
+        // A mover of either force.
+        const int m = rng() % 2 ? MOVER : ENEMY + 100;
+        const int icon = icons[rng() % 5];
+        add_unit(m, icon,
+                 {{icon == AIR     ? carrier_plane
+                   : icon == NAVAL ? carrier
+                   : rng() % 2     ? truck
+                                   : foot,
+                   10}},
+                 int(rng() % 20), int(rng() % 20));
+        w.units[m].parent = m;
+        w.units[m].flags = rng() % 2 ? uint32_t(UNIT_FLAG_ACTED) : 0u;
+        w.units[m].status = rng() % 4 == 0 ? UNIT_STATUS_ATTACK : UNIT_STATUS_MOBILE;
+        w.units[m].movement_left = int(1 + rng() % 300);
+        // Large allowances make surcharges that pass 254.
+        w.units[m].movement_full = rng() % 3 ? 40 : 2000;
+        const uint64_t draws = runtime_random().draws;
+        step_hex_cache cache;
+        step_pricer pricer(w, m, cache);
+        const int recon = int(rng() % 3) * 50;
+        for (int x0 = 0; x0 <= 19; ++x0)
+            for (int y0 = 0; y0 <= 19; ++y0)
+                for (int k = 0; k < 7; ++k) {
+                    // The six neighbours (some off the map) and a hex two away.
+                    const hex_pos to = k < 6 ? get_hex_neighbours(x0, y0)[std::size_t(k)] : hex_pos{x0, y0 + 2};
+                    for (int check = 0; check < 2; ++check)
+                        for (int cls : {0, int(MOVEMENT_CLASS_MOTORIZED)}) {
+                            ASSERT_EQ(pricer.cost(x0, y0, to.x, to.y, check, cls, recon),
+                                      get_step_cost(w, x0, y0, to.x, to.y, m, check, cls, recon))
+                                << "round " << round << " " << x0 << "," << y0 << " -> " << to.x << "," << to.y;
+                        }
+                }
+        EXPECT_EQ(runtime_random().draws, draws);
+    }
 }

@@ -15,6 +15,7 @@
 #include "platform/bmp.h"
 #include "platform/files.h"
 #include "platform/test_tools.h"
+#include "platform/x_server.h"
 #include "shell/config.h"
 #include "test_environment.h"
 
@@ -26,66 +27,17 @@ using plat::testing::find_tool;
 using plat::testing::read_bytes;
 using plat::testing::run_tool;
 using plat::testing::TempDir;
+using plat::testing::XServer;
 
-// An X server of our own for the length of the test.
-class XServer {
-public:
-    bool start()
-    {
-        const auto xvfb = find_tool("Xvfb");
-        if (!xvfb)
-            return false;
-        for (int n = 410 + getpid() % 100; n < 700 && pid_ <= 0; n += 7) {
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-                std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                continue;
-            display_ = ":" + std::to_string(n);
-            std::vector<std::string> args{*xvfb,         display_,    "-screen", "0",
-                                          "1024x768x24", "-nolisten", "tcp",     "-noreset"};
-            pid_ = spawn(args, environ);
-            if (pid_ > 0 && !wait_for_socket(n))
-                stop();
-        }
-        return pid_ > 0;
-    }
-    void stop()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        pid_ = 0;
-    }
-    ~XServer() { stop(); }
-    const std::string& display() const { return display_; }
-
-    static pid_t spawn(std::vector<std::string> args, char** env)
-    {
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        return posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), env) == 0 ? pid : 0;
-    }
-
-private:
-    bool wait_for_socket(int n)
-    {
-        for (int i = 0; i < 100; ++i) {
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-                return true;
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = 0;
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    pid_t pid_ = 0;
-    std::string display_;
-};
+pid_t spawn(std::vector<std::string> args, char** env)
+{
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), env) == 0 ? pid : 0;
+}
 
 // The program, ended at the end of the test if it is still running.
 struct Program {
@@ -200,7 +152,7 @@ TEST(ProgramUnderX, StartsOnTheStartScreenPlaysMusicOpensAMenuAndQuitsThroughIt)
         env.push_back(e.data());
     env.push_back(nullptr);
     Program run;
-    run.pid = XServer::spawn({program, "nointro"}, env.data());
+    run.pid = spawn({program, "nointro"}, env.data());
     ASSERT_GT(run.pid, 0);
 
     // Up when the title shows; the mouse rests on the picture, so the status line says welcome.

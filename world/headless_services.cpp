@@ -94,6 +94,9 @@ std::string describe(const Notification& n)
             [](const RouteHexMarked& v) { return line("RouteHexMarked", v.x, v.y, v.number); },
             [](const RouteMarksDone&) { return std::string("RouteMarksDone"); },
             [](const ScenarioEnded&) { return std::string("ScenarioEnded"); },
+            // Battles, overruns and air strikes
+            [](const ShowFullCombatReport& v) { return "ShowFullCombatReport \"" + v.title + "\""; },
+            [](const FormationHighlightSuspended& v) { return line("FormationHighlightSuspended", v.suspended); },
         },
         n);
 }

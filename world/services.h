@@ -315,6 +315,19 @@ struct ScenarioEnded {
     bool operator==(const ScenarioEnded&) const = default;
 };
 
+// Battles, overruns and air strikes (rules/battle.cpp, rules/assault.cpp)
+// The Full Report of the battle just fought, headed by its title.
+struct ShowFullCombatReport {
+    std::string title;
+    bool operator==(const ShowFullCombatReport&) const = default;
+};
+// The formation highlight is off while the assaults are fought (1), then back
+// to the player's choice (0).
+struct FormationHighlightSuspended {
+    int suspended;
+    bool operator==(const FormationHighlightSuspended&) const = default;
+};
+
 using Notification =
     std::variant<PresentRect, PresentBackBuffer, RedrawScreen, RedrawHex, RedrawHexAndNeighbours, RedrawMicroviewHex,
                  DrawMapHexes, RefreshMapView, CentreViewOnHex, SetViewCentre, SetMicroviewCentre, RefreshMicroview,
@@ -326,7 +339,9 @@ using Notification =
                  // Movement
                  BringHexOnScreen, AnimateUnitMove, RouteHexMarked, RouteMarksDone, ScenarioEnded,
                  // Attack orders and combat
-                 EraseShownRoute>;
+                 EraseShownRoute,
+                 // Battles, overruns and air strikes
+                 ShowFullCombatReport, FormationHighlightSuspended>;
 
 class NotificationSink {
 public:

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "opponent/turn_link.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/sdl_audio.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     }
     // Movement meets the enemy through the combat rules.
     install_combat_hooks();
+    connect_opponent_to_turn_flow();
     const int code = run_program(shell, command_line, *registry);
     shell.sound.reset();
     if (code != 0)

@@ -9,6 +9,9 @@
 #include "rules/movement.h"
 #include "rules/step_cost.h"
 #include "rules/transport.h"
+#include "shell/display.h"
+#include "shell/hit_test.h"
+#include "shell/shell.h"
 #include "world/helpers.h"
 #include "world/map.h"
 #include "world/mobility.h"
@@ -336,6 +339,9 @@ int handle_map_hex_click(World& w, int x, int y, int right_button, const UnitMen
             return cycle_hex_stack_at(w, x, y);
         return 1;
     }
+    // The editors' right-click actions are not served here.
+    if (game_settings().program_mode != PROGRAM_MODE_GAME)
+        return 0;
     take_undo_snapshot(w);
     const int unit = w.current_unit;
     const bool own_hex = is_unit_alive(w, unit, 1) && w.units[unit].x == x && w.units[unit].y == y;
@@ -369,4 +375,31 @@ int handle_map_hex_click(World& w, int x, int y, int right_button, const UnitMen
     }
     notify(RefreshStatusLines{});
     return 1;
+}
+
+namespace {
+
+UnitMenuTracker window_tracker(Shell& s)
+{
+    return [&s](const plat::Menu& m) {
+        const uint32_t id = plat::track_popup_menu(*s.host, m, s.display->mouse_position);
+        wait_for_mouse_release(*s.display);
+        s.display->mouse_position.x = 9999;
+        return id;
+    };
+}
+
+}  // namespace
+
+void show_unit_orders_popup(Shell& s, int unit, int from_map)
+{
+    if (s.world && s.host && s.display)
+        show_unit_orders_popup(*s.world, unit, from_map, window_tracker(s));
+}
+
+int handle_map_hex_click(Shell& s, int x, int y)
+{
+    if (!s.world || !s.host || !s.display)
+        return 0;
+    return handle_map_hex_click(*s.world, x, y, s.right_button_pressed, window_tracker(s));
 }

@@ -31,6 +31,13 @@ int carry_out_unit_order(World& w, int unit, uint32_t id);
 using UnitMenuTracker = std::function<uint32_t(const plat::Menu&)>;
 void show_unit_orders_popup(World& w, int unit, int from_map, const UnitMenuTracker& track);
 
-// A click on a map hex in play: the right button gives the current unit an order on
-// the hex, or opens the popup on its own hex; the left button cycles the hex's stack.
+// A click on a map hex: the right button in play gives the current unit an order on
+// the hex, or opens the popup on its own hex (0, nothing done, outside play); the left
+// button cycles the hex's stack.
 int handle_map_hex_click(World& w, int x, int y, int right_button, const UnitMenuTracker& track);
+
+struct Shell;
+// The same in the window: the popup at the mouse, then both buttons up and no hit
+// test matching until the mouse moves; the button from the click being handled.
+void show_unit_orders_popup(Shell& s, int unit, int from_map);
+int handle_map_hex_click(Shell& s, int x, int y);

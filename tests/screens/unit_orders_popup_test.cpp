@@ -222,6 +222,11 @@ TEST_F(UnitOrdersPopupTest, RightClickDispatch)
     });
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(svc.count<RefreshStatusLines>(), 4);
+    // Outside play a right click gives no order.
+    game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
+    EXPECT_EQ(handle_map_hex_click(w, 5, 5, 1, nullptr), 0);
+    EXPECT_EQ(w.units[unit].status, UNIT_STATUS_MOBILE);
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     (void)enemy;
     expect_invariants();
 }

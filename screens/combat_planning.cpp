@@ -1,9 +1,9 @@
 #include "screens/combat_planning.h"
 
 #include "rules/attack_orders.h"
-#include "rules/combat_pending.h"
 #include "rules/move_display.h"
 #include "rules/movement.h"
+#include "rules/overrun.h"
 #include "world/helpers.h"
 #include "world/oob.h"
 #include "world/services.h"

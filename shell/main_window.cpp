@@ -9,7 +9,9 @@
 #include "shell/buttons.h"
 #include "shell/hit_test.h"
 #include "shell/interface_bitmaps.h"
+#include "shell/map_view.h"
 #include "shell/message_box.h"
+#include "shell/microview.h"
 #include "shell/modal.h"
 #include "shell/modes.h"
 #include "shell/present.h"
@@ -103,9 +105,11 @@ void redraw_screen(Shell& s)
     if (game_settings().program_mode == PROGRAM_MODE_START_SCREEN) {
         draw_information_panel(s);
     } else {
-        // The map, the control panel and the microview draw themselves here once they exist.
+        // The control panel and the microview draw themselves here once they exist.
         const plat::Rect& mp = s.layout.map_panel;
         draw_panel(d, mp.left, mp.top, mp.width(), mp.height(), PANEL_SUNK, 1);
+        if (s.world)
+            draw_map_hexes(d, *s.world, MAP_FILTER_ALL);
     }
     draw_panel(d, sp.left, sp.top, sp.width(), sp.height(), PANEL_SUNK, 1);
     const bool open = loop_state().dialog_open;
@@ -143,6 +147,7 @@ int relayout_window(Shell& s, int recreate)
     };
     put(vw.map_area_rect, s.layout.map_area);
     put(vw.unit_panel_rect, s.layout.unit_panel);
+    microview_state().panel = s.layout.microview;
     vw.visible_columns = s.layout.view_columns;
     vw.visible_rows = s.layout.view_rows;
     if (recreate)

@@ -3,6 +3,7 @@
 #include "platform/file_dialog.h"
 #include "shell/buttons.h"
 #include "shell/main_window.h"
+#include "shell/map_view_notifications.h"
 #include "shell/message_box.h"
 #include "shell/modal.h"
 #include "shell/present.h"
@@ -39,14 +40,11 @@ void draw_wait_box(Shell& s, int framed)
 const std::vector<LaterService>& later_services()
 {
     static const std::vector<LaterService> table = {
-        {"RedrawHex, RedrawHexAndNeighbours, DrawMapHexes, RefreshMapView", "the map view"},
-        {"CentreViewOnHex, SetViewCentre, SelectedHexMoved, StackOrderChanged, StackShown, UnitPlaced, UnitSelected",
-         "the map view"},
-        {"ShowAttackRouteOf, AnimateExplosion", "the map view"},
-        {"RedrawMicroviewHex, RefreshMicroview, SetMicroviewCentre", "the microview"},
+        {"StackShown (the unit panel), UnitSelected", "the map view"},
+        {"ShowAttackRouteOf", "the map view"},
         {"RefreshUnitPanel, RefreshUnitPanelFor", "the unit panel"},
         {"RedrawForceEditorPanels", "the force editor"},
-        {"BringHexOnScreen, AnimateUnitMove, RouteHexMarked, RouteMarksDone", "the map view"},
+        {"AnimateUnitMove, RouteHexMarked, RouteMarksDone", "the map view"},
         {"AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss", "the combat message log"},
         {"confirm_end_turn (answers 0)", "the end-turn confirmation"},
         {"choose_new_game_scenario (answers none)", "the new-game selection"},
@@ -80,6 +78,8 @@ void ShellServices::notify(const Notification& n)
             s.backend.window().set_title(t->text.substr(0, 131));
         return;
     }
+    if (s.world && serve_map_notification(d, *s.world, n))
+        return;
     std::visit(overloaded{
                    [&](const PresentRect& p) { present_rect(d, p.x, p.y, p.width, p.height); },
                    [&](const PresentBackBuffer&) { present_back_buffer(d); },

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/campaign_sample.h"
 #include "rules/air_strikes.h"
 #include "rules/assault.h"
 #include "rules/attack_orders.h"
@@ -26,18 +27,6 @@
 
 namespace {
 
-std::string data_dir()
-{
-    if (const char* d = std::getenv("ASHFALL_DATA_DIR"))
-        return d;
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0)
-        return "data";
-    std::string p(exe, std::size_t(n));
-    return p.substr(0, p.find_last_of('/')) + "/../data";
-}
-
 // The campaign with up to 100 enemy stacks each assaulted by a unit of the
 // first force put next to it; `movers` lists those attackers.
 struct Campaign {
@@ -54,7 +43,7 @@ struct Campaign {
         install_services(&svc);
         svc.recording = false;
         game_settings().program_mode = PROGRAM_MODE_GAME;
-        if (!load_scenario_path(*start, data_dir() + "/Scenarios/Grand Campaign.SCE", SCENARIO_KIND_NEW_GAME))
+        if (!load_scenario_path(*start, bench_data_dir() + "/Scenarios/Grand Campaign.SCE", SCENARIO_KIND_NEW_GAME))
             return;
         World& s = *start;
         s.current_force = 0;

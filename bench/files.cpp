@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/campaign_sample.h"
 #include "world/headless_services.h"
 #include "world/loader.h"
 #include "world/scenario_file.h"
@@ -14,18 +15,6 @@
 #include "world/world.h"
 
 namespace {
-
-std::string data_dir()
-{
-    if (const char* d = std::getenv("ASHFALL_DATA_DIR"))
-        return d;
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0)
-        return "data";
-    std::string p(exe, std::size_t(n));
-    return p.substr(0, p.find_last_of('/')) + "/../data";
-}
 
 struct Fixture {
     HeadlessServices svc{false};
@@ -37,7 +26,7 @@ struct Fixture {
     {
         install_services(&svc);
         game_settings().program_mode = PROGRAM_MODE_GAME;
-        std::string sample = data_dir() + "/Scenarios/Grand Campaign.SCE";
+        std::string sample = bench_data_dir() + "/Scenarios/Grand Campaign.SCE";
         char tmpl[] = "/tmp/bench_files_XXXXXX";
         if (!mkdtemp(tmpl))
             return;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/campaign_sample.h"
 #include "platform/headless.h"
 #include "shell/display.h"
 #include "shell/hex_drawing.h"
@@ -21,18 +22,6 @@
 
 namespace {
 
-std::string data_dir()
-{
-    if (const char* d = std::getenv("ASHFALL_DATA_DIR"))
-        return d;
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0)
-        return "data";
-    std::string p(exe, std::size_t(n));
-    return p.substr(0, p.find_last_of('/')) + "/../data";
-}
-
 struct Fixture {
     HeadlessServices svc{false};
     plat::HeadlessBackend backend{{1152, 864}};
@@ -45,10 +34,10 @@ struct Fixture {
     {
         install_services(&svc);
         game_settings().program_mode = PROGRAM_MODE_GAME;
-        display = make_display(backend, data_dir() + "/graphics/");
+        display = make_display(backend, bench_data_dir() + "/graphics/");
         backend.set_display_info({1152, 864, 32});
         ok = load_interface_bitmaps(*display) == 1 &&
-             load_scenario_path(*w, data_dir() + "/Scenarios/Grand Campaign.SCE", SCENARIO_KIND_NEW_GAME);
+             load_scenario_path(*w, bench_data_dir() + "/Scenarios/Grand Campaign.SCE", SCENARIO_KIND_NEW_GAME);
         w->game_options[OPTION_FOG_OF_WAR] = 0;
         load_unit_icon_sets(*display, *w, 0);
         target.clip = target.bounds();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/campaign_sample.h"
 #include "platform/headless.h"
 #include "shell/display.h"
 #include "shell/interface_bitmaps.h"
@@ -22,18 +23,6 @@
 
 namespace {
 
-std::string data_dir()
-{
-    if (const char* d = std::getenv("ASHFALL_DATA_DIR"))
-        return d;
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0)
-        return "data";
-    std::string p(exe, std::size_t(n));
-    return p.substr(0, p.find_last_of('/')) + "/../data";
-}
-
 struct Fixture {
     HeadlessServices svc{false};
     plat::HeadlessBackend backend{{1152, 864}};
@@ -45,12 +34,12 @@ struct Fixture {
     {
         install_services(&svc);
         game_settings().program_mode = PROGRAM_MODE_GAME;
-        display = make_display(backend, data_dir() + "/graphics/");
+        display = make_display(backend, bench_data_dir() + "/graphics/");
         backend.set_display_info({1152, 864, 32});
         display->back_buffer_size = {1152, 864};
         create_back_buffer(*display);
         ok = load_interface_bitmaps(*display) == 1 &&
-             load_scenario_path(*w, data_dir() + "/Scenarios/Grand Campaign.SCE", SCENARIO_KIND_NEW_GAME);
+             load_scenario_path(*w, bench_data_dir() + "/Scenarios/Grand Campaign.SCE", SCENARIO_KIND_NEW_GAME);
         w->game_options[OPTION_FOG_OF_WAR] = 0;
         load_unit_icon_sets(*display, *w, 0);
         microview_state().panel = plat::Rect::xywh(1152 - 168, 864 - 200, 160, 160);

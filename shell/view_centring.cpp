@@ -1,13 +1,11 @@
 #include "shell/view_centring.h"
 
-#include <cstring>
 #include <string>
 
 #include "shell/map_view.h"
 #include "shell/microview.h"
 #include "shell/present.h"
 #include "world/map.h"
-#include "world/news.h"
 #include "world/services.h"
 
 namespace {
@@ -18,21 +16,6 @@ int origin_for(int centre, int count, int max_index)
     if (m > 1)
         return clamp_int(centre - count / 2, -m, max_index - count + m);
     return clamp_int(centre - count / 2, -1, max_index - count + 1);
-}
-
-// The name of the first named label standing on the hex; empty when none.
-std::string place_name_on_hex(const World& w, int x, int y)
-{
-    for (const place_name& label : w.place_names)
-        if (label.x == x && label.y == y && label.name[0])
-            return std::string(label.name, strnlen(label.name, sizeof label.name));
-    return {};
-}
-
-void report(World& w, const std::string& text)
-{
-    notify(AddCombatMessage{text});
-    add_news_line(w, text.c_str());
 }
 
 }  // namespace
@@ -78,37 +61,3 @@ void centre_view_on_hex(Display& d, World& w, int x, int y)
 }
 
 int is_unit_visibility_on() { return view_settings().unit_visibility_view != 0 ? 1 : 0; }
-
-void ruin_urban_hex(World& w, int x, int y)
-{
-    hex_cell* c = cell_at(w, x, y);
-    if (!c)
-        return;
-    bool ruined = false;
-    for (const auto& [from, to] :
-         {std::pair{TERRAIN_DENSE_URBAN, TERRAIN_DENSE_URBAN_RUIN}, std::pair{TERRAIN_URBAN, TERRAIN_URBAN_RUIN}}) {
-        if (!c->terrain(from))
-            continue;
-        c->set_terrain(to, c->terrain(from));
-        c->set_terrain(from, 0);
-        ruined = true;
-    }
-    if (!ruined)
-        return;
-    const std::string name = place_name_on_hex(w, x, y);
-    if (!name.empty())
-        report(w, name + " has been reduced to ruins.");
-    else
-        report(w, std::string("Location ") + get_location_text(w, x, y).c_str() +
-                      ": Urban area has been reduced to ruins.");
-}
-
-void contaminate_hex(World& w, int x, int y)
-{
-    hex_cell* c = cell_at(w, x, y);
-    if (!c)
-        return;
-    c->flags |= HEX_CONTAMINATED;
-    const std::string name = place_name_on_hex(w, x, y);
-    report(w, name.empty() ? std::string("Location has been contaminated.") : name + " has been contaminated.");
-}

@@ -2,6 +2,7 @@
 // damage events of atomic attacks: urban terrain ruined, a hex contaminated.
 #pragma once
 
+#include "rules/hex_damage.h"
 #include "shell/display.h"
 #include "world/world.h"
 
@@ -14,5 +15,3 @@ void set_view_centre(const World& w, int x, int y);
 // Off the map nothing at all happens.
 void centre_view_on_hex(Display& d, World& w, int x, int y);
 int is_unit_visibility_on();
-void ruin_urban_hex(World& w, int x, int y);
-void contaminate_hex(World& w, int x, int y);

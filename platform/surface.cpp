@@ -86,7 +86,8 @@ void blit(Surface& d, int dx, int dy, int w, int h, const Surface& s, int sx, in
     const Span sp = clip_span(intersect(d.clip, d.bounds()), s.bounds(), dx, dy, w, h, sx, sy);
     if (sp.empty())
         return;
-    if (&d == &s && rop == Rop::copy && sp.dy != sp.sy) {
+    // Within one surface row by row; memmove also takes a row moved along itself.
+    if (&d == &s && rop == Rop::copy && (sp.dy != sp.sy || sp.dx != sp.sx)) {
         const bool down = sp.dy > sp.sy;
         for (int j = 0; j < sp.h; ++j) {
             const int y = down ? sp.h - 1 - j : j;

@@ -11,7 +11,9 @@
 #include "shell/end_turn.h"
 #include "shell/hit_test.h"
 #include "shell/interface_bitmaps.h"
+#include "shell/map_view.h"
 #include "shell/message_box.h"
+#include "shell/microview.h"
 #include "shell/modal.h"
 #include "shell/modes.h"
 #include "shell/present.h"
@@ -141,10 +143,16 @@ void redraw_screen(Shell& s)
         draw_panel(d, ma.left - 4, ma.top - 4, ma.width() + 8, ma.height() + 8, PANEL_SUNK, 1);
         draw_scroll_arrowheads(d, mp);
         // The map editor and force editor panels draw themselves here once they exist.
-        if (mode == PROGRAM_MODE_GAME || mode == PROGRAM_MODE_DEPLOYMENT || mode == PROGRAM_MODE_PLAYBACK ||
-            (mode == PROGRAM_MODE_FORCE_EDITOR && s.previous_mode != PROGRAM_MODE_MAP_EDITOR))
+        const bool panel = mode == PROGRAM_MODE_GAME || mode == PROGRAM_MODE_DEPLOYMENT ||
+                           mode == PROGRAM_MODE_PLAYBACK ||
+                           (mode == PROGRAM_MODE_FORCE_EDITOR && s.previous_mode != PROGRAM_MODE_MAP_EDITOR);
+        if (panel)
             draw_control_panel(s);
-        // The map and the microview draw themselves here once they exist.
+        if (s.world) {
+            draw_map_hexes(d, *s.world, MAP_FILTER_ALL);
+            if (panel)
+                draw_microview(d, *s.world);
+        }
     }
     draw_panel(d, sp.left, sp.top, sp.width(), sp.height(), PANEL_SUNK, 1);
     const bool open = loop_state().dialog_open;
@@ -182,6 +190,7 @@ int relayout_window(Shell& s, int recreate)
     };
     put(vw.map_area_rect, s.layout.map_area);
     put(vw.unit_panel_rect, s.layout.unit_panel);
+    microview_state().panel = s.layout.microview;
     vw.visible_columns = s.layout.view_columns;
     vw.visible_rows = s.layout.view_rows;
     if (recreate)

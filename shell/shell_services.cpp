@@ -4,6 +4,7 @@
 #include "shell/buttons.h"
 #include "shell/end_turn.h"
 #include "shell/main_window.h"
+#include "shell/map_view_notifications.h"
 #include "shell/message_box.h"
 #include "shell/modal.h"
 #include "shell/present.h"
@@ -41,13 +42,10 @@ void draw_wait_box(Shell& s, int framed)
 const std::vector<LaterService>& later_services()
 {
     static const std::vector<LaterService> table = {
-        {"RedrawHex, RedrawHexAndNeighbours, DrawMapHexes, RefreshMapView", "the map view"},
-        {"CentreViewOnHex, SetViewCentre, SelectedHexMoved, StackOrderChanged, StackShown, UnitPlaced, UnitSelected",
-         "the map view"},
-        {"ShowAttackRouteOf, AnimateExplosion", "the map view"},
-        {"RedrawMicroviewHex, RefreshMicroview, SetMicroviewCentre", "the microview"},
+        {"UnitSelected", "the map view"},
+        {"ShowAttackRouteOf", "the map view"},
         {"RedrawForceEditorPanels", "the force editor"},
-        {"BringHexOnScreen, AnimateUnitMove, RouteHexMarked, RouteMarksDone", "the map view"},
+        {"AnimateUnitMove, RouteHexMarked, RouteMarksDone", "the map view"},
         {"AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss", "the combat message log"},
         {"choose_order_from_popup (answers 0)", "the attack and move orders popup"},
         {"choose_new_game_scenario (answers none)", "the new-game selection"},
@@ -81,6 +79,8 @@ void ShellServices::notify(const Notification& n)
             s.backend.window().set_title(t->text.substr(0, 131));
         return;
     }
+    if (s.world && serve_map_notification(d, *s.world, n))
+        return;
     std::visit(overloaded{
                    [&](const PresentRect& p) { present_rect(d, p.x, p.y, p.width, p.height); },
                    [&](const PresentBackBuffer&) { present_back_buffer(d); },
@@ -105,6 +105,7 @@ void ShellServices::notify(const Notification& n)
                    // the unit panel
                    [&](const RefreshUnitPanel&) { refresh_unit_panel(s); },
                    [&](const RefreshUnitPanelFor& r) { refresh_unit_panel_for(s, r.unit); },
+                   [&](const StackShown& n) { show_unit_panel(s, n.unit); },
                    [&](const ScenarioEnded&) { s.backend.queue().post(end_of_scenario_message); },
                    [](const auto&) {},  // later_services(), and what others add to the seam
                },

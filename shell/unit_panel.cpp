@@ -239,8 +239,12 @@ void refresh_unit_panel(Shell& s)
 
 void refresh_unit_panel_for(Shell& s, int unit)
 {
-    if (s.world->panel_unit == unit)
-        return;
+    if (s.world->panel_unit != unit)
+        show_unit_panel(s, unit);
+}
+
+void show_unit_panel(Shell& s, int unit)
+{
     draw_unit_panel(s, unit);
     const plat::Point p = panel_origin(s);
     present_rect(*s.display, p.x, p.y, unit_panel_width, unit_panel_height);

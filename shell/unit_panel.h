@@ -30,6 +30,8 @@ void draw_unit_panel(Shell& s, int unit);
 void draw_current_unit_panel(Shell& s);
 // For the current unit, presented.
 void refresh_unit_panel(Shell& s);
+// Draws and presents the panel for the unit.
+void show_unit_panel(Shell& s, int unit);
 // Shows the unit unless it is shown already, presented.
 void refresh_unit_panel_for(Shell& s, int unit);
 void draw_unit_panel_stack(Shell& s, int unit);

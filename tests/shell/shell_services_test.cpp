@@ -22,7 +22,7 @@ TEST_F(ServicesTest, NotificationsReachTheWindowAndDecisionsOpenTheProgramsBoxes
     notify(BusyCursor{1});
     EXPECT_EQ(s.current_cursor, plat::CursorId::wait);
     notify(BusyCursor{0});
-    notify(RedrawHex{1, 2, 0, 0});  // served by the map view once it exists: nothing yet
+    notify(RedrawHex{1, 2, 0, 0});  // served by the map view
     notify(ShowMessageLine{"Opening scenario. Please Wait", 0});
     plat::Msg m;
     EXPECT_TRUE(backend.queue().peek(m, plat::msg::command, plat::msg::command, true));

@@ -9,6 +9,7 @@
 #include "shell/end_turn.h"
 #include "shell/hit_test.h"
 #include "shell/main_window.h"
+#include "shell/map_view.h"
 #include "shell/present.h"
 #include "shell/status_lines.h"
 #include "shell/terrain_tiles.h"
@@ -509,13 +510,40 @@ void run_control_panel_button(Shell& s, int button)
         change_option(s, button);
 }
 
-void click_map_and_panel(Shell& s, int)
+int click_map_hex(Shell& s, int x, int y, int right)
+{
+    World& w = *s.world;
+    if (right)
+        return 0;  // the orders popups take right clicks once they exist
+    const int top = get_hex_top_unit(w, x, y);
+    if (top >= 0 && top < MAX_UNITS && top != w.current_unit && can_select_unit(w, top)) {
+        select_unit(w, top, 1);
+        refresh_unit_panel(s);
+        return 1;
+    }
+    if (can_rotate_hex_stack(w, x, y)) {
+        rotate_hex_stack(w, x, y, 1);
+        refresh_unit_panel(s);
+        return 1;
+    }
+    return 0;
+}
+
+void click_map_and_panel(Shell& s, int button)
 {
     Display& d = *s.display;
+    World& w = *s.world;
     const plat::Rect& a = s.layout.map_area;
     if (is_mouse_in_rect(d, a.left, a.top, a.width(), a.height())) {
-        take_undo_snapshot(*s.world);
-        // The map's hex click handler takes the click here once it exists.
+        take_undo_snapshot(w);
+        int x = 0, y = 0;
+        get_hex_under_mouse(d, x, y);
+        if (is_on_map(w, x, y) && click_map_hex(s, x, y, button)) {
+            if (!is_mouse_in_rect(d, a.left, a.top, a.width(), a.height()))
+                d.mouse_position = {999, 999};
+            refresh_status_lines(s);
+            return;
+        }
     }
     const int buttons = 4 * control_panel_rows_in_use(s);
     for (int b = 0; b < buttons; ++b) {

@@ -34,6 +34,9 @@ std::string get_control_panel_button_message(Shell& s, int button);
 void get_control_panel_help(Shell& s, std::string& help, std::string& message, plat::CursorId& cursor);
 
 void run_control_panel_button(Shell& s, int button);
+// The left click on a map hex: selects the hex's top unit or turns its stack over; 1 when
+// it took the click. A stand-in until the map's full click handler exists.
+int click_map_hex(Shell& s, int x, int y, int right);
 void click_map_and_panel(Shell& s, int button);
 void reveal_hq_units(Shell& s);
 // The previous or next unit (or formation) of the current force.

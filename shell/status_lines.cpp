@@ -1,5 +1,7 @@
 #include "shell/status_lines.h"
 
+#include "shell/map_help.h"
+
 #include "shell/start_screen.h"
 #include "shell/text.h"
 #include "world/services.h"
@@ -26,8 +28,14 @@ void update_status_lines(Shell& s, std::optional<plat::CursorId> cursor_override
             cursor = t.cursor;
             break;
         case PROGRAM_MODE_PLAYBACK: break;
+        case PROGRAM_MODE_GAME:
+        case PROGRAM_MODE_DEPLOYMENT:
+        case PROGRAM_MODE_MAP_EDITOR:
+            t = get_map_screen_help(s);
+            cursor = t.cursor;
+            break;
         default:
-            // The map screens and the force editor give their own help once they exist.
+            // The force editor gives its own help once it exists.
             cursor = plat::CursorId::null_pointer;
             break;
         }

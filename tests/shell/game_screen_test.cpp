@@ -4,9 +4,13 @@
 
 #include "shell/control_panel.h"
 #include "shell/end_turn.h"
+#include "shell/hex_drawing.h"
+#include "shell/map_help.h"
+#include "shell/map_view.h"
 #include "shell/unit_panel.h"
 #include "shell/view_options.h"
 #include "shell_fixture.h"
+#include "world/hex_weather.h"
 #include "world/loader.h"
 #include "world/mobility.h"
 #include "world/oob.h"
@@ -249,6 +253,49 @@ TEST_F(GameScreenTest, BrokenStackLinksEndTheProgramWithoutHanging)
         EXPECT_EQ(e.title, "Parent Unit Error");
         EXPECT_EQ(e.text, "Parent unit|is invalid.");
     }
+}
+
+TEST_F(GameScreenTest, MapHelpByAreaAndAClickOnAHexSelectsItsTopUnit)
+{
+    World& w = *s.world;
+    // The bottom edge strip lies over the status panel.
+    const plat::Rect& sp = s.layout.status_panel;
+    mouse_at({sp.left + sp.width() / 2, sp.bottom - 3});
+    EXPECT_EQ(get_map_screen_help(s).help, "Scroll south.");
+    EXPECT_EQ(get_map_screen_help(s).cursor, plat::CursorId::south);
+    draw_control_panel(s);
+    mouse_at(control_panel_button_position(s, 1));
+    StatusTexts t = get_map_screen_help(s);
+    EXPECT_EQ(t.help, "Click here to go to next unit.");
+    EXPECT_EQ(t.cursor, plat::CursorId::finger);
+
+    // Another own unit's hex on screen: select it by a click.
+    int other = -1, sx = 0, sy = 0;
+    const plat::Rect& a = s.layout.map_area;
+    for (int u = 0; u < UNITS_PER_FORCE && other < 0; ++u) {
+        if (u == w.current_unit || !is_unit_alive(w, u, 1))
+            continue;
+        const unit_record& r = w.units[u];
+        if (get_hex_top_unit(w, r.x, r.y) != u || !can_select_unit(w, u))
+            continue;
+        hex_screen_position(r.x, r.y, sx, sy);
+        mouse_at({sx + 20, sy + 20});
+        int hx = 0, hy = 0;
+        get_hex_under_mouse(*s.display, hx, hy);
+        if (hx == r.x && hy == r.y && sx + 20 > a.left && sx + 20 < a.right && sy + 20 > a.top && sy + 20 < a.bottom)
+            other = u;
+    }
+    ASSERT_GE(other, 0);
+    t = get_map_screen_help(s);
+    EXPECT_EQ(t.help.rfind("Left click to select unit.", 0), 0u) << t.help;
+    EXPECT_EQ(
+        t.message.rfind("Location " + std::to_string(w.units[other].x) + "," + std::to_string(w.units[other].y), 0), 0u)
+        << t.message;
+    // The panel follows the mouse onto hexes the force has observed.
+    const int x = w.units[other].x, y = w.units[other].y;
+    EXPECT_EQ(w.panel_unit, is_hex_observed_by(w, x, y, w.current_force) ? other : w.current_unit);
+    click_map_and_panel(s, 0);
+    EXPECT_EQ(w.current_unit, other);
 }
 
 }  // namespace

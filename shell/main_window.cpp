@@ -11,6 +11,7 @@
 #include "shell/end_turn.h"
 #include "shell/hit_test.h"
 #include "shell/interface_bitmaps.h"
+#include "shell/map_scroll.h"
 #include "shell/map_view.h"
 #include "shell/message_box.h"
 #include "shell/microview.h"
@@ -424,8 +425,7 @@ void handle_key(Shell& s, uint16_t vk)
                 notify(CentreViewOnHex{w.units[u].x, w.units[u].y});
             return;
         }
-        // The press-and-hold scroll loop runs here once the map view exists.
-        get_scroll_direction(s, vk - plat::key::numpad0);
+        run_map_scroll_loop(s, keypad_direction(vk - plat::key::numpad0));
         return;
     case KeyAction::cycle_stack:
         if (can_cycle_current_stack(w))

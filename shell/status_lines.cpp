@@ -1,6 +1,7 @@
 #include "shell/status_lines.h"
 
 #include "shell/map_help.h"
+#include "shell/map_scroll.h"
 
 #include "shell/start_screen.h"
 #include "shell/text.h"
@@ -51,6 +52,11 @@ void update_status_lines(Shell& s, std::optional<plat::CursorId> cursor_override
     }
     if (cursor)
         set_cursor(s, *cursor);
+    const int mode = game_settings().program_mode;
+    if (!cursor_override &&
+        (mode == PROGRAM_MODE_GAME || mode == PROGRAM_MODE_DEPLOYMENT || mode == PROGRAM_MODE_MAP_EDITOR) &&
+        mouse_scroll_direction(s) != COMPASS_NONE)
+        run_map_scroll_loop(s, map_scroll_mouse);
 }
 
 void refresh_status_lines(Shell& s) { update_status_lines(s, std::nullopt, 1); }

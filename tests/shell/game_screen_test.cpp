@@ -6,6 +6,7 @@
 #include "shell/end_turn.h"
 #include "shell/hex_drawing.h"
 #include "shell/map_help.h"
+#include "shell/map_scroll.h"
 #include "shell/map_view.h"
 #include "shell/unit_panel.h"
 #include "shell/view_options.h"
@@ -296,6 +297,62 @@ TEST_F(GameScreenTest, MapHelpByAreaAndAClickOnAHexSelectsItsTopUnit)
     EXPECT_EQ(w.panel_unit, is_hex_observed_by(w, x, y, w.current_force) ? other : w.current_unit);
     click_map_and_panel(s, 0);
     EXPECT_EQ(w.current_unit, other);
+}
+
+TEST_F(GameScreenTest, HoldingKeypadSixScrollsEastAtTheVirtualTimes)
+{
+    game_settings().program_mode = PROGRAM_MODE_GAME;
+    paint_screen(s);
+    ViewSettings& v = view_settings();
+    v.view_origin[0] = 0;
+    backend.virtual_clock().set_auto_step(0);
+    const uint16_t six = plat::key::numpad0 + 6;
+    // Steps at 200, 350, 450, 550 and 650 ms, two columns each: released at `held`.
+    struct Case {
+        uint32_t held;
+        int columns;
+    };
+    plat::Msg m;
+    for (const Case c : {Case{195, 0}, Case{205, 2}, Case{345, 2}, Case{355, 4}, Case{455, 6}, Case{700, 10}}) {
+        v.view_origin[0] = 0;
+        while (backend.queue().peek(m, 0, 0, true)) {
+        }
+        const uint32_t t0 = backend.virtual_clock().peek();
+        backend.script().at(t0).key_down(six).at(t0 + c.held).key_up(six);
+        backend.pump();
+        run_map_scroll_loop(s, 2);
+        EXPECT_EQ(v.view_origin[0], c.columns) << c.held;
+    }
+    EXPECT_TRUE(backend.queue().peek(m, plat::msg::user, plat::msg::user, false));  // the end marker
+    // With the marker queued the loop does not start.
+    backend.script().after(10).key_down(six).after(300).key_up(six);
+    backend.pump();
+    run_map_scroll_loop(s, 2);
+    EXPECT_EQ(v.view_origin[0], 10);
+}
+
+TEST_F(GameScreenTest, TheMouseScrollEndsWhenItLeavesTheStrips)
+{
+    paint_screen(s);
+    ViewSettings& v = view_settings();
+    v.view_origin[0] = 0;
+    v.view_origin[1] = 0;
+    // A point of the east strip that scrolls east.
+    int found = 0;
+    for (int y = 0; y < 600 && !found; y += 2)
+        for (int x = 400; x < 800 && !found; x += 2) {
+            mouse_at({x, y});
+            found = mouse_scroll_direction(s) == 2;
+        }
+    ASSERT_TRUE(found);
+    backend.virtual_clock().set_auto_step(0);
+    const uint32_t t0 = backend.virtual_clock().peek();
+    backend.script().at(t0 + 260).move(400, 300);  // into the map area
+    run_map_scroll_loop(s, map_scroll_mouse);
+    EXPECT_EQ(s.current_cursor, plat::CursorId::east);
+    EXPECT_EQ(v.view_origin[0], 2);  // one step at 200 ms
+    EXPECT_EQ(v.view_origin[1], 0);
+    EXPECT_LT(backend.virtual_clock().peek() - t0, 300u);  // ended at once
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "rules/combat_pending.h"
+#include "rules/overrun.h"
 #include "rules/movement.h"
 #include "rules/routes.h"
 #include "rules/step_cost.h"

@@ -116,7 +116,7 @@ int get_ground_support_fire(World& w, int side, int x, int y, int mode, int roun
     const bool check = round >= SUPPORT_CHECK_ROUND;
     int64_t sum = 0;
     for_each_unit_of(side, [&](int v) {
-        if (!is_unit_alive(w, v, 1) || !is_ground_firer(w, v, x, y))
+        if (!is_ground_firer(w, v, x, y) || !is_unit_alive(w, v, 1))
             return;
         unit_record& u = w.units[v];
         if (u.status == UNIT_STATUS_SEA_TRANSPORT)
@@ -154,7 +154,7 @@ int get_air_support_fire(World& w, int side, int battle, int mode, int round)
     bool posted = false;
     int64_t sum = 0;
     for_each_unit_of(side, [&](int v) {
-        if (!is_unit_alive(w, v, 1) || !is_air_unit(w, v) || w.units[v].status != UNIT_STATUS_FORTIFIED)
+        if (w.units[v].status != UNIT_STATUS_FORTIFIED || !is_air_unit(w, v) || !is_unit_alive(w, v, 1))
             return;
         const int d = get_effective_distance(w, w.units[v].x, w.units[v].y, bx, by);
         if (d > get_unit_fire_range(w, v))
@@ -244,7 +244,7 @@ int count_attack_directions(const World& w, int battle)
     bool taken[6] = {};
     for_each_unit_of(attacker, [&](int v) {
         const unit_record& u = w.units[v];
-        if (!is_unit_alive(w, v, 1) || !has_attack_status(u) || !aims_at(u, bx, by))
+        if (!has_attack_status(u) || !aims_at(u, bx, by) || !is_unit_alive(w, v, 1))
             return;
         for (int i = 0; i < 6; ++i)
             if (neighbours[i] == hex_pos{u.x, u.y})
@@ -500,7 +500,7 @@ int get_battle_attack_strength(World& w, int battle, int kind, int round, int ad
     int64_t sum = 0;
     bool continued = false, air_counted = false;
     for_each_unit_of(w.current_force, [&](int v) {
-        if (!is_unit_alive(w, v, 1) || !has_attack_status(w.units[v]) || !aims_at(w.units[v], bx, by))
+        if (!has_attack_status(w.units[v]) || !aims_at(w.units[v], bx, by) || !is_unit_alive(w, v, 1))
             return;
         reveal_unit_proficiency(w, v);
         if (adjacent_only == 1 && !is_hex_adjacent(bx, by, w.units[v].x, w.units[v].y))

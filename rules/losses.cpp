@@ -366,12 +366,10 @@ void fire_on_attackers(World& w, int battle, int fire, int kind, int, int diviso
     bool check_carriers = true;
     const int first = first_unit_of_force(attacker);
     for (int v = first; v < first + UNITS_PER_FORCE; ++v) {
-        if (!is_unit_alive(w, v, 1))
-            continue;
         unit_record& u = w.units[v];
         if ((u.status != UNIT_STATUS_ATTACK && u.status != UNIT_STATUS_LIMITED_ATTACK &&
              u.status != UNIT_STATUS_ATOMIC_ATTACK) ||
-            u.target_x != bx || u.target_y != by || !is_hex_adjacent(bx, by, u.x, u.y))
+            u.target_x != bx || u.target_y != by || !is_unit_alive(w, v, 1) || !is_hex_adjacent(bx, by, u.x, u.y))
             continue;
         int64_t f = per;
         if (!is_bombarding_unit(w, v) && !is_hq_unit(w, v) &&

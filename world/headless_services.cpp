@@ -94,6 +94,18 @@ std::string describe(const Notification& n)
             [](const RouteHexMarked& v) { return line("RouteHexMarked", v.x, v.y, v.number); },
             [](const RouteMarksDone&) { return std::string("RouteMarksDone"); },
             [](const ScenarioEnded&) { return std::string("ScenarioEnded"); },
+            // Battles, overruns and air strikes
+            [](const ShowFullCombatReport& v) { return "ShowFullCombatReport \"" + v.title + "\""; },
+            [](const FormationHighlightSuspended& v) { return line("FormationHighlightSuspended", v.suspended); },
+            // Turn flow, turn processing and supply
+            [](const PreparingTurnBox&) { return std::string("PreparingTurnBox"); },
+            [](const PreparingTurnText& v) { return text_line("PreparingTurnText", v.text, v.force); },
+            [](const ProgressIcon& v) { return line("ProgressIcon", v.force, v.step); },
+            [](const TurnScreenHidden&) { return std::string("TurnScreenHidden"); },
+            [](const TurnScreenShown& v) { return line("TurnScreenShown", v.force, v.unit); },
+            [](const FormationChanged& v) {
+                return line("FormationChanged", v.old_force, v.new_force, v.old_formation, v.new_formation);
+            },
         },
         n);
 }

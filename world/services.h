@@ -314,19 +314,66 @@ struct RouteMarksDone {
 struct ScenarioEnded {
     bool operator==(const ScenarioEnded&) const = default;
 };
+// Turn flow, turn processing and supply
+// The "PREPARING NEW TURN" box (344 x 76, centred) opens; it stays drawn until redrawn.
+struct PreparingTurnBox {
+    bool operator==(const PreparingTurnBox&) const = default;
+};
+// A text line of that box, in the row of the force (y + 20 + 22 x force), centred.
+struct PreparingTurnText {
+    int force;
+    std::string text;
+    bool operator==(const PreparingTurnText&) const = default;
+};
+// Progress icon `step` (0..10) of the force in that box, from the "unitview" bitmap.
+struct ProgressIcon {
+    int force, step;
+    bool operator==(const ProgressIcon&) const = default;
+};
+// The screen hides the units while a turn changes hands (the three view options off).
+struct TurnScreenHidden {
+    bool operator==(const TurnScreenHidden&) const = default;
+};
+// The force's turn is open on screen: view options back, units shown, panels drawn.
+struct TurnScreenShown {
+    int force, unit;
+    bool operator==(const TurnScreenShown&) const = default;
+};
+// The current force or formation changed without a turn opening (deployment, or
+// after the game ended): the formation highlighting is redrawn.
+struct FormationChanged {
+    int old_force, new_force, old_formation, new_formation;
+    bool operator==(const FormationChanged&) const = default;
+};
 
-using Notification =
-    std::variant<PresentRect, PresentBackBuffer, RedrawScreen, RedrawHex, RedrawHexAndNeighbours, RedrawMicroviewHex,
-                 DrawMapHexes, RefreshMapView, CentreViewOnHex, SetViewCentre, SetMicroviewCentre, RefreshMicroview,
-                 RefreshUnitPanel, RefreshUnitPanelFor, RefreshStatusLines, RedrawForceEditorPanels, SelectedHexMoved,
-                 StackOrderChanged, StackShown, UnitPlaced, UnitSelected, ShowAttackRouteOf, AnimateExplosion,
-                 ShowMessageLine, ShowHelpLine, DrawMessageLine, DrawHelpLine, MainWindowTitle, WindowTitle,
-                 LoadTerrainTiles, LoadUnitIconSets, Rebuild3dIconResources, BusyCursor, PleaseWaitBox, PlaySound,
-                 PostCommand, AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss,
-                 // Movement
-                 BringHexOnScreen, AnimateUnitMove, RouteHexMarked, RouteMarksDone, ScenarioEnded,
-                 // Attack orders and combat
-                 EraseShownRoute>;
+// Battles, overruns and air strikes (rules/battle.cpp, rules/assault.cpp)
+// The Full Report of the battle just fought, headed by its title.
+struct ShowFullCombatReport {
+    std::string title;
+    bool operator==(const ShowFullCombatReport&) const = default;
+};
+// The formation highlight is off while the assaults are fought (1), then back
+// to the player's choice (0).
+struct FormationHighlightSuspended {
+    int suspended;
+    bool operator==(const FormationHighlightSuspended&) const = default;
+};
+
+using Notification = std::variant<
+    PresentRect, PresentBackBuffer, RedrawScreen, RedrawHex, RedrawHexAndNeighbours, RedrawMicroviewHex, DrawMapHexes,
+    RefreshMapView, CentreViewOnHex, SetViewCentre, SetMicroviewCentre, RefreshMicroview, RefreshUnitPanel,
+    RefreshUnitPanelFor, RefreshStatusLines, RedrawForceEditorPanels, SelectedHexMoved, StackOrderChanged, StackShown,
+    UnitPlaced, UnitSelected, ShowAttackRouteOf, AnimateExplosion, ShowMessageLine, ShowHelpLine, DrawMessageLine,
+    DrawHelpLine, MainWindowTitle, WindowTitle, LoadTerrainTiles, LoadUnitIconSets, Rebuild3dIconResources, BusyCursor,
+    PleaseWaitBox, PlaySound, PostCommand, AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss,
+    // Movement
+    BringHexOnScreen, AnimateUnitMove, RouteHexMarked, RouteMarksDone, ScenarioEnded,
+    // Attack orders and combat
+    EraseShownRoute,
+    // Battles, overruns and air strikes
+    ShowFullCombatReport, FormationHighlightSuspended,
+    // Turn flow, turn processing and supply
+    PreparingTurnBox, PreparingTurnText, ProgressIcon, TurnScreenHidden, TurnScreenShown, FormationChanged>;
 
 class NotificationSink {
 public:

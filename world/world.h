@@ -48,6 +48,7 @@ struct battle_entry {
 };
 static_assert(sizeof(battle_entry) == 12);
 inline constexpr int BATTLE_COUNT = 100;
+inline constexpr int BATTLE_SIDE_CAPACITY = 2000;
 
 struct World {
     // Order of battle
@@ -144,6 +145,12 @@ struct World {
     // The assault phase (not saved): its battles, and 1 while they are resolved
     battle_entry battles[BATTLE_COUNT];
     int32_t resolving_assaults;
+
+    // Battle resolution (not saved): the units of the battle being fought (4000 ends
+    // a list), and the tenths of the turn its force has used
+    int16_t battle_attackers[BATTLE_SIDE_CAPACITY];
+    int16_t battle_defenders[BATTLE_SIDE_CAPACITY];
+    int32_t turn_time_used;
 
     int32_t current_turn() const { return calendar.current_turn; }
 };

@@ -7,6 +7,7 @@
 #include "platform/sdl_audio.h"
 #include "platform/sdl_backend.h"
 #include "platform/sdl_message_box.h"
+#include "rules/combat_hooks.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv)
@@ -39,6 +40,8 @@ int main(int argc, char** argv)
                          plat::BoxIcon::stop);
         return 1;
     }
+    // Movement meets the enemy through the combat rules.
+    install_combat_hooks();
     const int code = run_program(shell, command_line, *registry);
     shell.sound.reset();
     if (code != 0)

@@ -1,6 +1,7 @@
 #include "shell/end_turn.h"
 
 #include "rules/attack_orders.h"
+#include "rules/turn.h"
 #include "shell/message_box.h"
 #include "shell/status_lines.h"
 #include "world/services.h"
@@ -23,6 +24,6 @@ void end_turn_command(Shell& s)
         return;
     if (!confirm_end_turn(s))
         return;
-    // end_player_turn (0) of the turn rules goes here once it exists.
+    end_player_turn(*s.world, 0);
     refresh_status_lines(s);
 }

@@ -169,10 +169,16 @@ TEST_F(GameScreenTest, EndTurnButtonTextsAndTheQuestion)
     plat::Msg m;
     backend.queue().peek(m, plat::msg::command, plat::msg::command, true);
 
-    // While the computer moves the button asks nothing (an unscripted box would hang the loop).
+    // While the computer moves the button asks nothing and ends nothing.
     loop_state().computer_moving = 1;
     end_turn_command(s);
     loop_state().computer_moving = 0;
+    EXPECT_EQ(s.world->current_force, 0);
+
+    // In deployment the button switches sides at once.
+    game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
+    run_control_panel_button(s, 3);
+    EXPECT_EQ(s.world->current_force, 1);
 }
 
 TEST_F(GameScreenTest, UnitPanelShowsTheStackWithTheShownUnitInFront)

@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/help_viewer.h"
+#include "rules/turn.h"
 #include "shell/bitmaps.h"
 #include "shell/buttons.h"
 #include "shell/control_panel.h"
@@ -286,7 +287,7 @@ void go_to_game(Shell& s)
     notify(PleaseWaitBox{0});
     set_busy_cursor(s, 1);
     enter_mode(s, PROGRAM_MODE_GAME);
-    // start_new_game of the turn rules goes here once it exists.
+    start_new_game(*s.world);
     paint_screen(s);
     set_busy_cursor(s, 0);
 }
@@ -345,7 +346,7 @@ void resume(Shell& s, int kind)
     if (load_scenario_file(*s.world, kind) != 1)
         return;
     enter_mode(s, PROGRAM_MODE_GAME);
-    // resume_game of the turn rules goes here once it exists.
+    resume_game(*s.world);
     paint_screen(s);
 }
 

@@ -361,4 +361,30 @@ TEST_F(GameScreenTest, TheMouseScrollEndsWhenItLeavesTheStrips)
     EXPECT_LT(backend.virtual_clock().peek() - t0, 300u);  // ended at once
 }
 
+// The right-hand column (unit panel and a full control panel) compared with the reviewed
+// picture in tests/shell/reference. ASHFALL_WRITE_REFERENCE=1 writes a new one and a PNG.
+TEST_F(GameScreenTest, ControlPanelMatchesTheReviewedPicture)
+{
+    stack_of(3, 0);
+    fit_rows(7);
+    s.layout.control_panel_bottom += 80;  // room for the plate with its screws
+    draw_control_panel(s);
+    const plat::Rect& c = s.layout.right_column;
+    const int w = 160, h = std::min(s.layout.control_panel_bottom, s.display->back_buffer.h) - c.top;
+    plat::Surface shot(w, h, 0);
+    plat::blit(shot, 0, 0, w, h, s.display->back_buffer, c.left, c.top, plat::Rop::copy);
+    const std::string reference = source_dir() + "/tests/shell/reference/control_panel.bmp";
+    if (const char* e = std::getenv("ASHFALL_WRITE_REFERENCE"); e && *e == '1') {
+        toolkit_test::write_bytes(reference, plat::encode_bmp(shot, 24));
+        plat::write_png(shot, data_dir() + "/control_panel_reference.png");
+    }
+    std::string error;
+    auto want = plat::load_bmp_file(reference, &error);
+    ASSERT_TRUE(want) << error;
+    const bool same = want->w == shot.w && want->h == shot.h && want->px == shot.px;
+    if (!same)
+        plat::write_png(shot, data_dir() + "/control_panel_actual.png");
+    EXPECT_TRUE(same) << "see " << data_dir() << "/control_panel_actual.png";
+}
+
 }  // namespace

@@ -48,11 +48,14 @@ int get_command_coordination_in(const World& w, int a, int b, int fa, int fb)
 {
     if (!is_unit_alive(w, a, 0) || !is_unit_alive(w, b, 0))
         return 2;
+    // Units of two forces share no command.
+    if (a / UNITS_PER_FORCE != b / UNITS_PER_FORCE)
+        return 2;
     fa = fa >= 0 && fa < FORMATIONS_PER_FORCE ? fa : NO_FORMATION;
     fb = fb >= 0 && fb < FORMATIONS_PER_FORCE ? fb : NO_FORMATION;
-    if (fa != NO_FORMATION && fa == fb && a / UNITS_PER_FORCE == b / UNITS_PER_FORCE)
+    if (fa != NO_FORMATION && fa == fb)
         return 0;
-    // Both scopes come from a's force; a unit outside every formation has none.
+    // A unit outside every formation has no scope.
     const int force = a / UNITS_PER_FORCE;
     const uint32_t ia = w.units[a].icon, ib = w.units[b].icon;
     const int va = fa == NO_FORMATION ? 2 : scope_view(w.formations[force][fa].support_scope, ia, ib);

@@ -4,11 +4,13 @@
 #include <cassert>
 #include <cstdint>
 
+#include "rules/attack_orders.h"
 #include "rules/fog.h"
 #include "rules/move_display.h"
 #include "rules/move_hooks.h"
 #include "rules/routes.h"
 #include "rules/step_cost.h"
+#include "rules/turn.h"
 #include "rules/weather.h"
 #include "world/calendar.h"
 #include "world/equipment.h"
@@ -28,16 +30,6 @@
 namespace {
 
 int force_of(int unit) { return unit / UNITS_PER_FORCE; }
-
-// An attack order (attack, limited attack or atomic attack) of a unit on the map.
-// The attack orders' own query belongs to the attack rules; this is the same test.
-bool holds_attack_order(const World& w, int unit)
-{
-    if (!is_unit_alive(w, unit, 1))
-        return false;
-    const uint32_t s = w.units[unit].status;
-    return s == UNIT_STATUS_ATTACK || s == UNIT_STATUS_LIMITED_ATTACK || s == UNIT_STATUS_ATOMIC_ATTACK;
-}
 
 // Movement points recomputed for the unit's present status, keeping `percent` of
 // the fraction it had.
@@ -111,14 +103,6 @@ bool player_abandons_fixed_weapons(const World& w, int unit)
     if (is_force_computer_controlled(w, force_of(unit)))
         return false;
     return decisions().show_message_box("FIXED UNIT", "Abandon all|fixed weapons|to move?", "Yes", "No", "", "") == 1;
-}
-
-// The effect of end_game: nothing more can be undone and the game is over.
-void end_scenario(World& w)
-{
-    w.undo_available = 0;
-    w.game_over = 1;
-    notify(ScenarioEnded{});
 }
 
 }  // namespace
@@ -343,7 +327,7 @@ void select_next_deployed_unit(World& w)
         return;
     if (is_human_force(w, force))
         decisions().show_message_box("End Scenario", "No friendly|units are on|the map.", "Continue", "", "", "");
-    end_scenario(w);
+    end_game(w);
 }
 
 // ---------------------------------------------------------------------------
@@ -636,7 +620,7 @@ void order_move(World& w, int x, int y)
 
 int can_reach_hex(World& w, int unit, int x, int y)
 {
-    if (w.game_over || !is_unit_alive(w, unit, 1) || holds_attack_order(w, unit) || !is_unit_formation_ready(w, unit))
+    if (w.game_over || !is_unit_alive(w, unit, 1) || has_attack_orders(w, unit) || !is_unit_formation_ready(w, unit))
         return 0;
     const unit_record& u = w.units[unit];
     if (u.x == x && u.y == y)

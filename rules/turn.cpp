@@ -3,12 +3,15 @@
 #include <chrono>
 #include <cstdio>
 
+#include "rules/assault.h"
 #include "rules/combat_support.h"
 #include "rules/command.h"
 #include "rules/dig_in.h"
+#include "rules/event_engine.h"
 #include "rules/fog.h"
 #include "rules/force_strength.h"
 #include "rules/reinforcements.h"
+#include "rules/replacements.h"
 #include "rules/retreat.h"
 #include "rules/supply.h"
 #include "rules/transport.h"
@@ -178,7 +181,13 @@ bool end_force_turn(World& w, int resume)
 
 turn_hooks& turn_rule_hooks()
 {
-    static turn_hooks hooks;
+    static turn_hooks hooks = [] {
+        turn_hooks h;
+        h.process_events = process_events;
+        h.process_replacements = process_replacements;
+        h.resolve_all_assaults = resolve_all_assaults;
+        return h;
+    }();
     return hooks;
 }
 

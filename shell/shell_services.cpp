@@ -47,7 +47,6 @@ const std::vector<LaterService>& later_services()
         {"RedrawForceEditorPanels", "the force editor"},
         {"AnimateUnitMove, RouteHexMarked, RouteMarksDone", "the map view"},
         {"AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss", "the combat message log"},
-        {"choose_order_from_popup (answers 0)", "the attack and move orders popup"},
         {"choose_new_game_scenario (answers none)", "the new-game selection"},
         {"ask_pbem_passwords, confirm_opponent_pbem_password, end_pbem_turn (answer 0)", "the PBEM panels"},
         {"play_back_opponent_turn", "the playback screen"},
@@ -178,7 +177,19 @@ std::string ShellServices::choose_save_file(const FileDialogRequest& request)
     return c ? c->path() : std::string();
 }
 
-int ShellServices::choose_order_from_popup(int, int, int, int) { return 0; }
+ScreenDecisions& screen_decisions()
+{
+    static ScreenDecisions d;
+    return d;
+}
+
+int ShellServices::choose_order_from_popup(int unit, int kind, int x, int y)
+{
+    const auto& f = screen_decisions().choose_order_from_popup;
+    if (!f || !s_.host || !s_.world || !s_.display)
+        return 0;
+    return f(s_, unit, kind, x, y);
+}
 
 int ShellServices::show_popup_menu(const std::vector<PopupMenuItem>& items)
 {

@@ -3,6 +3,7 @@
 // prompts, file dialogs and popups. What later screens will serve is listed in one place.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "shell/shell.h"
@@ -53,3 +54,10 @@ struct LaterService {
     const char* served_by;
 };
 const std::vector<LaterService>& later_services();
+
+// Orders popups: decisions that the screens serve (they sit above the shell and install
+// themselves here); unset, the popup answers 0.
+struct ScreenDecisions {
+    std::function<int(Shell&, int unit, int kind, int x, int y)> choose_order_from_popup;
+};
+ScreenDecisions& screen_decisions();

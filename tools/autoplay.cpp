@@ -3,12 +3,14 @@
 // the world invariant checker finds anything or a box or prompt nobody scripted
 // comes up.
 //
-//   autoplay [--seed S] [--turns N] [--mode pass|random] SCENARIO_FILE
+//   autoplay [--seed S] [--turns N] [--mode pass|random|computer|computer-random] SCENARIO_FILE
 //
 // pass:   both forces end their turns without orders.
 // random: random orders from the driver's own generator: moves, assaults,
 //         bombardments, boarding and leaving transport, dividing, recombining and
 //         formation orders.
+// computer: the computer opponent plays both forces.
+// computer-random: the computer plays the first force, random orders the second.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -23,7 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "opponent/turn_link.h"
 #include "rules/attack_orders.h"
+#include "rules/combat_hooks.h"
 #include "rules/divide.h"
 #include "rules/movement.h"
 #include "rules/routes.h"
@@ -41,7 +45,7 @@
 
 namespace {
 
-enum class play_mode { pass, random };
+enum class play_mode { pass, random, computer, computer_random };
 
 struct options {
     uint32_t seed = 1;
@@ -52,7 +56,8 @@ struct options {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: autoplay [--seed S] [--turns N] [--mode pass|random] SCENARIO_FILE\n");
+    std::fprintf(
+        stderr, "usage: autoplay [--seed S] [--turns N] [--mode pass|random|computer|computer-random] SCENARIO_FILE\n");
     return 2;
 }
 
@@ -86,6 +91,10 @@ bool parse(int argc, char** argv, options& o)
                 o.mode = play_mode::pass;
             else if (m == "random")
                 o.mode = play_mode::random;
+            else if (m == "computer")
+                o.mode = play_mode::computer;
+            else if (m == "computer-random")
+                o.mode = play_mode::computer_random;
             else
                 return false;
         } else if (!a.empty() && a[0] != '-' && o.scenario.empty()) {
@@ -214,8 +223,14 @@ struct driver {
         if (world.current_turn() >= opt.turns)
             return 0;
         std::string found;
-        if (first && opt.mode == play_mode::random)
+        const bool computer =
+            opt.mode == play_mode::computer || (opt.mode == play_mode::computer_random && world.current_force == 0);
+        if (computer) {
+            if (!play_computer_move(world, first))
+                found = "the computer's move stopped\n";
+        } else if (first && (opt.mode == play_mode::random || opt.mode == play_mode::computer_random)) {
             found = player.give_orders(world);
+        }
         if (found.empty())
             found = describe_findings(check_world_invariants(world));
         std::printf("turn=%d force=%d hash=%016" PRIx64 " draws=%" PRIu64, world.current_turn() + 1,
@@ -284,6 +299,9 @@ int main(int argc, char** argv)
         seed_runtime_random(opt.seed);
         runtime_random().draws = 0;
 
+        install_combat_hooks();
+        if (opt.mode == play_mode::computer || opt.mode == play_mode::computer_random)
+            connect_opponent_to_turn_flow();
         driver d{opt, w, random_player(opt.seed), {}};
         set_turn_phase_times(&d.times);
         turn_rule_hooks().computer_move = [&d](World& world, int first) { return d.move(world, first); };

@@ -106,6 +106,10 @@ std::string describe(const Notification& n)
             [](const FormationChanged& v) {
                 return line("FormationChanged", v.old_force, v.new_force, v.old_formation, v.new_formation);
             },
+            // Replacements and reconstruction
+            [](const ReplacementsBox&) { return std::string("ReplacementsBox"); },
+            [](const ReplacementsText& v) { return text_line("ReplacementsText", v.text, v.force); },
+            [](const ReplacementsIcon& v) { return line("ReplacementsIcon", v.force, v.step); },
         },
         n);
 }

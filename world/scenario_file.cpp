@@ -89,6 +89,7 @@ void reset_scenario_extension(World& w)
     scenario_extension& e = w.extension;
     e.not_loadable = 0;
     e.spare0 = 0;
+    // spare1[2]: the computer opponent's attack kind, kept in saved games (0 in older files).
     for (int32_t& s : e.spare1)
         s = 0;
     char* fillers[4] = {e.filler0, e.filler1, e.filler2, e.filler3};

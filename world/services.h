@@ -359,21 +359,41 @@ struct FormationHighlightSuspended {
     bool operator==(const FormationHighlightSuspended&) const = default;
 };
 
-using Notification = std::variant<
-    PresentRect, PresentBackBuffer, RedrawScreen, RedrawHex, RedrawHexAndNeighbours, RedrawMicroviewHex, DrawMapHexes,
-    RefreshMapView, CentreViewOnHex, SetViewCentre, SetMicroviewCentre, RefreshMicroview, RefreshUnitPanel,
-    RefreshUnitPanelFor, RefreshStatusLines, RedrawForceEditorPanels, SelectedHexMoved, StackOrderChanged, StackShown,
-    UnitPlaced, UnitSelected, ShowAttackRouteOf, AnimateExplosion, ShowMessageLine, ShowHelpLine, DrawMessageLine,
-    DrawHelpLine, MainWindowTitle, WindowTitle, LoadTerrainTiles, LoadUnitIconSets, Rebuild3dIconResources, BusyCursor,
-    PleaseWaitBox, PlaySound, PostCommand, AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss,
-    // Movement
-    BringHexOnScreen, AnimateUnitMove, RouteHexMarked, RouteMarksDone, ScenarioEnded,
-    // Attack orders and combat
-    EraseShownRoute,
-    // Battles, overruns and air strikes
-    ShowFullCombatReport, FormationHighlightSuspended,
-    // Turn flow, turn processing and supply
-    PreparingTurnBox, PreparingTurnText, ProgressIcon, TurnScreenHidden, TurnScreenShown, FormationChanged>;
+// Replacements and reconstruction
+// The "REPLACEMENTS" box (376 x 76, centred) opens; it stays drawn until redrawn.
+struct ReplacementsBox {
+    bool operator==(const ReplacementsBox&) const = default;
+};
+// "Checking replacements: <force>" in the row of the force (y + 20 + 22 x force), centred.
+struct ReplacementsText {
+    int force;
+    std::string text;
+    bool operator==(const ReplacementsText&) const = default;
+};
+// Progress icon `step` (0..11) of the force in that box (y + 30 + 22 x force).
+struct ReplacementsIcon {
+    int force, step;
+    bool operator==(const ReplacementsIcon&) const = default;
+};
+
+using Notification =
+    std::variant<PresentRect, PresentBackBuffer, RedrawScreen, RedrawHex, RedrawHexAndNeighbours, RedrawMicroviewHex,
+                 DrawMapHexes, RefreshMapView, CentreViewOnHex, SetViewCentre, SetMicroviewCentre, RefreshMicroview,
+                 RefreshUnitPanel, RefreshUnitPanelFor, RefreshStatusLines, RedrawForceEditorPanels, SelectedHexMoved,
+                 StackOrderChanged, StackShown, UnitPlaced, UnitSelected, ShowAttackRouteOf, AnimateExplosion,
+                 ShowMessageLine, ShowHelpLine, DrawMessageLine, DrawHelpLine, MainWindowTitle, WindowTitle,
+                 LoadTerrainTiles, LoadUnitIconSets, Rebuild3dIconResources, BusyCursor, PleaseWaitBox, PlaySound,
+                 PostCommand, AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss,
+                 // Movement
+                 BringHexOnScreen, AnimateUnitMove, RouteHexMarked, RouteMarksDone, ScenarioEnded,
+                 // Attack orders and combat
+                 EraseShownRoute,
+                 // Battles, overruns and air strikes
+                 ShowFullCombatReport, FormationHighlightSuspended,
+                 // Turn flow, turn processing and supply
+                 PreparingTurnBox, PreparingTurnText, ProgressIcon, TurnScreenHidden, TurnScreenShown, FormationChanged,
+                 // Replacements and reconstruction
+                 ReplacementsBox, ReplacementsText, ReplacementsIcon>;
 
 class NotificationSink {
 public:

@@ -2,12 +2,14 @@
 #include <cstdio>
 #include <string>
 
+#include "opponent/turn_link.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/sdl_audio.h"
 #include "platform/sdl_backend.h"
 #include "platform/sdl_message_box.h"
 #include "rules/combat_hooks.h"
+#include "screens/attack_popup.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv)
@@ -42,6 +44,8 @@ int main(int argc, char** argv)
     }
     // Movement meets the enemy through the combat rules.
     install_combat_hooks();
+    connect_opponent_to_turn_flow();
+    install_order_popup();
     const int code = run_program(shell, command_line, *registry);
     shell.sound.reset();
     if (code != 0)

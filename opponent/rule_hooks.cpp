@@ -1,0 +1,57 @@
+#include "opponent/rule_hooks.h"
+
+#include "opponent/driver.h"
+#include "opponent/formation_queue.h"
+#include "rules/attack_orders.h"
+#include "rules/deployment.h"
+#include "rules/movement.h"
+#include "rules/transport.h"
+#include "world/oob.h"
+#include "world/records.h"
+
+namespace {
+
+OpponentRuleHooks conservative_hooks()
+{
+    OpponentRuleHooks h;
+    h.set_attack_order = set_attack_order;
+    h.cancel_attack_order = cancel_attack_order;
+    h.can_assault_hex = can_assault_hex;
+    h.can_bombard_hex = can_bombard_hex;
+    h.has_assault_order = has_assault_order;
+    h.has_bombard_order = has_bombard_order;
+    h.has_bombard_order_on = has_bombard_order_on;
+    h.get_unit_fire_range = get_unit_fire_range;
+    h.get_unit_status_text = [](const World& w, int unit) {
+        return format_text("status %u", unsigned(w.units[unit].status));
+    };
+    h.can_disembark_unit = can_disembark_unit;
+    h.disembark_unit = disembark_unit;
+    h.try_repair_bridge = try_repair_bridge;
+    h.can_destroy_bridge = can_destroy_bridge;
+    h.can_change_deployment = can_change_deployment;
+    h.get_victory_outcome = [](const World&) { return 2; };
+    h.is_hex_near_attack_event = [](const World&, int, int, int) { return 0; };
+    h.can_reach_hex = can_reach_hex;
+    // Until the unit objective rules come every unit keeps its hex: a formation's
+    // step only notices the player and sets up its unit queue.
+    h.move_po_formation = [](World& w, int formation) {
+        if (poll_computer_interrupt(w))
+            return;
+        w.current_formation = formation;
+        build_po_unit_queue(w);
+    };
+    h.concentrate_po_assaults = [](World&) {};
+    h.set_up_secondary_assaults = [](World&) {};
+    return h;
+}
+
+}  // namespace
+
+OpponentRuleHooks& opponent_rules()
+{
+    static OpponentRuleHooks hooks = conservative_hooks();
+    return hooks;
+}
+
+void reset_opponent_rule_hooks() { opponent_rules() = conservative_hooks(); }

@@ -1,0 +1,43 @@
+// The unit orders popup (missions, deployment states, divide and recombine,
+// transport, engineering, loss emphasis, reports), the stack helpers it uses and
+// the click on a map hex in play.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/menu.h"
+#include "world/world.h"
+
+int is_stuck_in_transport(const World& w, int unit);
+
+// Each over the unit's hex stack from its top; nothing for a unit not alive on the map.
+void dig_in_stack(World& w, int unit);
+void board_train_stack(World& w, int unit);
+void board_aircraft_stack(World& w, int unit);
+void board_ship_stack(World& w, int unit);
+void disembark_stack(World& w, int unit);
+void set_stack_deployment(World& w, int unit, int status);
+void set_stack_loss_emphasis(World& w, int unit, int emphasis);
+
+enum : uint32_t { UNIT_ORDER_ABORT = 38 };
+
+plat::Menu build_unit_orders_menu(World& w, int unit, int from_map);
+// Carries out a chosen id; answers the popup's unit afterwards (a divide or
+// recombine replaces it). 0, 38 and unknown ids do nothing.
+int carry_out_unit_order(World& w, int unit, uint32_t id);
+
+// Shows the menu and answers the chosen id, 0 for none.
+using UnitMenuTracker = std::function<uint32_t(const plat::Menu&)>;
+void show_unit_orders_popup(World& w, int unit, int from_map, const UnitMenuTracker& track);
+
+// A click on a map hex: the right button in play gives the current unit an order on
+// the hex, or opens the popup on its own hex (0, nothing done, outside play); the left
+// button cycles the hex's stack.
+int handle_map_hex_click(World& w, int x, int y, int right_button, const UnitMenuTracker& track);
+
+struct Shell;
+// The same in the window: the popup at the mouse, then both buttons up and no hit
+// test matching until the mouse moves; the button from the click being handled.
+void show_unit_orders_popup(Shell& s, int unit, int from_map);
+int handle_map_hex_click(Shell& s, int x, int y);

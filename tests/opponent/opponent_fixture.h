@@ -1,0 +1,159 @@
+// The opponent tests' fixture: the rules fixture's 20 x 20 game map with the
+// computer opponent's state and rule hooks reset, its log in a folder of the
+// test's own, a clock that stands still, and helpers for units of known kinds.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "opponent/driver.h"
+#include "opponent/po_log.h"
+#include "opponent/rule_hooks.h"
+#include "opponent/state.h"
+#include "rules/rules_fixture.h"
+#include "world/oob.h"
+#include "world/ownership.h"
+#include "world/strength.h"
+#include "world/unit_types.h"
+
+class OpponentTest : public RulesTest {
+protected:
+    // Counter types
+    static constexpr int INFANTRY = 2;
+    static constexpr int ARTILLERY = 16;
+    static constexpr int AIRBORNE = 50;
+    static constexpr int HQ = 0;
+    static constexpr int AIR = 40;
+    static constexpr int SHIP = 74;
+
+    void SetUp() override
+    {
+        RulesTest::SetUp();
+        reset_opponent_state();
+        reset_opponent_rule_hooks();
+        install_po_poll({});
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        log_dir = std::filesystem::temp_directory_path() /
+                  ("ashfall-opp-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+        std::filesystem::remove_all(log_dir);
+        std::filesystem::create_directories(log_dir);
+        game_settings().game_directory = log_dir.string();
+        set_tick_source([] { return 0u; });
+        for (int f = 0; f < FORCE_COUNT; ++f)
+            w.shock[f] = w.air_shock[f] = 100;
+        w.current_force = 0;
+        w.first_force_this_turn = 0;
+        w.current_formation = NO_FORMATION;
+        w.calendar.last_turn = 100;
+        for (int t = 0; t < EQUIPMENT_TYPE_COUNT && plain < 0; ++t)
+            if (is_equipment_type_valid(t) && equipment_types[t].anti_personnel == 1 &&
+                !(equipment_types[t].flags & (EQUIPMENT_FLAG_RANGE | EQUIPMENT_FLAGS_AIRCRAFT | EQUIPMENT_FLAGS_SHIP)))
+                plain = t;
+        ASSERT_GE(plain, 0);
+        find_air_types();
+    }
+    void TearDown() override
+    {
+        reset_opponent_state();
+        reset_opponent_rule_hooks();
+        install_po_poll({});
+        RulesTest::TearDown();
+        std::error_code ec;
+        std::filesystem::remove_all(log_dir, ec);
+    }
+
+    // The log's lines without their timings.
+    std::vector<std::string> log_lines() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(po_log_path());
+        static const std::regex timing("  \\([0-9]+ms\\)$");
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(std::regex_replace(line, timing, ""));
+        return lines;
+    }
+    bool logged(const std::string& line) const
+    {
+        for (const std::string& l : log_lines())
+            if (l == line)
+                return true;
+        return false;
+    }
+    // Opens a log for a rule called outside a move.
+    void open_log()
+    {
+        game_settings().po_log_on = 1;
+        opponent_state().computer_first_move = 1;
+        open_po_log(w);
+    }
+
+    int add(int unit, int icon, int x, int y, uint32_t items = 10)
+    {
+        return add_unit(unit, icon, {{plain, items}}, x, y);
+    }
+    int add_ship(int unit, int x, int y) { return add_unit(unit, SHIP, {{ship, 2}}, x, y); }
+    int add_bomber(int unit, int x, int y) { return add_unit(unit, AIR, {{bomber, 4}}, x, y); }
+    int add_fighter(int unit, int x, int y) { return add_unit(unit, AIR, {{fighter, 4}}, x, y); }
+    // A formation of the force holding the units in its first slots.
+    void make_formation(int force, int n, std::initializer_list<int> units)
+    {
+        init_formation(w, force, n);
+        int slot = 0;
+        for (int u : units)
+            w.formations[force][n].units[slot++] = u;
+    }
+    void set_objectives(int force, int n, std::initializer_list<std::pair<int, int>> hexes)
+    {
+        formation_record& f = w.formations[force][n];
+        for (formation_objective& o : f.objectives)
+            o = {NO_LOCATION, NO_LOCATION, 0};
+        int k = 0;
+        for (auto [x, y] : hexes)
+            f.objectives[k++] = {x, y, 10};
+    }
+    void own_all(int force)
+    {
+        for (int x = 0; x <= w.map_max_x; ++x)
+            for (int y = 0; y <= w.map_max_y; ++y)
+                set_hex_owner(w, x, y, force);
+    }
+
+    std::filesystem::path log_dir;
+    int plain = -1, bomber = -1, fighter = -1, ship = -1;
+
+private:
+    void find_air_types()
+    {
+        const int probe = 1999;
+        for (int t = 0; t < EQUIPMENT_TYPE_COUNT && (bomber < 0 || fighter < 0); ++t) {
+            if (!is_equipment_type_valid(t) || !(equipment_types[t].flags & EQUIPMENT_FLAGS_AIRCRAFT))
+                continue;
+            add_unit(probe, AIR, {{t, 4}}, NO_LOCATION, NO_LOCATION);
+            const bool bombs = can_air_unit_bomb(w, probe), fights = is_fighter_air_unit(w, probe);
+            if (bombs && !fights && bomber < 0)
+                bomber = t;
+            // Every fighter of the table can also bomb.
+            if (fights && fighter < 0)
+                fighter = t;
+        }
+        for (int t = 0; t < EQUIPMENT_TYPE_COUNT && ship < 0; ++t) {
+            if (!is_equipment_type_valid(t) || !(equipment_types[t].flags & EQUIPMENT_FLAG_WARSHIP) ||
+                (equipment_types[t].flags & EQUIPMENT_FLAG_CARRIER))
+                continue;
+            add_unit(probe, SHIP, {{t, 2}}, NO_LOCATION, NO_LOCATION);
+            if (get_unit_class(w, probe) == MOVEMENT_CLASS_NAVAL)
+                ship = t;
+        }
+        init_unit(w, probe, 0);
+        ASSERT_GE(ship, 0);
+        ASSERT_GE(bomber, 0);
+        ASSERT_GE(fighter, 0);
+    }
+};

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "platform/geometry.h"
+#include "world/geometry.h"  // the compass codes
 
 // Both corners inclusive.
 struct Box {
@@ -40,8 +41,6 @@ struct ScreenLayout {
 
 // The layout for a client of `client` pixels over a back buffer of `back_buffer` pixels.
 ScreenLayout compute_screen_layout(plat::Size client, plat::Size back_buffer, const HexMetrics& metrics);
-
-enum : int { COMPASS_NONE = 8 };
 
 struct ScrollLimits {
     int view_x = 0, view_y = 0;  // first visible column and row

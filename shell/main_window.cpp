@@ -5,10 +5,14 @@
 
 #include "platform/files.h"
 #include "platform/help_viewer.h"
+#include "rules/turn.h"
 #include "shell/bitmaps.h"
 #include "shell/buttons.h"
+#include "shell/control_panel.h"
+#include "shell/end_turn.h"
 #include "shell/hit_test.h"
 #include "shell/interface_bitmaps.h"
+#include "shell/map_scroll.h"
 #include "shell/map_view.h"
 #include "shell/message_box.h"
 #include "shell/microview.h"
@@ -19,6 +23,7 @@
 #include "shell/status_lines.h"
 #include "shell/text.h"
 #include "shell/unit_icons.h"
+#include "shell/unit_panel.h"
 #include "shell/view_options.h"
 #include "world/loader.h"
 #include "world/map_files.h"
@@ -66,7 +71,6 @@ const std::vector<LaterEntry>& later_commands()
         {40193, 40193, "show_air_unit_report"},
         {40194, 40194, "show_recent_reinforcements_report"},
         {40195, 40195, "create_map_metafile_command"},
-        {40200, 40200, "confirm_end_turn, end_player_turn"},
         {40202, 40202, "show_game_options"},
         {40203, 40203, "show_order_of_battle_report"},
         {40204, 40205, "recolor_unit_icons"},
@@ -92,7 +96,36 @@ void set_mode_menu(Shell& s, const char* resource)
     }
 }
 
-void redraw_option_buttons(Shell&, int) {}
+void redraw_option_buttons(Shell& s, int defer)
+{
+    for (const int b : {2, 8, 9, 10, 11, 12, 13, 14, 16, 17, 18})
+        draw_option_button(s, b, defer);
+}
+
+namespace {
+
+void draw_scroll_arrowheads(Display& d, const plat::Rect& r)
+{
+    if (!d.arrowheads_sheet.loaded())
+        return;
+    const int x = r.left, y = r.top, w = r.width(), h = r.height();
+    const struct {
+        int x, y, cell;
+    } arrows[8] = {
+        {(x + w - 10) / 2, y + 8, 0},
+        {x + 8, y + 8, 70},
+        {(x + w - 10) / 2, y + h - 18, 40},
+        {x + 8, y + h - 18, 50},
+        {x + 8, (y + h - 10) / 2, 60},
+        {x + w - 18, (y + h - 10) / 2, 20},
+        {x + w - 18, y + 8, 10},
+        {x + w - 18, y + h - 18, 30},
+    };
+    for (const auto& a : arrows)
+        blit_masked(d.back_buffer, a.x, a.y, 10, 10, d.arrowheads_sheet, 0, a.cell, false);
+}
+
+}  // namespace
 
 void redraw_screen(Shell& s)
 {
@@ -105,11 +138,23 @@ void redraw_screen(Shell& s)
     if (game_settings().program_mode == PROGRAM_MODE_START_SCREEN) {
         draw_information_panel(s);
     } else {
-        // The control panel and the microview draw themselves here once they exist.
+        const int mode = game_settings().program_mode;
         const plat::Rect& mp = s.layout.map_panel;
+        const plat::Rect& ma = s.layout.map_area;
         draw_panel(d, mp.left, mp.top, mp.width(), mp.height(), PANEL_SUNK, 1);
-        if (s.world)
+        draw_panel(d, ma.left - 4, ma.top - 4, ma.width() + 8, ma.height() + 8, PANEL_SUNK, 1);
+        draw_scroll_arrowheads(d, mp);
+        // The map editor and force editor panels draw themselves here once they exist.
+        const bool panel = mode == PROGRAM_MODE_GAME || mode == PROGRAM_MODE_DEPLOYMENT ||
+                           mode == PROGRAM_MODE_PLAYBACK ||
+                           (mode == PROGRAM_MODE_FORCE_EDITOR && s.previous_mode != PROGRAM_MODE_MAP_EDITOR);
+        if (panel)
+            draw_control_panel(s);
+        if (s.world) {
             draw_map_hexes(d, *s.world, MAP_FILTER_ALL);
+            if (panel)
+                draw_microview(d, *s.world);
+        }
     }
     draw_panel(d, sp.left, sp.top, sp.width(), sp.height(), PANEL_SUNK, 1);
     const bool open = loop_state().dialog_open;
@@ -242,7 +287,7 @@ void go_to_game(Shell& s)
     notify(PleaseWaitBox{0});
     set_busy_cursor(s, 1);
     enter_mode(s, PROGRAM_MODE_GAME);
-    // start_new_game of the turn rules goes here once it exists.
+    start_new_game(*s.world);
     paint_screen(s);
     set_busy_cursor(s, 0);
 }
@@ -301,7 +346,7 @@ void resume(Shell& s, int kind)
     if (load_scenario_file(*s.world, kind) != 1)
         return;
     enter_mode(s, PROGRAM_MODE_GAME);
-    // resume_game of the turn rules goes here once it exists.
+    resume_game(*s.world);
     paint_screen(s);
 }
 
@@ -363,6 +408,7 @@ void run_command(Shell& s, uint32_t id)
     case 40121: save_map_file(*s.world); return;
     case 40122: open_map_file(*s.world); return;
     case 40191: save_unit_file(*s.world); return;
+    case 40200: end_turn_command(s); return;
     case 40201: choose_icon_tints(s); return;
     default: return;  // playback commands, later screens (later_commands) and unknown ids
     }
@@ -380,8 +426,7 @@ void handle_key(Shell& s, uint16_t vk)
                 notify(CentreViewOnHex{w.units[u].x, w.units[u].y});
             return;
         }
-        // The press-and-hold scroll loop runs here once the map view exists.
-        get_scroll_direction(s, vk - plat::key::numpad0);
+        run_map_scroll_loop(s, keypad_direction(vk - plat::key::numpad0));
         return;
     case KeyAction::cycle_stack:
         if (can_cycle_current_stack(w))
@@ -406,6 +451,7 @@ void handle_key(Shell& s, uint16_t vk)
         set_busy_cursor(s, 0);
         return;
     case KeyAction::undo: undo_last_action(w, 1); return;
+    case KeyAction::end_turn: end_turn_command(s); return;
     case KeyAction::group_composition:
         // Shows the stack of group_composition_hex once the map hit test and the screen exist.
         return;
@@ -454,6 +500,9 @@ int64_t main_window_proc(Shell& s, const plat::Msg& m)
         d.mouse_position = plat::unpack_point(m.lparam);
         if (game_settings().program_mode == PROGRAM_MODE_START_SCREEN)
             on_start_screen_click(s);
+        else if (game_settings().program_mode == PROGRAM_MODE_GAME ||
+                 game_settings().program_mode == PROGRAM_MODE_DEPLOYMENT)
+            click_map_and_panel(s, s.right_button_pressed);
         // The map, the control panel, the microview and the editors take their clicks here once they exist.
         return 0;
     case plat::msg::nc_mouse_move:

@@ -2,6 +2,7 @@
 
 #include "platform/file_dialog.h"
 #include "shell/buttons.h"
+#include "shell/end_turn.h"
 #include "shell/main_window.h"
 #include "shell/map_view_notifications.h"
 #include "shell/message_box.h"
@@ -11,6 +12,7 @@
 #include "shell/terrain_tiles.h"
 #include "shell/text.h"
 #include "shell/unit_icons.h"
+#include "shell/unit_panel.h"
 
 namespace {
 
@@ -40,13 +42,11 @@ void draw_wait_box(Shell& s, int framed)
 const std::vector<LaterService>& later_services()
 {
     static const std::vector<LaterService> table = {
-        {"StackShown (the unit panel), UnitSelected", "the map view"},
+        {"UnitSelected", "the map view"},
         {"ShowAttackRouteOf", "the map view"},
-        {"RefreshUnitPanel, RefreshUnitPanelFor", "the unit panel"},
         {"RedrawForceEditorPanels", "the force editor"},
         {"AnimateUnitMove, RouteHexMarked, RouteMarksDone", "the map view"},
         {"AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss", "the combat message log"},
-        {"confirm_end_turn (answers 0)", "the end-turn confirmation"},
         {"choose_new_game_scenario (answers none)", "the new-game selection"},
         {"ask_pbem_passwords, confirm_opponent_pbem_password, end_pbem_turn (answer 0)", "the PBEM panels"},
         {"play_back_opponent_turn", "the playback screen"},
@@ -101,6 +101,10 @@ void ShellServices::notify(const Notification& n)
                    [&](const LoadTerrainTiles&) { load_terrain_tiles(d, *s.world); },
                    [&](const LoadUnitIconSets& l) { load_unit_icon_sets(d, *s.world, l.all); },
                    [&](const Rebuild3dIconResources&) { rebuild_3d_icon_resources(d, *s.world); },
+                   // the unit panel
+                   [&](const RefreshUnitPanel&) { refresh_unit_panel(s); },
+                   [&](const RefreshUnitPanelFor& r) { refresh_unit_panel_for(s, r.unit); },
+                   [&](const StackShown& n) { show_unit_panel(s, n.unit); },
                    [&](const ScenarioEnded&) { s.backend.queue().post(end_of_scenario_message); },
                    [](const auto&) {},  // later_services(), and what others add to the seam
                },
@@ -132,7 +136,12 @@ std::string ShellServices::prompt_for_text(const std::string& title, const std::
     return ::prompt_for_text(s_, title, prompt, text, max_length, 1) ? text : initial;
 }
 
-int ShellServices::confirm_end_turn() { return 0; }
+int ShellServices::confirm_end_turn()
+{
+    if (!s_.display_up)
+        return 0;
+    return ::confirm_end_turn(s_);
+}
 
 namespace {
 

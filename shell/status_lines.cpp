@@ -1,5 +1,8 @@
 #include "shell/status_lines.h"
 
+#include "shell/map_help.h"
+#include "shell/map_scroll.h"
+
 #include "shell/start_screen.h"
 #include "shell/text.h"
 #include "world/services.h"
@@ -26,8 +29,14 @@ void update_status_lines(Shell& s, std::optional<plat::CursorId> cursor_override
             cursor = t.cursor;
             break;
         case PROGRAM_MODE_PLAYBACK: break;
+        case PROGRAM_MODE_GAME:
+        case PROGRAM_MODE_DEPLOYMENT:
+        case PROGRAM_MODE_MAP_EDITOR:
+            t = get_map_screen_help(s);
+            cursor = t.cursor;
+            break;
         default:
-            // The map screens and the force editor give their own help once they exist.
+            // The force editor gives its own help once it exists.
             cursor = plat::CursorId::null_pointer;
             break;
         }
@@ -43,6 +52,11 @@ void update_status_lines(Shell& s, std::optional<plat::CursorId> cursor_override
     }
     if (cursor)
         set_cursor(s, *cursor);
+    const int mode = game_settings().program_mode;
+    if (!cursor_override &&
+        (mode == PROGRAM_MODE_GAME || mode == PROGRAM_MODE_DEPLOYMENT || mode == PROGRAM_MODE_MAP_EDITOR) &&
+        mouse_scroll_direction(s) != COMPASS_NONE)
+        run_map_scroll_loop(s, map_scroll_mouse);
 }
 
 void refresh_status_lines(Shell& s) { update_status_lines(s, std::nullopt, 1); }

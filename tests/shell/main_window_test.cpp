@@ -42,6 +42,7 @@ TEST_F(MainWindowTest, CommandsChangeModesAndMenus)
     EXPECT_EQ(s.display->back_buffer.px, start.px);
 
     svc.answer_open_file(border_crossing);
+    svc.answer_box(1, "Begin Turn");  // the new game begins its first turn
     command(40005);
     EXPECT_EQ(game_settings().program_mode, PROGRAM_MODE_GAME);
     EXPECT_EQ(s.previous_mode, PROGRAM_MODE_START_SCREEN);
@@ -80,7 +81,8 @@ TEST_F(MainWindowTest, CommandsChangeModesAndMenus)
     ASSERT_EQ(save_scenario_file_as(*s.world, 1), 1);
     s.world = make_world();
     svc.answer_open_file(saved);
-    svc.answer_box(1, "REPAIRED");  // a count the fresh saved game holds is repaired on load
+    svc.answer_box(1, "REPAIRED");       // a count the fresh saved game holds is repaired on load
+    svc.answer_box(1, "Continue Turn");  // the resumed game continues its turn
     command(101);
     EXPECT_EQ(game_settings().program_mode, PROGRAM_MODE_GAME);
     EXPECT_EQ(s.previous_mode, PROGRAM_MODE_START_SCREEN);

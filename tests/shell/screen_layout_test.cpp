@@ -115,10 +115,16 @@ TEST_F(StatusTest, ModesWithoutTheirScreensYetShowNothingAndPlaybackLeavesTheCur
     EXPECT_EQ(s.help_line, "");
     EXPECT_EQ(s.message_line, "");
     EXPECT_EQ(s.current_cursor, plat::CursorId::finger);
-    for (int mode : {0, 1, 2, 3}) {
+    game_settings().program_mode = PROGRAM_MODE_FORCE_EDITOR;
+    move(21, 21);
+    EXPECT_EQ(s.current_cursor, plat::CursorId::null_pointer);
+    // The map screens give their help.
+    const plat::Rect& sp = s.layout.status_panel;
+    for (int mode : {0, 1, 3}) {
         game_settings().program_mode = mode;
-        move(21, 21);
+        move(sp.left + sp.width() / 2, sp.top + 5 + mode);
         EXPECT_EQ(s.current_cursor, plat::CursorId::null_pointer) << mode;
+        EXPECT_EQ(s.message_line, "This is the information panel.") << mode;
     }
 }
 

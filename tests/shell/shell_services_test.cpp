@@ -37,7 +37,8 @@ TEST_F(ServicesTest, NotificationsReachTheWindowAndDecisionsOpenTheProgramsBoxes
     backend.script().after(10).text("7\r");
     EXPECT_EQ(decisions().prompt_for_number("NUMBER", "Enter.", 42, 0, 99), 7);
     EXPECT_EQ(decisions().choose_new_game_scenario(), "");
-    EXPECT_EQ(decisions().confirm_end_turn(), 0);
+    game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
+    EXPECT_EQ(decisions().confirm_end_turn(), 1);  // nothing to ask outside a game
     EXPECT_FALSE(later_services().empty());
 }
 

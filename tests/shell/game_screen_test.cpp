@@ -1,0 +1,390 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "shell/control_panel.h"
+#include "shell/end_turn.h"
+#include "shell/hex_drawing.h"
+#include "shell/map_help.h"
+#include "shell/map_scroll.h"
+#include "shell/map_view.h"
+#include "shell/unit_panel.h"
+#include "shell/view_options.h"
+#include "shell_fixture.h"
+#include "world/hex_weather.h"
+#include "world/loader.h"
+#include "world/mobility.h"
+#include "world/oob.h"
+#include "world/stacks.h"
+
+namespace {
+
+const std::string border_crossing = data_dir() + "/Scenarios/Border Crossing.SCE";
+
+struct GameScreenTest : ShellTest {
+    void SetUp() override
+    {
+        bring_up();
+        ASSERT_EQ(load_scenario_path(*s.world, border_crossing, 0), 1);
+        game_settings().program_mode = PROGRAM_MODE_GAME;
+        World& w = *s.world;
+        w.current_force = 0;
+        for (int u = 0; u < UNITS_PER_FORCE; ++u)
+            if (is_unit_alive(w, u, 1)) {
+                w.current_unit = u;
+                break;
+            }
+        ASSERT_TRUE(is_unit_alive(w, w.current_unit, 1));
+    }
+    void mouse_at(plat::Point p) { s.display->mouse_position = p; }
+    // Grows the map area's bottom so that exactly `rows` button rows fit.
+    void fit_rows(int rows) { s.layout.control_panel_bottom = control_panel_origin(s).y - 8 + 37 * rows; }
+    // Makes a stack of `n` live units of force 0 in the current unit's hex, the current unit at `at`.
+    std::vector<int> stack_of(int n, int at)
+    {
+        World& w = *s.world;
+        const int cu = w.current_unit;
+        const int x = w.units[cu].x, y = w.units[cu].y;
+        std::vector<int> units;
+        for (int u = 0; u < UNITS_PER_FORCE && int(units.size()) < n - 1; ++u)
+            if (u != cu && is_unit_alive(w, u, 1))
+                units.push_back(u);
+        units.insert(units.begin() + at, cu);
+        for (int u : units)
+            remove_unit_from_hex(w, u);
+        for (int i = int(units.size()) - 1; i >= 0; --i) {
+            w.units[units[i]].x = x;
+            w.units[units[i]].y = y;
+            int16_t& top = w.hex_stack_top[hex_index(x, y)];
+            w.units[units[i]].next_in_hex = top;
+            top = int16_t(units[i]);
+        }
+        return units;
+    }
+};
+
+TEST_F(GameScreenTest, RowsInUseDecideWhatDrawsClicksAndHelps)
+{
+    struct Case {
+        int rows, mode, in_use;
+    };
+    for (const Case c : {Case{2, PROGRAM_MODE_GAME, 2}, Case{3, PROGRAM_MODE_GAME, 3}, Case{7, PROGRAM_MODE_GAME, 7},
+                         Case{9, PROGRAM_MODE_GAME, 7}, Case{7, PROGRAM_MODE_DEPLOYMENT, 2}}) {
+        game_settings().program_mode = c.mode;
+        fit_rows(c.rows);
+        draw_control_panel(s);
+        EXPECT_EQ(control_panel_rows_in_use(s), c.in_use) << c.rows;
+        // The first button of the row below the last in use gives no help; the last in use does.
+        std::string help, message;
+        plat::CursorId cursor{};
+        mouse_at(control_panel_button_position(s, 4 * c.in_use - 1));
+        get_control_panel_help(s, help, message, cursor);
+        EXPECT_FALSE(help.empty()) << c.rows;
+        if (c.in_use < 7) {
+            mouse_at(control_panel_button_position(s, 4 * c.in_use));
+            get_control_panel_help(s, help, message, cursor);
+            EXPECT_EQ(help, "") << c.rows;
+        }
+    }
+}
+
+TEST_F(GameScreenTest, OptionIconsFollowTheValuesAndUnlistedValuesDrawNothing)
+{
+    s.config.weather_view = 2;
+    EXPECT_EQ(option_button_icon(s, 13), 146);
+    s.config.weather_view = 1;  // no menu sets it
+    EXPECT_EQ(option_button_icon(s, 13), -1);
+    fit_rows(7);
+    const plat::Point p = control_panel_button_position(s, 13);
+    const plat::Surface before = snapshot();
+    draw_option_button(s, 13, 1);
+    EXPECT_EQ(s.display->back_buffer.px, before.px);  // not even the frame
+    s.config.place_names_view = 2;
+    EXPECT_EQ(option_button_icon(s, 9), 98);
+    s.config.map_view_mode = 3;
+    EXPECT_EQ(option_button_icon(s, 14), 133);
+
+    // Cell (0, 2) during playback: the bases icon in a 3d view, nothing in a 2d view.
+    game_settings().program_mode = PROGRAM_MODE_PLAYBACK;
+    s.config.unit_bases_view = 2;
+    EXPECT_EQ(option_button_icon(s, 2), 130);
+    s.config.map_view_mode = 0;
+    EXPECT_EQ(option_button_icon(s, 2), -1);
+    (void)p;
+}
+
+TEST_F(GameScreenTest, OptionButtonsCycleAndSayTheirState)
+{
+    fit_rows(7);
+    draw_control_panel(s);
+    s.config.place_names_view = 0;
+    for (int want : {1, 2, 0}) {
+        run_control_panel_button(s, 9);
+        EXPECT_EQ(s.config.place_names_view, want);
+    }
+    s.config.weather_view = 0;
+    run_control_panel_button(s, 13);
+    EXPECT_EQ(s.config.weather_view, 2);
+    EXPECT_EQ(s.message_line, "");  // the status line's own copy is kept by the status-line update
+    EXPECT_EQ(get_view_option_text(s, 13), "Weather is currently visible.");
+    run_control_panel_button(s, 13);
+    EXPECT_EQ(s.config.weather_view, 0);
+    s.config.airfields_view = 1;
+    run_control_panel_button(s, 16);
+    EXPECT_EQ(s.config.airfields_view, 2);
+    EXPECT_EQ(get_view_option_text(s, 16), "Airfields are currently floating.");
+    EXPECT_EQ(svc.last<RefreshMapView>()->filter, 5);
+    run_control_panel_button(s, 18);
+    EXPECT_EQ(svc.last<RefreshMapView>()->filter, 7);
+    s.config.supply_view = 2;
+    EXPECT_EQ(get_view_option_text(s, 11), "Current supply view option: trace.");
+    s.config.map_view_mode = 1;
+    EXPECT_EQ(get_view_option_text(s, 14), "The current mapview is small 2d mode.");
+}
+
+TEST_F(GameScreenTest, EndTurnButtonTextsAndTheQuestion)
+{
+    EXPECT_EQ(get_control_panel_button_help(s, 3), "Click here to end your turn.");
+    EXPECT_EQ(get_control_panel_button_message(s, 3).rfind("Current force : ", 0), 0u);
+    game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
+    EXPECT_EQ(get_control_panel_button_help(s, 3), "Click here to switch sides");
+    EXPECT_EQ(confirm_end_turn(s), 1);  // no box outside a game
+    game_settings().program_mode = PROGRAM_MODE_GAME;
+    s.world->game_over = 1;
+    EXPECT_EQ(confirm_end_turn(s), 1);
+    s.world->game_over = 0;
+
+    struct Case {
+        const char* keys;
+        int want;
+    };
+    for (const Case c : {Case{"1", 1}, Case{"2", 0}, Case{"x1", 1}}) {
+        backend.script().after(10).text(c.keys);
+        EXPECT_EQ(confirm_end_turn(s), c.want) << c.keys;
+    }
+    // A menu command ends the box: the turn goes on.
+    backend.script().after(10).text("x");
+    backend.queue().post(plat::msg::command, 40047);
+    EXPECT_EQ(confirm_end_turn(s), 0);
+    plat::Msg m;
+    backend.queue().peek(m, plat::msg::command, plat::msg::command, true);
+
+    // While the computer moves the button asks nothing and ends nothing.
+    loop_state().computer_moving = 1;
+    end_turn_command(s);
+    loop_state().computer_moving = 0;
+    EXPECT_EQ(s.world->current_force, 0);
+
+    // In deployment the button switches sides at once.
+    game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
+    run_control_panel_button(s, 3);
+    EXPECT_EQ(s.world->current_force, 1);
+}
+
+TEST_F(GameScreenTest, UnitPanelShowsTheStackWithTheShownUnitInFront)
+{
+    World& w = *s.world;
+    for (int n : {1, 3, 9, 12}) {
+        const std::vector<int> units = stack_of(n, n > 2 ? 2 : 0);
+        const UnitPanelStack st = build_unit_panel_stack(s, w.current_unit);
+        ASSERT_EQ(st.count, std::min(n, 9)) << n;
+        const plat::Point p{s.layout.unit_panel.left, s.layout.unit_panel.top};
+        const int k = st.count;
+        EXPECT_EQ(st.first, (plat::Point{p.x + 160 - 4 * k - 51, p.y + (4 - 4 * k) / 2 + (110 - 31) / 2 + 9}));
+        for (int i = 0; i < k; ++i) {
+            EXPECT_EQ(st.units[i], units[i]);
+            EXPECT_EQ(st.positions[i], (plat::Point{st.first.x + 4 * i, st.first.y + 4 * i}));
+        }
+    }
+    // Hovering over the third counter shows that unit with the grouped-unit message.
+    const std::vector<int> units = stack_of(4, 0);
+    draw_current_unit_panel(s);
+    const UnitPanelStack st = build_unit_panel_stack(s, w.current_unit);
+    mouse_at({st.positions[2].x + 30, st.positions[2].y + 30});  // only the third counter's box holds it
+    std::string help, message;
+    get_unit_panel_help(s, help, message);
+    EXPECT_EQ(w.panel_unit, units[2]);
+    EXPECT_EQ(help, "Click here to examine the grouped unit in detail.");
+    EXPECT_EQ(message, std::string("Grouped unit : ") + get_unit_full_name(w, units[2]).c_str() + ".");
+
+    // A click selects it and puts the cursor onto the top counter.
+    backend.script().after(0).press(plat::MouseButton::left).after(20).release(plat::MouseButton::left);
+    backend.pump();
+    click_unit_panel(s);
+    EXPECT_EQ(w.current_unit, units[2]);
+    ASSERT_FALSE(backend.warps().empty());
+    EXPECT_EQ(backend.warps().back(), (plat::Point{st.first.x + 27, st.first.y + 27}));
+}
+
+TEST_F(GameScreenTest, UnitPanelValuesAndHoverTexts)
+{
+    World& w = *s.world;
+    const int u = w.current_unit;
+    draw_current_unit_panel(s);
+    EXPECT_EQ(w.panel_unit, u);
+    const std::string attack = unit_panel_value_text(w, u, 1);
+    EXPECT_NE(attack.find_first_of("+R"), std::string::npos);
+    EXPECT_EQ(unit_panel_value_text(w, u, 3),
+              std::to_string(w.units[u].movement_left) + " of " + std::to_string(get_unit_movement_allowance(w, u, 3)));
+    const plat::Point p{s.layout.unit_panel.left, s.layout.unit_panel.top};
+    std::string help, message;
+    mouse_at({p.x + 10, p.y + 28 + 2});
+    get_unit_panel_help(s, help, message);
+    EXPECT_EQ(help,
+              "Combined supply and readiness: " + std::to_string((w.units[u].supply + w.units[u].readiness) / 2) + "%");
+    EXPECT_EQ(message, std::string("Current Unit : ") + get_unit_full_name(w, u).c_str() + ".");
+    mouse_at({p.x + 10, p.y + 28 + 16 * 3 + 2});
+    get_unit_panel_help(s, help, message);
+    EXPECT_EQ(help.rfind("Movement capability: ", 0), 0u) << help;
+    mouse_at({p.x + 100, p.y + 100});
+    get_unit_panel_help(s, help, message);
+    EXPECT_EQ(help, "Left click to center on unit. Right click to examine unit in detail.");
+    mouse_at({p.x + 200, p.y + 10});  // outside: nothing written
+    help = "kept";
+    get_unit_panel_help(s, help, message);
+    EXPECT_EQ(help, "kept");
+}
+
+TEST_F(GameScreenTest, BrokenStackLinksEndTheProgramWithoutHanging)
+{
+    World& w = *s.world;
+    const std::vector<int> units = stack_of(3, 2);  // top, a, current
+    // The two lower units point at each other: the walk up never reaches the top.
+    w.units[units[0]].next_in_hex = NO_UNIT;
+    w.units[units[1]].next_in_hex = int16_t(units[2]);
+    w.units[units[2]].next_in_hex = int16_t(units[1]);
+    try {
+        build_unit_panel_stack(s, units[2]);
+        ADD_FAILURE() << "no fatal exit";
+    } catch (const FatalExit& e) {
+        EXPECT_EQ(e.title, "Parent Unit Error");
+        EXPECT_EQ(e.text, "Parent unit|is invalid.");
+    }
+}
+
+TEST_F(GameScreenTest, MapHelpByAreaAndAClickOnAHexSelectsItsTopUnit)
+{
+    World& w = *s.world;
+    // The bottom edge strip lies over the status panel.
+    const plat::Rect& sp = s.layout.status_panel;
+    mouse_at({sp.left + sp.width() / 2, sp.bottom - 3});
+    EXPECT_EQ(get_map_screen_help(s).help, "Scroll south.");
+    EXPECT_EQ(get_map_screen_help(s).cursor, plat::CursorId::south);
+    draw_control_panel(s);
+    mouse_at(control_panel_button_position(s, 1));
+    StatusTexts t = get_map_screen_help(s);
+    EXPECT_EQ(t.help, "Click here to go to next unit.");
+    EXPECT_EQ(t.cursor, plat::CursorId::finger);
+
+    // Another own unit's hex on screen: select it by a click.
+    int other = -1, sx = 0, sy = 0;
+    const plat::Rect& a = s.layout.map_area;
+    for (int u = 0; u < UNITS_PER_FORCE && other < 0; ++u) {
+        if (u == w.current_unit || !is_unit_alive(w, u, 1))
+            continue;
+        const unit_record& r = w.units[u];
+        if (get_hex_top_unit(w, r.x, r.y) != u || !can_select_unit(w, u))
+            continue;
+        hex_screen_position(r.x, r.y, sx, sy);
+        mouse_at({sx + 20, sy + 20});
+        int hx = 0, hy = 0;
+        get_hex_under_mouse(*s.display, hx, hy);
+        if (hx == r.x && hy == r.y && sx + 20 > a.left && sx + 20 < a.right && sy + 20 > a.top && sy + 20 < a.bottom)
+            other = u;
+    }
+    ASSERT_GE(other, 0);
+    t = get_map_screen_help(s);
+    EXPECT_EQ(t.help.rfind("Left click to select unit.", 0), 0u) << t.help;
+    EXPECT_EQ(
+        t.message.rfind("Location " + std::to_string(w.units[other].x) + "," + std::to_string(w.units[other].y), 0), 0u)
+        << t.message;
+    // The panel follows the mouse onto hexes the force has observed.
+    const int x = w.units[other].x, y = w.units[other].y;
+    EXPECT_EQ(w.panel_unit, is_hex_observed_by(w, x, y, w.current_force) ? other : w.current_unit);
+    click_map_and_panel(s, 0);
+    EXPECT_EQ(w.current_unit, other);
+}
+
+TEST_F(GameScreenTest, HoldingKeypadSixScrollsEastAtTheVirtualTimes)
+{
+    game_settings().program_mode = PROGRAM_MODE_GAME;
+    paint_screen(s);
+    ViewSettings& v = view_settings();
+    v.view_origin[0] = 0;
+    backend.virtual_clock().set_auto_step(0);
+    const uint16_t six = plat::key::numpad0 + 6;
+    // Steps at 200, 350, 450, 550 and 650 ms, two columns each: released at `held`.
+    struct Case {
+        uint32_t held;
+        int columns;
+    };
+    plat::Msg m;
+    for (const Case c : {Case{195, 0}, Case{205, 2}, Case{345, 2}, Case{355, 4}, Case{455, 6}, Case{700, 10}}) {
+        v.view_origin[0] = 0;
+        while (backend.queue().peek(m, 0, 0, true)) {
+        }
+        const uint32_t t0 = backend.virtual_clock().peek();
+        backend.script().at(t0).key_down(six).at(t0 + c.held).key_up(six);
+        backend.pump();
+        run_map_scroll_loop(s, 2);
+        EXPECT_EQ(v.view_origin[0], c.columns) << c.held;
+    }
+    EXPECT_TRUE(backend.queue().peek(m, plat::msg::user, plat::msg::user, false));  // the end marker
+    // With the marker queued the loop does not start.
+    backend.script().after(10).key_down(six).after(300).key_up(six);
+    backend.pump();
+    run_map_scroll_loop(s, 2);
+    EXPECT_EQ(v.view_origin[0], 10);
+}
+
+TEST_F(GameScreenTest, TheMouseScrollEndsWhenItLeavesTheStrips)
+{
+    paint_screen(s);
+    ViewSettings& v = view_settings();
+    v.view_origin[0] = 0;
+    v.view_origin[1] = 0;
+    // A point of the east strip that scrolls east.
+    int found = 0;
+    for (int y = 0; y < 600 && !found; y += 2)
+        for (int x = 400; x < 800 && !found; x += 2) {
+            mouse_at({x, y});
+            found = mouse_scroll_direction(s) == 2;
+        }
+    ASSERT_TRUE(found);
+    backend.virtual_clock().set_auto_step(0);
+    const uint32_t t0 = backend.virtual_clock().peek();
+    backend.script().at(t0 + 260).move(400, 300);  // into the map area
+    run_map_scroll_loop(s, map_scroll_mouse);
+    EXPECT_EQ(s.current_cursor, plat::CursorId::east);
+    EXPECT_EQ(v.view_origin[0], 2);  // one step at 200 ms
+    EXPECT_EQ(v.view_origin[1], 0);
+    EXPECT_LT(backend.virtual_clock().peek() - t0, 300u);  // ended at once
+}
+
+// The right-hand column (unit panel and a full control panel) compared with the reviewed
+// picture in tests/shell/reference. ASHFALL_WRITE_REFERENCE=1 writes a new one and a PNG.
+TEST_F(GameScreenTest, ControlPanelMatchesTheReviewedPicture)
+{
+    stack_of(3, 0);
+    fit_rows(7);
+    s.layout.control_panel_bottom += 80;  // room for the plate with its screws
+    draw_control_panel(s);
+    const plat::Rect& c = s.layout.right_column;
+    const int w = 160, h = std::min(s.layout.control_panel_bottom, s.display->back_buffer.h) - c.top;
+    plat::Surface shot(w, h, 0);
+    plat::blit(shot, 0, 0, w, h, s.display->back_buffer, c.left, c.top, plat::Rop::copy);
+    const std::string reference = source_dir() + "/tests/shell/reference/control_panel.bmp";
+    if (const char* e = std::getenv("ASHFALL_WRITE_REFERENCE"); e && *e == '1') {
+        toolkit_test::write_bytes(reference, plat::encode_bmp(shot, 24));
+        plat::write_png(shot, data_dir() + "/control_panel_reference.png");
+    }
+    std::string error;
+    auto want = plat::load_bmp_file(reference, &error);
+    ASSERT_TRUE(want) << error;
+    const bool same = want->w == shot.w && want->h == shot.h && want->px == shot.px;
+    if (!same)
+        plat::write_png(shot, data_dir() + "/control_panel_actual.png");
+    EXPECT_TRUE(same) << "see " << data_dir() << "/control_panel_actual.png";
+}
+
+}  // namespace

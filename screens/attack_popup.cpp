@@ -2,6 +2,7 @@
 
 #include "rules/attack_orders.h"
 #include "rules/step_cost.h"
+#include "screens/unit_orders_popup.h"
 #include "shell/display.h"
 #include "shell/hit_test.h"
 #include "shell/shell.h"
@@ -280,4 +281,8 @@ int show_order_popup(Shell& s, int unit, int kind, int x, int y)
     });
 }
 
-void install_order_popup() { screen_decisions().choose_order_from_popup = show_order_popup; }
+void install_order_popup()
+{
+    screen_decisions().choose_order_from_popup = show_order_popup;
+    screen_decisions().map_hex_right_click = [](Shell& s, int x, int y) { return handle_map_hex_click(s, x, y); };
+}

@@ -17,24 +17,6 @@ const char* const STRENGTH_KIND_NAMES[13] = {
     "Engineering", "Rail Repair",    "Intercept",       "Minor Ferry",    "Major Ferry", "attack",
 };
 
-const char* const MOVEMENT_CLASS_NAMES[15] = {
-    "Invalid Movement",
-    "Very Slow Movement",
-    "Foot Movement",
-    "Mixed Movement",
-    "Motorized Movement",
-    "",
-    "",
-    "Naval Movement",
-    "Air Movement",
-    "Naval Air Movement",
-    "Riverine Movement",
-    "Railroad Movement",
-    "Airborne Movement",
-    "Seaborne Movement",
-    "Invalid Movement",
-};
-
 namespace {
 
 const char* const MISSION_HELP = "Click here to change unit mission.";

@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "world/unit_types.h"
 #include "world/world.h"
 
 extern const char* const STRENGTH_KIND_NAMES[13];
-extern const char* const MOVEMENT_CLASS_NAMES[15];
 
 // Every builder answers the empty text for a unit that fails its entry test.
 std::string get_unit_status_text(const World& w, int unit);

@@ -11,6 +11,7 @@
 #include "shell/main_window.h"
 #include "shell/map_view.h"
 #include "shell/present.h"
+#include "shell/shell_services.h"
 #include "shell/status_lines.h"
 #include "shell/terrain_tiles.h"
 #include "shell/text.h"
@@ -513,8 +514,10 @@ void run_control_panel_button(Shell& s, int button)
 int click_map_hex(Shell& s, int x, int y, int right)
 {
     World& w = *s.world;
-    if (right)
-        return 0;  // the orders popups take right clicks once they exist
+    if (right) {
+        auto& screen_click = screen_decisions().map_hex_right_click;
+        return screen_click ? screen_click(s, x, y) : 0;
+    }
     const int top = get_hex_top_unit(w, x, y);
     if (top >= 0 && top < MAX_UNITS && top != w.current_unit && can_select_unit(w, top)) {
         select_unit(w, top, 1);

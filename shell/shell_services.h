@@ -59,5 +59,7 @@ const std::vector<LaterService>& later_services();
 // themselves here); unset, the popup answers 0.
 struct ScreenDecisions {
     std::function<int(Shell&, int unit, int kind, int x, int y)> choose_order_from_popup;
+    // A right click on a map hex in play: the orders it gives. Nonzero when it acted.
+    std::function<int(Shell&, int x, int y)> map_hex_right_click;
 };
 ScreenDecisions& screen_decisions();

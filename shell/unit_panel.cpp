@@ -25,24 +25,6 @@
 
 namespace {
 
-const char* const movement_class_names[15] = {
-    "Invalid Movement",
-    "Very Slow Movement",
-    "Foot Movement",
-    "Mixed Movement",
-    "Motorized Movement",
-    "",
-    "",
-    "Naval Movement",
-    "Air Movement",
-    "Naval Air Movement",
-    "Riverine Movement",
-    "Railroad Movement",
-    "Airborne Movement",
-    "Seaborne Movement",
-    "Invalid Movement",
-};
-
 bool valid_unit(int unit) { return unit >= 0 && unit < MAX_UNITS; }
 
 bool has_items_on_hand(const World& w, int unit)
@@ -308,7 +290,7 @@ void get_unit_panel_help(Shell& s, std::string& help, std::string& message)
         else {
             const int c = get_unit_class(w, unit);
             help = fmt("%s %d (%s).", "Movement capability:", get_unit_movement_allowance(w, unit, 2),
-                       c >= 0 && c < 15 ? movement_class_names[c] : "Invalid Movement");
+                       c >= 0 && c < 15 ? MOVEMENT_CLASS_NAMES[c] : "Invalid Movement");
         }
         return;
     }

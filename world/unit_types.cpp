@@ -420,3 +420,21 @@ text132 get_unit_special_ability(const World& w, int unit)
     out.assign(text);
     return out;
 }
+
+const char* const MOVEMENT_CLASS_NAMES[15] = {
+    "Invalid Movement",
+    "Very Slow Movement",
+    "Foot Movement",
+    "Mixed Movement",
+    "Motorized Movement",
+    "",
+    "",
+    "Naval Movement",
+    "Air Movement",
+    "Naval Air Movement",
+    "Riverine Movement",
+    "Railroad Movement",
+    "Airborne Movement",
+    "Seaborne Movement",
+    "Invalid Movement",
+};

@@ -24,6 +24,9 @@ enum movement_class : int {
     MOVEMENT_CLASS_NONE = 14,
 };
 
+// The movement classes' names as the unit texts show them.
+extern const char* const MOVEMENT_CLASS_NAMES[15];
+
 inline constexpr int UNIT_TYPE_COUNT = 128;
 extern const char unit_type_names[UNIT_TYPE_COUNT][19];
 

@@ -694,7 +694,7 @@ void process_turn(World& w)
     {
         phase_clock clock(turn_phase::events);
         show_debug_progress("Checking events.");
-        // The event pass: its rules come with the event engine.
+        // The event pass (a hook, so tests may leave it out).
         run_hook(hooks.process_events, w);
         show_debug_progress("Checking map for changes.");
         clear_turn_marks(w);
@@ -736,7 +736,7 @@ void process_turn(World& w)
     {
         phase_clock clock(turn_phase::replacements);
         show_debug_progress("Checking replacements.");
-        // The replacements step: its rules come with replacements and reconstruction.
+        // The replacements step (a hook, so tests may leave it out).
         run_hook(hooks.process_replacements, w);
     }
     {

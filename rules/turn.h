@@ -12,15 +12,16 @@
 #include "world/geometry.h"
 #include "world/world.h"
 
-// The steps whose rules live elsewhere. Each defaults to the answer a game without
-// that rule gives; the later items set them.
+// The steps whose rules live elsewhere. The event pass, the replacements step and
+// the assault phase default to the rules' own; the computer's move and deployment
+// are set by the opponent (opponent/turn_link.h); tests may clear any of them.
 struct turn_hooks {
     // The event pass of turn processing ("Checking events.").
     std::function<void(World&)> process_events;
     // The replacements step ("Checking replacements.").
     std::function<void(World&)> process_replacements;
     // The assault phase at the end of a force turn: nonzero when time is left and the
-    // force goes on with its turn. Default 0.
+    // force goes on with its turn.
     std::function<int(World&)> resolve_all_assaults;
     // The computer's move for `current_force` (first: 1 at the start of its turn, 0
     // for a follow-up after assaults). It must not end the turn itself: it answers

@@ -1,5 +1,6 @@
 // The map view of an 1152 x 864 back buffer on the largest sample scenario: a full redraw
-// with filter 0 per view mode, and one scroll step (block copy and strips) per direction pair.
+// with filter 0 per view mode, and one scroll step (block copy and strips) per direction pair;
+// and every hex of such a map area drawn on its own, terrain and units, into a surface.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include "bench/campaign_sample.h"
 #include "platform/headless.h"
 #include "shell/display.h"
+#include "shell/hex_drawing.h"
 #include "shell/interface_bitmaps.h"
 #include "shell/map_view.h"
 #include "shell/microview.h"
@@ -28,6 +30,7 @@ struct Fixture {
     plat::HeadlessBackend backend{{1152, 864}};
     std::unique_ptr<Display> display;
     std::unique_ptr<World> w = make_world();
+    plat::Surface target{1152, 864, 0};
     bool ok = false;
 
     Fixture()
@@ -44,6 +47,7 @@ struct Fixture {
         load_unit_icon_sets(*display, *w, 0);
         microview_state().panel = plat::Rect::xywh(1152 - 168, 864 - 200, 160, 160);
         set_microview_centre(*w, 140, 110);
+        target.clip = target.bounds();
     }
     void set_mode(int mode)
     {
@@ -105,6 +109,26 @@ void BM_ScrollStep(benchmark::State& state)
 }
 BENCHMARK(BM_ScrollStep)
     ->ArgsProduct({{VIEW_SMALL_2D, VIEW_LARGE_2D, VIEW_SMALL_3D, VIEW_LARGE_3D}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_DrawMapArea(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    if (!f.ok) {
+        state.SkipWithError("the generated pictures or the sample scenario could not be read");
+        return;
+    }
+    f.set_mode(int(state.range(0)));
+    for (auto _ : state) {
+        draw_map_area(*f.display, *f.w, f.target);
+        benchmark::DoNotOptimize(f.target.px.data());
+    }
+}
+BENCHMARK(BM_DrawMapArea)
+    ->Arg(VIEW_SMALL_2D)
+    ->Arg(VIEW_LARGE_2D)
+    ->Arg(VIEW_SMALL_3D)
+    ->Arg(VIEW_LARGE_3D)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -154,17 +154,30 @@ int roll_recon_spotting(const World& w, int unit)
     return recon >= random_in_range(1, 100);
 }
 
-void update_fog_of_war_reference(World& w)
+namespace {
+
+// Without Fog of War everything is in view and seen: false, nothing to rebuild.
+// Otherwise the old visibility goes to the scratch byte and the view bits are cleared.
+bool begin_fog_rebuild(World& w)
 {
     if (!w.game_options[OPTION_FOG_OF_WAR]) {
         for_each_hex(w, [&](int x, int y) { w.map_hexes[hex_index(x, y)].visibility |= VIEW_BITS; });
-        return;
+        return false;
     }
     for_each_hex(w, [&](int x, int y) {
         hex_cell& c = w.map_hexes[hex_index(x, y)];
         c.scratch = c.visibility;
         c.visibility &= uint8_t(~VIEW_BITS);
     });
+    return true;
+}
+
+}  // namespace
+
+void update_fog_of_war_reference(World& w)
+{
+    if (!begin_fog_rebuild(w))
+        return;
     for_each_hex(w, [&](int x, int y) {
         int top = get_hex_top_unit(w, x, y);
         if (!is_unit_alive(w, top, 0))
@@ -222,15 +235,8 @@ void update_fog_of_war_reference(World& w)
 // the own territory viewed in the scan of theater reconnaissance.
 void update_fog_of_war(World& w)
 {
-    if (!w.game_options[OPTION_FOG_OF_WAR]) {
-        for_each_hex(w, [&](int x, int y) { w.map_hexes[hex_index(x, y)].visibility |= VIEW_BITS; });
+    if (!begin_fog_rebuild(w))
         return;
-    }
-    for_each_hex(w, [&](int x, int y) {
-        hex_cell& c = w.map_hexes[hex_index(x, y)];
-        c.scratch = c.visibility;
-        c.visibility &= uint8_t(~VIEW_BITS);
-    });
     for_each_hex(w, [&](int x, int y) {
         const int t = w.hex_stack_top[hex_index(x, y)];
         if (t < 0 || t >= MAX_UNITS || !is_unit_alive(w, t, 0))

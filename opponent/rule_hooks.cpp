@@ -1,7 +1,7 @@
 #include "opponent/rule_hooks.h"
 
-#include "opponent/driver.h"
-#include "opponent/formation_queue.h"
+#include "opponent/assault_planning.h"
+#include "opponent/formation_step.h"
 #include "rules/attack_orders.h"
 #include "rules/deployment.h"
 #include "rules/movement.h"
@@ -33,16 +33,9 @@ OpponentRuleHooks conservative_hooks()
     h.get_victory_outcome = [](const World&) { return 2; };
     h.is_hex_near_attack_event = [](const World&, int, int, int) { return 0; };
     h.can_reach_hex = can_reach_hex;
-    // Until the unit objective rules come every unit keeps its hex: a formation's
-    // step only notices the player and sets up its unit queue.
-    h.move_po_formation = [](World& w, int formation) {
-        if (poll_computer_interrupt(w))
-            return;
-        w.current_formation = formation;
-        build_po_unit_queue(w);
-    };
-    h.concentrate_po_assaults = [](World&) {};
-    h.set_up_secondary_assaults = [](World&) {};
+    h.move_po_formation = move_po_formation;
+    h.concentrate_po_assaults = concentrate_po_assaults;
+    h.set_up_secondary_assaults = set_up_secondary_assaults;
     return h;
 }
 

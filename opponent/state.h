@@ -52,6 +52,9 @@ struct objective_triple {
 };
 inline constexpr objective_triple NO_OBJECTIVE{NO_LOCATION, NO_LOCATION, 0};
 
+// The unit's own hex, value 0: the objective of a unit that stays.
+inline objective_triple own_hex_objective(const World& w, int unit) { return {w.units[unit].x, w.units[unit].y, 0}; }
+
 inline constexpr int PO_UNIT_QUEUE_SIZE = FORMATION_UNIT_SLOTS;
 inline constexpr int PO_FORMATION_QUEUE_SIZE = FORMATIONS_PER_FORCE;
 // "No objective": the queries of a formation's objective path answer it.

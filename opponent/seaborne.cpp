@@ -1,0 +1,5 @@
+#include "opponent/seaborne.h"
+
+// Stand-ins until the rules land: every unit keeps its hex.
+
+objective_triple find_seaborne_objective(World& w, int unit) { return own_hex_objective(w, unit); }

@@ -1,11 +1,13 @@
 #include "opponent/driver.h"
 
+
 #include "opponent/formation_queue.h"
 #include "opponent/general_orders.h"
 #include "opponent/po_log.h"
 #include "opponent/rule_hooks.h"
 #include "opponent/state.h"
 #include "rules/dig_in.h"
+#include "rules/routes.h"
 #include "world/geometry.h"
 #include "world/map.h"
 #include "world/oob.h"
@@ -92,6 +94,10 @@ void play_move(World& w, int first_move)
 {
     OpponentState& s = opponent_state();
     const int force = w.current_force, enemy = 1 - force;
+    ++s.po_move_serial;
+    // A move follows only routes planned during it.
+    w.route[0].x = NO_LOCATION;
+    claim_route(w, route_writer::none, NO_UNIT, NO_LOCATION, NO_LOCATION);
     const std::string forces = std::string(std::string_view(format_forces_name(w, force)));
     if (first_move)
         write_po_log_line(w, po_format("Begin PO turn %d first move: %s", w.current_turn() + 1, forces.c_str()));

@@ -1,6 +1,5 @@
 #include "opponent/driver.h"
 
-
 #include "opponent/formation_queue.h"
 #include "opponent/general_orders.h"
 #include "opponent/po_log.h"

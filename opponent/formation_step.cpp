@@ -144,9 +144,8 @@ int has_air_transport_objective(World& w, int unit)
     // back whole, whatever the search changed in it.
     const unit_record saved = w.units[unit];
     unit_record& u = w.units[unit];
-    const int allowance = get_unit_movement_allowance(w, unit, 1);
     u.status = UNIT_STATUS_AIR_TRANSPORT;
-    u.movement_left = u.movement_full = allowance;
+    u.movement_left = u.movement_full = get_unit_movement_allowance(w, unit, 1);
     const objective_triple o = formation_step_hooks().find_air_transport_objective(w, unit);
     w.units[unit] = saved;
     return is_objective_away(w, unit, o) ? 1 : 0;

@@ -176,7 +176,10 @@ TEST_F(FormationStepTest, AirTransportProbeLeavesTheRecordAsItWas)
     w.units[0].movement_full = 12;
     w.units[0].emphasis = LOSS_EMPHASIS_MINIMIZE;
     const unit_record before = w.units[0];
+    // The allowance of a unit carried by air.
+    w.units[0].status = UNIT_STATUS_AIR_TRANSPORT;
     const int allowance = get_unit_movement_allowance(w, 0, 1);
+    w.units[0] = before;
     formation_step_hooks().find_air_transport_objective = [&](World& w, int unit) {
         unit_record& u = w.units[unit];
         EXPECT_EQ(u.status, UNIT_STATUS_AIR_TRANSPORT);

@@ -4,6 +4,7 @@
 #include "opponent/air_transport.h"
 #include "opponent/consolidation.h"
 #include "opponent/driver.h"
+#include "opponent/formation_moves.h"
 #include "opponent/formation_queue.h"
 #include "opponent/forward_objectives.h"
 #include "opponent/naval_support.h"
@@ -34,19 +35,15 @@ namespace {
 bool same_hex(const objective_triple& o, int x, int y) { return o.x == x && o.y == y; }
 
 // The step of the shared route that is (x, y), when the route was planned for the
-// unit and begins at it; 0 otherwise.
+// unit and begins at it, or is the unit's one-step attack route onto (x, y); 0 otherwise.
 int route_step_of(const World& w, int unit, int x, int y)
 {
-    const route_claim& claim = get_route_claim(w);
-    if (claim.unit != unit || claim.writer == route_writer::none || claim.writer == route_writer::hex_line)
-        return 0;
     if (!route_begins_at_unit(w))
         return 0;
-    const int n = count_route_entries(w);
-    for (int i = 1; i < n; ++i)
-        if (w.route[i].x == x && w.route[i].y == y)
-            return i;
-    return 0;
+    const route_claim& claim = get_route_claim(w);
+    if (claim.writer == route_writer::attack && claim.unit == unit && w.route[1].x == x && w.route[1].y == y)
+        return 1;
+    return route_planned_for(w, unit, x, y);
 }
 
 // Leaves in the shared route the unit's way to (x, y), ending there: the route the
@@ -61,8 +58,7 @@ bool route_to_objective(World& w, int unit, int x, int y)
     }
     if (step == 0)
         return false;
-    if (step + 1 < ROUTE_CAPACITY)
-        w.route[step + 1] = {NO_LOCATION, 0, ROUTE_IMPASSABLE};
+    end_route_at_step(w, step);
     return true;
 }
 

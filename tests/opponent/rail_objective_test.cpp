@@ -100,12 +100,13 @@ TEST_F(RailObjectiveTest, AcceptsAnOwnedObjectiveBeyondReach)
     if (!approach_stands())
         GTEST_SKIP() << "the approach rule is not built yet";
     set_objectives(0, 0, {{2, 10}, {5, 10}, {16, 10}});
-    EXPECT_EQ(find(0), (objective_triple{16, 10, 0}));
-    EXPECT_EQ(find(1), (objective_triple{16, 10, 0}));
+    // The approach moves the hex and keeps the objective's value.
+    EXPECT_EQ(find(0), (objective_triple{16, 10, 10}));
+    EXPECT_EQ(find(1), (objective_triple{16, 10, 10}));
     // In rail transport anything more than one hex ahead will do.
     w.units[1].status = UNIT_STATUS_RAIL_TRANSPORT;
     set_objectives(0, 0, {{2, 10}, {4, 10}});
-    EXPECT_EQ(find(2), (objective_triple{4, 10, 0}));
+    EXPECT_EQ(find(2), (objective_triple{4, 10, 10}));
     set_objectives(0, 0, {{2, 10}, {3, 10}});
     EXPECT_EQ(find(2), NO_OBJECTIVE);
 }

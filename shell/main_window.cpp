@@ -8,6 +8,7 @@
 #include "rules/turn.h"
 #include "shell/bitmaps.h"
 #include "shell/buttons.h"
+#include "shell/computer_poll.h"
 #include "shell/control_panel.h"
 #include "shell/end_turn.h"
 #include "shell/hit_test.h"
@@ -55,7 +56,6 @@ const std::vector<LaterEntry>& later_commands()
         {40071, 40071, "show_expected_reinforcements"},
         {40078, 40078, "show_air_briefing"},
         {40079, 40079, "confirm_end_scenario, end_game"},
-        {40080, 40080, "choose_computer_player_command"},
         {40081, 40081, "show_briefing_text"},
         {40093, 40102, "force editor: unit modify commands"},
         {40103, 40110, "change_map_margin"},
@@ -366,6 +366,15 @@ void deployment(Shell& s)
     paint_screen(s);
 }
 
+// The Computer Player question; a move it starts that runs to its end ends the force's turn.
+void computer_player_command(Shell& s)
+{
+    World& w = *s.world;
+    if (choose_computer_player_command(w, ask_computer_player(s, w)) == po_move_result::finished)
+        end_player_turn(w, 0);
+    refresh_status_lines(s);
+}
+
 void checked_screen(Shell& s, const char* title)
 {
     if (is_order_of_battle_complete(*s.world, 0))
@@ -402,6 +411,7 @@ void run_command(Shell& s, uint32_t id)
     case 40031: checked_screen(s, "Can't Set Events"); return;
     case 40041: checked_screen(s, "No Replacements"); return;
     case 40063: show_help_file(s); return;
+    case 40080: computer_player_command(s); return;
     case 40082: choose_first_force(s); return;
     case 40119: save_oob_file(*s.world); return;
     case 40120: open_oob_file(*s.world); return;

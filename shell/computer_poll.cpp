@@ -2,6 +2,7 @@
 
 #include "platform/messages.h"
 #include "shell/hit_test.h"
+#include "shell/modes.h"
 #include "world/services.h"
 
 namespace {
@@ -11,6 +12,23 @@ namespace {
 constexpr int messages_per_poll = 64;
 
 bool is_mouse_message(uint32_t id) { return id >= plat::msg::first_mouse && id <= plat::msg::last_mouse; }
+
+// Keys that only change the view (or that the window refuses while the computer moves);
+// the others select units, give orders or open screens, which the move must not meet.
+bool is_key_for_a_move(uint16_t vk)
+{
+    switch (key_action(game_settings().program_mode, vk)) {
+    case KeyAction::none:
+    case KeyAction::help:
+    case KeyAction::microview_scroll:
+    case KeyAction::map_scroll:
+    case KeyAction::toggle_unit_visibility:
+    case KeyAction::cycle_unit_icons:
+    case KeyAction::toggle_weather:
+    case KeyAction::end_turn: return true;
+    default: return false;
+    }
+}
 
 }  // namespace
 
@@ -50,6 +68,8 @@ po_poll_reply poll_main_window(Shell& s, const World& w)
             set_cursor(s, plat::CursorId::finger);
             continue;
         }
+        if (m.id == plat::msg::key_down && !is_key_for_a_move(uint16_t(m.wparam)))
+            continue;
         q.translate(m);
         q.dispatch(m);
     }

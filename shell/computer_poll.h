@@ -12,8 +12,9 @@ int ask_computer_player(Shell& s, const World& w);
 
 // One poll: takes what is queued for the main window. A left click asks the question and
 // ends the poll with its answer; other mouse messages only set the finger cursor; a close,
-// destroy or quit message ends the poll and stays queued; everything else is dispatched to
-// the main window (which holds its commands while the computer moves).
+// destroy or quit message ends the poll and stays queued; keys that would select units,
+// give orders or open screens are dropped; everything else is dispatched to the main
+// window (which holds its commands while the computer moves).
 po_poll_reply poll_main_window(Shell& s, const World& w);
 
 // The opponent polls this shell's window from now on; remove_computer_poll undoes it.

@@ -4,10 +4,12 @@
 #include "opponent/rule_hooks.h"
 #include "opponent/state.h"
 #include "shell/computer_poll.h"
+#include "shell/modes.h"
 #include "shell_fixture.h"
 #include "world/helpers.h"
 #include "world/loader.h"
 #include "world/oob.h"
+#include "world/stacks.h"
 #include "world/world_hash.h"
 
 namespace {
@@ -95,12 +97,24 @@ TEST_F(ComputerPollTest, ACloseRequestStopsTheMoveAndStaysQueued)
 
 TEST_F(ComputerPollTest, OtherMessagesAreAnsweredWithoutActingOnTheGame)
 {
+    // A stack of two at the current unit's hex, which the key G would turn over.
+    const int cu = w().current_unit, x = w().units[cu].x, y = w().units[cu].y;
+    for (int u = 0; u < UNITS_PER_FORCE && count_hex_stack(w(), x, y, 3) < 2; ++u)
+        if (u != cu && is_unit_alive(w(), u, 1)) {
+            remove_unit_from_hex(w(), u);
+            place_unit_in_hex(w(), x, y, u);
+        }
+    ASSERT_EQ(count_hex_stack(w(), x, y, 3), 2);
+    bring_unit_to_stack_top(w(), cu, 0);
+    ASSERT_TRUE(can_cycle_current_stack(w()));
+    const int top = get_hex_top_unit(w(), x, y);
     paint_screen(s);  // the unit panel shows the current unit
     const std::unique_ptr<World> before = make_world();
     *before = w();
     backend.queue().post(plat::msg::command, 40200);                    // End Turn: held
     backend.queue().post(plat::msg::command, 40010);                    // Begin New Game: held
     backend.queue().post(plat::msg::key_down, plat::key::numpad0 + 5);  // centre on the unit: answered
+    backend.queue().post(plat::msg::key_down, 'G');                     // turn the stack over: dropped
     backend.queue().post(plat::msg::mouse_move, 0, plat::pack_point({10, 10}));
     backend.queue().post(plat::msg::right_button_down, 2, plat::pack_point({300, 200}));
     backend.queue().invalidate(nullptr);
@@ -121,6 +135,7 @@ TEST_F(ComputerPollTest, OtherMessagesAreAnsweredWithoutActingOnTheGame)
     EXPECT_TRUE(svc.saw(CentreViewOnHex{w().units[w().current_unit].x, w().units[w().current_unit].y}));
     EXPECT_EQ(s.held_commands, (std::deque<uint32_t>{40200, 40010}));
     EXPECT_TRUE(svc.boxes.empty());
+    EXPECT_EQ(get_hex_top_unit(w(), x, y), top);
     EXPECT_EQ(first_differing_saved_item(w(), *before), "");
     EXPECT_EQ(hash_world(w()), hash_world(*before));
 

@@ -99,6 +99,36 @@ struct GameFlowTest : ShellTest {
     turn_hooks saved_turn_hooks;
 };
 
+TEST_F(GameFlowTest, EndScenarioEndsTheGameAndBeginNewGameStartsTheChosenOne)
+{
+    World& w = *s.world;
+    svc.answer_open_file(border_crossing);
+    svc.answer_box(1, "Begin Turn");
+    click({s.start_buttons.x + 12, s.start_buttons.y + 12});
+    ASSERT_EQ(game_settings().program_mode, PROGRAM_MODE_GAME);
+
+    svc.answer_box(2, "End Scenario");  // "No"
+    backend.queue().post(plat::msg::command, 40079);
+    drain();
+    EXPECT_EQ(w.game_over, 0);
+    svc.answer_box(1, "End Scenario");
+    backend.queue().post(plat::msg::command, 40079);
+    drain();
+    EXPECT_EQ(w.game_over, 1);
+    EXPECT_TRUE(svc.saw(ScenarioEnded{}));
+
+    // File > Begin New Game: the chosen scenario starts at its first turn.
+    svc.clear();
+    svc.answer_open_file(border_crossing);
+    svc.answer_box(1, "Begin Turn");
+    backend.queue().post(plat::msg::command, 40010);
+    drain();
+    EXPECT_EQ(w.game_over, 0);
+    EXPECT_EQ(w.current_turn(), 0);
+    EXPECT_EQ(svc.count_asked("show_message_box Begin Turn"), 1);
+    EXPECT_EQ(svc.unanswered_scripts(), 0);
+}
+
 TEST_F(GameFlowTest, ATurnPlayedInTheWindowMatchesTheHeadlessRunOfTheSameTurn)
 {
     World& w = *s.world;

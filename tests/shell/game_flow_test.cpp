@@ -161,16 +161,25 @@ TEST_F(GameFlowTest, ATurnPlayedInTheWindowMatchesTheHeadlessRunOfTheSameTurn)
     play();
     EXPECT_GT(view_settings().view_origin[0], origin);
 
-    // End Turn on the control panel and "Yes"; the computer plays the second force, then
-    // the first force's next turn begins.
-    svc.answer_box(1, "Begin Turn");
+    // End Turn on the control panel and "Yes", until the computer has played the other
+    // force after one (which force opens a game turn is drawn); the player's turn is open
+    // again at the end.
+    int polls = 0;
+    install_po_poll([&](const World& polled, const po_poll_status&) {
+        ++polls;
+        return poll_main_window(s, polled);
+    });
     const plat::Point end_turn = control_panel_button_position(s, 3);
-    const uint32_t t2 = backend.virtual_clock().peek();
-    backend.script().at(t2 + 200).text("1");
-    click({end_turn.x + 12, end_turn.y + 12});
-    EXPECT_EQ(w.current_turn(), 1);
-    EXPECT_EQ(w.current_force, player);
-    EXPECT_EQ(loop_state().computer_moving, 0);
+    int ends = 0;
+    for (; ends < 4 && polls == 0; ++ends) {
+        svc.answer_box(1, "Begin Turn");
+        backend.script().at(backend.virtual_clock().peek() + 200).text("1");
+        click({end_turn.x + 12, end_turn.y + 12});
+        ASSERT_EQ(w.current_force, player);
+        ASSERT_EQ(loop_state().computer_moving, 0);
+    }
+    ASSERT_GT(polls, 0);  // the window was polled during the computer's move
+    EXPECT_GT(w.current_turn(), 0);
     EXPECT_EQ(svc.unanswered_scripts(), 0);
     const uint64_t played = hash_world(w);
     const runtime_random_position played_random = save_runtime_random();
@@ -188,10 +197,11 @@ TEST_F(GameFlowTest, ATurnPlayedInTheWindowMatchesTheHeadlessRunOfTheSameTurn)
     choose_computer_player_command(h, computer + 1);
     take_undo_snapshot(h);
     select_unit(h, unit, 1);
-    end_player_turn(h, 0);
+    for (int i = 0; i < ends; ++i)
+        end_player_turn(h, 0);
     install_services(&svc);
 
-    EXPECT_EQ(h.current_turn(), 1);
+    EXPECT_EQ(h.current_turn(), w.current_turn());
     EXPECT_EQ(first_differing_saved_item(w, h), "");
     EXPECT_EQ(played, hash_world(h));
     EXPECT_EQ(played_random, save_runtime_random());

@@ -79,7 +79,7 @@ struct best_hex {
 
 // Rings 0..radius around (cx, cy) in scan order; visit returns false to stop.
 template <class Visit>
-bool scan_rings(const World& w, int cx, int cy, int radius, Visit visit)
+bool scan_map_rings(const World& w, int cx, int cy, int radius, Visit visit)
 {
     for (int d = 0; d <= radius; ++d)
         for (int x = cx - d; x <= cx + d; ++x)
@@ -148,7 +148,7 @@ objective_triple find_reserve_location(World& w, int mode, objective_triple cent
     const int ux = w.units[unit].x, uy = w.units[unit].y;
     best_hex best;
     bool stopped = false;
-    scan_rings(w, centre.x, centre.y, radius, [&](int x, int y, int) {
+    scan_map_rings(w, centre.x, centre.y, radius, [&](int x, int y, int) {
         if (!is_hex_land(w, x, y) || get_hex_owner(w, x, y) != enemy ||
             get_effective_distance(w, x, y, mx, my) != get_effective_distance(w, x, y, reference.x, reference.y))
             return true;
@@ -184,7 +184,7 @@ objective_triple find_reserve_location(World& w, int mode, objective_triple cent
 
     // Assembly: enemy ground near the centre.
     best = best_hex{};
-    scan_rings(w, centre.x, centre.y, radius, [&](int x, int y, int d) {
+    scan_map_rings(w, centre.x, centre.y, radius, [&](int x, int y, int d) {
         if (!is_hex_land(w, x, y) || get_hex_owner(w, x, y) != enemy)
             return true;
         if (poll_computer_interrupt(w)) {

@@ -25,7 +25,8 @@ namespace {
 // rules are scripted: each records its call and moves the hex one row south.
 class ForwardObjectivesTest : public OpponentTest {
 protected:
-    static constexpr int MECHANIZED = 4, SPECIAL_FORCES = 59, ENGINEER = 55, ANTI_AIRCRAFT = 20, COASTAL_ARTILLERY = 62;
+    static constexpr int MECHANIZED = 4, SPECIAL_FORCES = 59, ENGINEER = 55, BRIDGING_ENGINEER = 84, ANTI_AIRCRAFT = 20,
+                         COASTAL_ARTILLERY = 62;
 
     void SetUp() override
     {
@@ -120,6 +121,23 @@ TEST_F(ForwardObjectivesTest, ApproachByKindOfUnit)
     at(10, 8).set_terrain(TERRAIN_RIVER, HEXSIDE_ALL);
     EXPECT_EQ(forward(LOCAL_ORDERS_PUSH_FORWARD), (objective_triple{10, 9, 0}));
     EXPECT_TRUE(logged(unit_line("engineer objective is set to:10,9.")));
+}
+
+TEST_F(ForwardObjectivesTest, BridgingEngineerTakesAMajorCrossingFirst)
+{
+    make(BRIDGING_ENGINEER);
+    at(10, 10).set_terrain(TERRAIN_RIVER, HEXSIDE_ALL);
+    at(10, 8).set_terrain(TERRAIN_SUPER_RIVER, HEXSIDE_ALL);
+    EXPECT_EQ(forward(LOCAL_ORDERS_PUSH_FORWARD), (objective_triple{10, 9, 0}));
+    EXPECT_TRUE(logged(unit_line("bridging engineer primary objective is set to:10,9.")));
+    at(10, 8).set_terrain(TERRAIN_SUPER_RIVER, 0);
+    EXPECT_EQ(forward(LOCAL_ORDERS_PUSH_FORWARD), (objective_triple{10, 11, 0}));
+    EXPECT_TRUE(logged(unit_line("bridging engineer secondary objective is set to:10,11.")));
+    EXPECT_EQ(safe_approaches, (std::vector<objective_triple>{{10, 8, 0}, {10, 10, 0}}));
+    // No crossing at all: on towards the target by the safe approach.
+    at(10, 10).set_terrain(TERRAIN_RIVER, 0);
+    EXPECT_EQ(forward(LOCAL_ORDERS_PUSH_FORWARD), (objective_triple{10, 7, 10}));
+    EXPECT_TRUE(logged(unit_line("engineer forward objective is set to:10,7.")));
 }
 
 TEST_F(ForwardObjectivesTest, SpecialForcesSubUnitAimsNearTheTarget)

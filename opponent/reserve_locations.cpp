@@ -13,6 +13,7 @@
 #include "opponent/positions.h"
 #include "opponent/rail_objective.h"
 #include "opponent/rule_hooks.h"
+#include "opponent/supported_formation.h"
 #include "rules/step_cost.h"
 #include "world/geometry.h"
 #include "world/helpers.h"
@@ -74,6 +75,8 @@ void reset_objective_sub_rules() { objective_sub_rules() = own_rules(); }
 
 int is_assault_strong_enough_reference(World& w, int x, int y)
 {
+    if (w.current_force < 0 || w.current_force >= FORCE_COUNT)
+        return strong_enough(w, x, y, 0);
     int attack = 0;
     const int first = first_unit_of_force(w.current_force);
     for (int unit = first; unit < first + UNITS_PER_FORCE; ++unit)
@@ -106,6 +109,8 @@ int is_assault_strong_enough(World& w, int x, int y)
 
 objective_triple find_reserve_location(World& w, int mode, objective_triple centre, objective_triple reference)
 {
+    if (!has_current_formation(w))
+        return centre;
     const int unit = w.current_unit;
     const int enemy = 1 - w.current_force;
     const std::string name = po_unit_name(w, unit);
@@ -176,6 +181,8 @@ objective_triple find_reserve_location(World& w, int mode, objective_triple cent
 
 objective_triple find_expand_objective(World& w)
 {
+    if (!has_current_formation(w))
+        return own_hex_or_none(w);
     const int unit = w.current_unit;
     const OpponentState& s = opponent_state();
     if (is_railroad_repair_unit(w, unit)) {

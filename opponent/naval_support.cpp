@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "opponent/air_rebasing.h"
 #include "opponent/formation_moves.h"
 #include "opponent/formation_queries.h"
 #include "opponent/po_log.h"
@@ -30,7 +31,8 @@ range_band naval_range_band(const World& w, int unit)
         const double k = hexes_to_km(w, 1);
         return {int(100.0 / k), int(200.0 / k)};
     }
-    return {0, opponent_rules().get_unit_fire_range(w, unit)};
+    // Past the greatest distance on the map every range finds the same hexes.
+    return {0, std::min(opponent_rules().get_unit_fire_range(w, unit), MAX_EFFECTIVE_DISTANCE)};
 }
 
 // The first water hex in column order whose top unit is a ground unit of the

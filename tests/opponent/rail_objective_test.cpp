@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "opponent/formation_moves.h"
 #include "opponent/rail_objective.h"
 #include "opponent_fixture.h"
 #include "world/geometry.h"
@@ -35,12 +34,6 @@ protected:
         add(1, INFANTRY, x, y);
         w.units[1].movement_full = 6;
         w.units[1].movement_left = 4;
-    }
-    // The approach rule plans towards a target; until it stands it answers 0.
-    bool approach_stands()
-    {
-        objective_triple t{5, 10, 0};
-        return plan_approach(w, t) != 0;
     }
     objective_triple find(int mode)
     {
@@ -97,8 +90,6 @@ TEST_F(RailObjectiveTest, NearOrBehindObjectivesAreRejected)
 
 TEST_F(RailObjectiveTest, AcceptsAnOwnedObjectiveBeyondReach)
 {
-    if (!approach_stands())
-        GTEST_SKIP() << "the approach rule is not built yet";
     set_objectives(0, 0, {{2, 10}, {5, 10}, {16, 10}});
     // The approach moves the hex and keeps the objective's value.
     EXPECT_EQ(find(0), (objective_triple{16, 10, 10}));
@@ -113,8 +104,6 @@ TEST_F(RailObjectiveTest, AcceptsAnOwnedObjectiveBeyondReach)
 
 TEST_F(RailObjectiveTest, ApproachStopMustBeFarEnough)
 {
-    if (!approach_stands())
-        GTEST_SKIP() << "the approach rule is not built yet";
     // An enemy line in column 8: the approach stops in column 6, 4 hexes away,
     // which is half the movement (mode 0) but not all of it (mode 1).
     for (int y = 0; y <= 19; ++y)

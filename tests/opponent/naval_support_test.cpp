@@ -3,6 +3,7 @@
 #include <random>
 #include <vector>
 
+#include "opponent/formation_moves.h"
 #include "opponent/naval_support.h"
 #include "opponent_fixture.h"
 #include "rules/routes.h"
@@ -59,6 +60,7 @@ TEST_F(NavalSupportTest, GunshipTakesStationNearestTheObjective)
     const objective_triple o = find();
     // Stations next to the objective score 4 - 1 + 3: (10, 9) or (10, 10).
     EXPECT_TRUE(o == (objective_triple{10, 9, 0}) || o == (objective_triple{10, 10, 0})) << o.x << "," << o.y;
+    EXPECT_GT(route_planned_for(w, 1, o.x, o.y), 0);  // the move order follows the route left
     close_po_log(w);
     const std::string name = po_unit_name(w, 1);
     const std::vector<std::string> lines = log_lines();
@@ -124,6 +126,7 @@ TEST_F(NavalSupportTest, GroundUnitsAtSeaComeFirstButOnlyTheFirstInColumnOrder)
     // An own unit at sea at (14, 3) draws the gunship before any fire support.
     add(2, INFANTRY, 14, 3);
     EXPECT_EQ(find(), (objective_triple{14, 3, 0}));
+    EXPECT_GT(route_planned_for(w, 1, 14, 3), 0);
     // Carriers do not join them.
     add_unit(3, SHIP, {{carrier, 1}}, 16, 16);
     w.units[3].movement_left = 40;

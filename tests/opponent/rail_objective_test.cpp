@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "opponent/formation_moves.h"
 #include "opponent/rail_objective.h"
 #include "opponent_fixture.h"
 #include "world/geometry.h"
@@ -93,6 +94,7 @@ TEST_F(RailObjectiveTest, AcceptsAnOwnedObjectiveBeyondReach)
     set_objectives(0, 0, {{2, 10}, {5, 10}, {16, 10}});
     // The approach moves the hex and keeps the objective's value.
     EXPECT_EQ(find(0), (objective_triple{16, 10, 10}));
+    EXPECT_GT(route_planned_for(w, 1, 16, 10), 0);  // the route left leads there
     EXPECT_EQ(find(1), (objective_triple{16, 10, 10}));
     // In rail transport anything more than one hex ahead will do.
     w.units[1].status = UNIT_STATUS_RAIL_TRANSPORT;

@@ -73,9 +73,10 @@ void rebase_forward(World& w, int unit, bool reference)
 std::vector<hex_pos> collect_ring_hexes(const World& w, int x, int y, int lo, int hi)
 {
     std::vector<hex_pos> out;
-    if (!cell_at(w, x, y) || hi < lo || hi < 0)
-        return out;
+    hi = std::min(hi, MAX_EFFECTIVE_DISTANCE);
     lo = std::max(lo, 0);
+    if (!cell_at(w, x, y) || hi < lo)
+        return out;
     // The effective distance is never below the column or the row difference, so
     // every hex of ring d lies in the block of half-width d.
     const square s = clipped_square(w, x, y, hi);
@@ -103,7 +104,7 @@ std::vector<hex_pos> collect_ring_hexes_reference(const World& w, int x, int y, 
     std::vector<hex_pos> out;
     if (!cell_at(w, x, y))
         return out;
-    for (int d = std::max(lo, 0); d <= hi; ++d)
+    for (int d = std::max(lo, 0); d <= std::min(hi, MAX_EFFECTIVE_DISTANCE); ++d)
         for (int hx = x - d; hx <= x + d; ++hx)
             for (int hy = y - d; hy <= y + d; ++hy)
                 if (cell_at(w, hx, hy) && get_effective_distance(w, x, y, hx, hy) == d)

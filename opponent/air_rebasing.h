@@ -15,6 +15,10 @@ void rebase_air_unit_forward(World& w, int unit);
 void rebase_air_unit_forward_reference(World& w, int unit);
 objective_triple rebase_air_unit(World& w);
 
+// No two hexes of the map lie further apart than this effective distance (the
+// hex distance across the map and the extra distance of both ends).
+inline constexpr int MAX_EFFECTIVE_DISTANCE = 2 * MAP_SIZE + 2 * 255;
+
 // The hexes on the map at effective distance lo..hi from (x, y), nearer rings
 // first; within a ring in block order (columns ascending, rows ascending). One
 // pass over the square, bucketed by distance.

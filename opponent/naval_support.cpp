@@ -1,5 +1,11 @@
 #include "opponent/naval_support.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "opponent/air_rebasing.h"
 #include "opponent/formation_moves.h"
 #include "opponent/formation_queries.h"
 #include "opponent/po_log.h"
@@ -25,7 +31,8 @@ range_band naval_range_band(const World& w, int unit)
         const double k = hexes_to_km(w, 1);
         return {int(100.0 / k), int(200.0 / k)};
     }
-    return {0, opponent_rules().get_unit_fire_range(w, unit)};
+    // Past the greatest distance on the map every range finds the same hexes.
+    return {0, std::min(opponent_rules().get_unit_fire_range(w, unit), MAX_EFFECTIVE_DISTANCE)};
 }
 
 // The first water hex in column order whose top unit is a ground unit of the
@@ -43,6 +50,36 @@ hex_pos find_ground_unit_at_sea(const World& w, int force)
         }
     return {NO_LOCATION, NO_LOCATION};
 }
+
+// The hexes whose top unit is of one force, in column order: whether one lies
+// within r of a hex, with the answer of find_nearest_unit_distance (x, y, force,
+// r + 1, 0) <= r and without its ring scans.
+class force_hexes {
+public:
+    force_hexes(const World& w, int force)
+    {
+        for (int x = 0; x <= w.map_max_x && x < MAP_SIZE; ++x)
+            for (int y = 0; y <= w.map_max_y && y < MAP_SIZE; ++y) {
+                const int top = w.hex_stack_top[hex_index(x, y)];
+                if (top >= 0 && top < MAX_UNITS && top / UNITS_PER_FORCE == force)
+                    hexes_.push_back({x, y});
+            }
+    }
+    bool within(const World& w, int x, int y, int r) const
+    {
+        // Another hex at effective distance r or less lies in the block of half-width r.
+        auto it = std::lower_bound(hexes_.begin(), hexes_.end(), x - r,
+                                   [](const hex_pos& h, int column) { return h.x < column; });
+        for (; it != hexes_.end() && it->x <= x + r; ++it)
+            if (std::abs(it->y - y) <= r && (it->x != x || it->y != y) &&
+                get_effective_distance(w, x, y, it->x, it->y) <= r)
+                return true;
+        return false;
+    }
+
+private:
+    std::vector<hex_pos> hexes_;
+};
 
 objective_triple find_station(World& w, bool reference)
 {
@@ -71,6 +108,9 @@ objective_triple find_station(World& w, bool reference)
     write_po_log_line(w, po_format("PO test %d", 1));
 
     const int ox = supported->x, oy = supported->y;
+    std::optional<force_hexes> enemies;
+    if (!reference)
+        enemies.emplace(w, enemy);
     int best = 0;
     objective_triple station = own_hex_objective(w, unit);
     // The last station whose reach the plain reading tests, and the last one
@@ -85,7 +125,10 @@ objective_triple find_station(World& w, bool reference)
                 continue;
             const int bonus = band.max - d + 3;
             const bool water = is_hex_deep_water(w, hx, hy) || has_hex_anchorage(w, hx, hy);
-            auto enemy_near = [&] { return find_nearest_unit_distance(w, hx, hy, enemy, band.max + 1, 0) <= band.max; };
+            auto enemy_near = [&] {
+                return enemies ? enemies->within(w, hx, hy, band.max)
+                               : find_nearest_unit_distance(w, hx, hy, enemy, band.max + 1, 0) <= band.max;
+            };
             int score = 0;
             if (water)
                 last_plain = {hx, hy};

@@ -42,10 +42,13 @@ objective_triple find_objective(World& w, int unit, bool reference)
     const int force = unit / UNITS_PER_FORCE, formation = get_unit_formation(w, unit);
     const int ux = w.units[unit].x, uy = w.units[unit].y;
     const std::string name = po_unit_name(w, unit);
+    // 1 when (x1, y1) cannot be reached overland from (x0, y0). The first question
+    // takes one fill, which stops at its goal; the areas are labelled once more
+    // questions follow (a unit cut off from its target asks two per objective).
     std::optional<overland_areas> areas;
-    // 1 when (x1, y1) cannot be reached overland from (x0, y0).
+    int asked = 0;
     auto cut_off = [&](int x0, int y0, int x1, int y1) {
-        if (reference)
+        if (reference || asked++ == 0)
             return is_hex_unreachable(w, x0, y0, x1, y1) != 0;
         if (!areas)
             areas.emplace(w);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 
 #include "opponent/air_rebasing.h"
@@ -87,6 +88,16 @@ TEST_F(AirRebasingTest, ForwardToTheBestReachableBase)
     EXPECT_TRUE(svc.saw(StackOrderChanged{12, 5}));
     close_po_log(w);
     EXPECT_TRUE(logged("PO unit " + po_unit_name(w, 1) + " has re-based forward from 5,5 to 12,5."));
+}
+
+TEST_F(AirRebasingTest, DamagedMovementSearchesTheWholeMap)
+{
+    airfield(18, 18);
+    enemy(1, 18, 14);
+    w.units[1].movement_left = INT32_MAX;
+    rebase_air_unit_forward(w, 1);
+    EXPECT_EQ(where(), (hex_pos{18, 18}));
+    expect_invariants();
 }
 
 TEST_F(AirRebasingTest, EqualRatingsKeepTheNearerBase)

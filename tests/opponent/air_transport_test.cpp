@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "opponent/air_transport.h"
+#include "opponent/formation_moves.h"
 #include "opponent_fixture.h"
 #include "rules/routes.h"
 #include "world/draw_trace.h"
@@ -71,6 +72,7 @@ TEST_F(AirTransportTest, LandingScores)
     land(b.x, b.y, false);
     land(a.x, a.y, true);
     EXPECT_EQ(find(), a);
+    EXPECT_GT(route_planned_for(w, 1, a.x, a.y), 0);  // the move order follows the route left
     // In forest a loses 2 and b wins; in urban terrain a loses 1 and ties: the coin decides.
     at(a.x, a.y).set_terrain(TERRAIN_FOREST, TERRAIN_WHOLE_HEX);
     EXPECT_EQ(find(), b);

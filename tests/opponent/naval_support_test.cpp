@@ -3,6 +3,7 @@
 #include <random>
 #include <vector>
 
+#include "opponent/formation_moves.h"
 #include "opponent/naval_support.h"
 #include "opponent_fixture.h"
 #include "rules/routes.h"
@@ -59,6 +60,7 @@ TEST_F(NavalSupportTest, GunshipTakesStationNearestTheObjective)
     const objective_triple o = find();
     // Stations next to the objective score 4 - 1 + 3: (10, 9) or (10, 10).
     EXPECT_TRUE(o == (objective_triple{10, 9, 0}) || o == (objective_triple{10, 10, 0})) << o.x << "," << o.y;
+    EXPECT_GT(route_planned_for(w, 1, o.x, o.y), 0);  // the move order follows the route left
     close_po_log(w);
     const std::string name = po_unit_name(w, 1);
     const std::vector<std::string> lines = log_lines();
@@ -98,11 +100,33 @@ TEST_F(NavalSupportTest, StaysWithoutAnInsecureObjectiveOrAnEnemyInRange)
     EXPECT_EQ(find(), (objective_triple{15, 10, 0}));
 }
 
+TEST_F(NavalSupportTest, AnEnemyOnTheStationItselfIsNotInRange)
+{
+    // Range 1: the stations are the water hexes next to the objective, and only
+    // (10, 10) is one. The objective's sector holds no own hex, so it is not secure.
+    range = 1;
+    take_off(UNITS_PER_FORCE);
+    at(10, 9).set_terrain(TERRAIN_DEEP_WATER, 0);
+    for (int x = 8; x <= 10; ++x)
+        for (int y = 9; y <= 11; ++y)
+            set_hex_owner(w, x, y, 1);
+    // An enemy ship the gunship does not see stands on the station: the station can
+    // be reached, but no enemy is within range of it.
+    add_ship(UNITS_PER_FORCE, 10, 10);
+    at(10, 10).visibility = 0;
+    EXPECT_EQ(find(), (objective_triple{15, 10, 0}));
+    EXPECT_EQ(find_naval_support_objective_reference(w), (objective_triple{15, 10, 0}));
+    // One hex further off it is in range of the station.
+    add_ship(UNITS_PER_FORCE, 11, 10);
+    EXPECT_EQ(find(), (objective_triple{10, 10, 0}));
+}
+
 TEST_F(NavalSupportTest, GroundUnitsAtSeaComeFirstButOnlyTheFirstInColumnOrder)
 {
     // An own unit at sea at (14, 3) draws the gunship before any fire support.
     add(2, INFANTRY, 14, 3);
     EXPECT_EQ(find(), (objective_triple{14, 3, 0}));
+    EXPECT_GT(route_planned_for(w, 1, 14, 3), 0);
     // Carriers do not join them.
     add_unit(3, SHIP, {{carrier, 1}}, 16, 16);
     w.units[3].movement_left = 40;
@@ -123,7 +147,7 @@ TEST_F(NavalSupportTest, GroundUnitsAtSeaComeFirstButOnlyTheFirstInColumnOrder)
 TEST_F(NavalSupportTest, PrunedSearchMatchesThePlainReading)
 {
     std::mt19937 rng(11);
-    for (int round = 0; round < 25; ++round) {
+    for (int round = 0; round < 60; ++round) {
         for (int x = 0; x <= w.map_max_x; ++x)
             for (int y = 0; y <= w.map_max_y; ++y) {
                 hex_cell& c = at(x, y);
@@ -133,7 +157,7 @@ TEST_F(NavalSupportTest, PrunedSearchMatchesThePlainReading)
                 c.extra_distance = rng() % 15 == 0 ? uint8_t(1 + rng() % 2) : 0;
                 set_hex_owner(w, x, y, rng() % 6 == 0 ? 1 : 0);
             }
-        for (int e = 0; e < 5; ++e)
+        for (int e = 0; e < 8; ++e)
             add(UNITS_PER_FORCE + e, INFANTRY, int(rng() % 20), int(rng() % 20));
         if (rng() % 2)
             add_ship(1, 6 + int(rng() % 14), int(rng() % 20));
@@ -173,7 +197,7 @@ TEST_F(NavalSupportTest, PrunedSearchMatchesThePlainReading)
         EXPECT_EQ(fast.claim.goal_x, plain.claim.goal_x);
         EXPECT_EQ(fast.claim.goal_y, plain.claim.goal_y);
         expect_invariants();
-        for (int e = 0; e < 5; ++e)
+        for (int e = 0; e < 8; ++e)
             take_off(UNITS_PER_FORCE + e);
     }
 }

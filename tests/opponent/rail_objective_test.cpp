@@ -36,12 +36,6 @@ protected:
         w.units[1].movement_full = 6;
         w.units[1].movement_left = 4;
     }
-    // The approach rule plans towards a target; until it stands it answers 0.
-    bool approach_stands()
-    {
-        objective_triple t{5, 10, 0};
-        return plan_approach(w, t) != 0;
-    }
     objective_triple find(int mode)
     {
         unit_record before;
@@ -97,11 +91,10 @@ TEST_F(RailObjectiveTest, NearOrBehindObjectivesAreRejected)
 
 TEST_F(RailObjectiveTest, AcceptsAnOwnedObjectiveBeyondReach)
 {
-    if (!approach_stands())
-        GTEST_SKIP() << "the approach rule is not built yet";
     set_objectives(0, 0, {{2, 10}, {5, 10}, {16, 10}});
     // The approach moves the hex and keeps the objective's value.
     EXPECT_EQ(find(0), (objective_triple{16, 10, 10}));
+    EXPECT_GT(route_planned_for(w, 1, 16, 10), 0);  // the route left leads there
     EXPECT_EQ(find(1), (objective_triple{16, 10, 10}));
     // In rail transport anything more than one hex ahead will do.
     w.units[1].status = UNIT_STATUS_RAIL_TRANSPORT;
@@ -113,8 +106,6 @@ TEST_F(RailObjectiveTest, AcceptsAnOwnedObjectiveBeyondReach)
 
 TEST_F(RailObjectiveTest, ApproachStopMustBeFarEnough)
 {
-    if (!approach_stands())
-        GTEST_SKIP() << "the approach rule is not built yet";
     // An enemy line in column 8: the approach stops in column 6, 4 hexes away,
     // which is half the movement (mode 0) but not all of it (mode 1).
     for (int y = 0; y <= 19; ++y)

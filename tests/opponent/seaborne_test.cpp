@@ -126,6 +126,7 @@ TEST_F(SeaborneTest, TransitPointMustBeAPortOrDeepWaterReachedFromTheTarget)
         EXPECT_TRUE(logged("PO unit " + name + " is isolated by water from 16,10.")) << c.what;
         if (c.transit) {
             EXPECT_EQ(o, (objective_triple{c.x, c.y, 0})) << c.what;
+            EXPECT_GT(route_planned_for(w, 1, c.x, c.y), 0) << c.what;
             EXPECT_TRUE(
                 logged(po_format("PO unit %s found transit seaborne objective at %d,%d.", name.c_str(), c.x, c.y)));
         } else {

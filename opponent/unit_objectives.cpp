@@ -141,11 +141,10 @@ int execute_unit_objective(World& w, int x, int y, int value)
     OpponentState& s = opponent_state();
     const std::string name = po_unit_name(w, unit);
     const int start_x = w.units[unit].x, start_y = w.units[unit].y;
-    const bool tardy = is_unit_tardy_for_assault(w, unit) != 0;
 
     // 1. Bombardment, else 2. the move.
     if (rules.can_bombard_hex(w, unit, x, y)) {
-        if (!tardy) {
+        if (!is_unit_tardy_for_assault(w, unit)) {
             rules.set_attack_order(w, unit, x, y, UNIT_STATUS_ATTACK);
             write_po_log_line(w, po_format("PO unit %s to bombard location %d,%d.", name.c_str(), x, y));
         }
@@ -186,7 +185,7 @@ int execute_unit_objective(World& w, int x, int y, int value)
             move_sound_played() = 0;
             move_unit_step(w, unit, hex.x, hex.y, MOVE_KIND_ADVANCE, 1, 1);
             write_po_log_line(w, po_format("PO unit %s overruns location %d,%d.", name.c_str(), hex.x, hex.y));
-        } else if (tardy) {
+        } else if (is_unit_tardy_for_assault(w, unit)) {  // after the move: its points now
             write_po_log_line(
                 w, po_format("PO unit %s is tardy for attack on location %d,%d.", name.c_str(), hex.x, hex.y));
         } else {

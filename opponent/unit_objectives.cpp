@@ -52,8 +52,8 @@ bool route_to_objective(World& w, int unit, int x, int y)
 {
     int step = route_step_of(w, unit, x, y);
     if (step == 0 && cell_at(w, x, y)) {
-        const unit_record& u = w.units[unit];
-        plan_route(w, u.x, u.y, x, y, unit, 1);
+        // Planned as a player's move order is (a landing route for a unit at sea).
+        opponent_rules().can_reach_hex(w, unit, x, y);
         step = route_step_of(w, unit, x, y);
     }
     if (step == 0)

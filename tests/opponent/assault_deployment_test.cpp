@@ -8,6 +8,7 @@
 #include "opponent/formation_moves.h"
 #include "opponent_fixture.h"
 #include "rules/attack_orders.h"
+#include "rules/movement.h"
 #include "rules/routes.h"
 #include "rules/step_cost.h"
 #include "rules/supply.h"
@@ -235,6 +236,12 @@ TEST_F(AssaultDeploymentTest, PrunedSpecificAssaultMatchesThePlainReading)
     std::mt19937 rng(5);
     static const int kinds[] = {TERRAIN_FOREST, TERRAIN_HILLS, TERRAIN_RIVER, TERRAIN_URBAN, TERRAIN_DEEP_WATER};
     int found = 0, drawn = 0;
+    long plans[2] = {0, 0};  // reachability tests of the approaches, plain and pruned
+    bool counting_plain = true;
+    opponent_rules().can_reach_hex = [&](World& world, int unit, int x, int y) {
+        ++plans[counting_plain ? 0 : 1];
+        return can_reach_hex(world, unit, x, y);
+    };
     for (int round = 0; round < 60; ++round) {
         SCOPED_TRACE(round);
         for (int x = 0; x <= w.map_max_x; ++x)
@@ -267,6 +274,7 @@ TEST_F(AssaultDeploymentTest, PrunedSpecificAssaultMatchesThePlainReading)
 
         auto run = [&](bool pruned) {
             set_assault_deployment_pruning(pruned);
+            counting_plain = !pruned;
             seed_runtime_random(uint32_t(round + 1));
             opponent_state().po_assault_hex = NO_OBJECTIVE;
             draw_trace_recorder rec;
@@ -286,5 +294,6 @@ TEST_F(AssaultDeploymentTest, PrunedSpecificAssaultMatchesThePlainReading)
     }
     EXPECT_GT(found, 10);
     EXPECT_GT(drawn, 3);
+    EXPECT_LT(plans[1], plans[0]);
     expect_invariants();
 }

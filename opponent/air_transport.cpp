@@ -58,37 +58,23 @@ objective_triple find_landing(World& w, int unit, bool reference)
         const int radius = reserve_radius(w);
         int best = 0;
         hex_pos landing{NO_LOCATION, NO_LOCATION};
-        // The last hex whose reach the plain reading tests, and the last one tested
-        // here: the route table must end as the plain reading leaves it.
-        hex_pos last_plain{NO_LOCATION, NO_LOCATION}, last_tested{NO_LOCATION, NO_LOCATION};
+        // While nothing is found every land hex is tested for reach, so a search
+        // that finds nothing leaves the route of the same last test as the plain reading.
         for (const hex_pos& h : collect_ring_hexes(w, o->x, o->y, 0, radius)) {
             if (!is_hex_land(w, h.x, h.y))
                 continue;
             const int base = radius + 15 - get_effective_distance(w, o->x, o->y, h.x, h.y);
-            last_plain = h;
-            int score = 0;
-            if (reference) {
-                if (!reach(h.x, h.y))
-                    continue;
-                score = landing_score(w, unit, formation, h.x, h.y, base);
-            } else {
-                score = landing_score(w, unit, formation, h.x, h.y, base);
-                if (score < best)
-                    continue;
-                last_tested = h;
-                if (!reach(h.x, h.y))
-                    continue;
-            }
+            const int score = landing_score(w, unit, formation, h.x, h.y, base);
+            // Below the best a hex can neither win nor tie: its reach is not asked.
+            if ((!reference && score < best) || !reach(h.x, h.y))
+                continue;
             if (score > best || (score == best && random_in_range(1, 100) <= 50)) {
                 best = score;
                 landing = h;
             }
         }
-        if (landing.x == NO_LOCATION) {
-            if (!reference && last_plain != last_tested && last_plain.x != NO_LOCATION)
-                reach(last_plain.x, last_plain.y);
+        if (landing.x == NO_LOCATION)
             return own_hex_objective(w, unit);
-        }
         if (reach(landing.x, landing.y))
             return route_stop_of(w, unit);
         return {landing.x, landing.y, 0};

@@ -93,10 +93,11 @@ objective_triple find_objective(World& w, int unit, bool reference)
         if (reach(open->x, open->y))
             return route_stop_of(w, unit);
     } else if (scope.was_at_sea() && cell_at(w, open->x, open->y)) {
-        // A land objective: the unit sails along the landing route towards it, so
-        // the move order follows a route planned for this unit and this hex. Its
-        // answer does not matter: the objective stays the hex itself. A unit on
-        // land asked whether to embark plans nothing.
+        // A land objective: the route left is the unit's own landing plan towards
+        // it (the one the reach test makes), so the move order never follows a
+        // route planned for another unit or hex. Its answer does not matter: the
+        // objective stays the hex itself. A unit on land asked whether to embark
+        // plans nothing.
         reach(open->x, open->y);
     }
     return {open->x, open->y, open->value};

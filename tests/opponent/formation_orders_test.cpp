@@ -237,12 +237,33 @@ TEST_F(FormationOrdersTest, ConsolidationOverride)
         int enemy_row;  // an enemy unit in the objective's column makes it insecure; 0 none
         int local;
         const char* decision;
+        const char* question;  // the line before the decision; none when empty
     } cases[] = {
-        {5, {5, 15}, 0, LOCAL_ORDERS_MOVE_FORWARD, "Override orders: move forward"},
-        {5, {5, 14}, 0, LOCAL_ORDERS_CONSOLIDATE, "Do not override orders."},
-        {5, {5, 14}, 16, LOCAL_ORDERS_CONSOLIDATE, "No consolidation override."},
-        {0, {0, 14}, 16, LOCAL_ORDERS_MOVE_FORWARD, "Override orders: move forward from map edge."},
-        {0, {0, 10}, 13, LOCAL_ORDERS_CONSOLIDATE, "Do not override orders."},
+        {5,
+         {5, 15},
+         0,
+         LOCAL_ORDERS_MOVE_FORWARD,
+         "Override orders: move forward",
+         "Normal override? - center:5,10; objective:5,15; sec radius:4."},
+        {5,
+         {5, 14},
+         0,
+         LOCAL_ORDERS_CONSOLIDATE,
+         "Do not override orders.",
+         "Normal override? - center:5,10; objective:5,14; sec radius:4."},
+        {5, {5, 14}, 16, LOCAL_ORDERS_CONSOLIDATE, "No consolidation override.", ""},
+        {0,
+         {0, 14},
+         16,
+         LOCAL_ORDERS_MOVE_FORWARD,
+         "Override orders: move forward from map edge.",
+         "Map edge override? - center:0,10; objective:0,14; sec radius:4."},
+        {0,
+         {0, 10},
+         13,
+         LOCAL_ORDERS_CONSOLIDATE,
+         "Do not override orders.",
+         "Map edge override? - center:0,10; objective:0,10; sec radius:4."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message()
@@ -263,8 +284,17 @@ TEST_F(FormationOrdersTest, ConsolidationOverride)
         }
         EXPECT_EQ(run(), c.local);
         opponent_state().po_log_file.reset();
-        EXPECT_TRUE(logged(c.decision));
-        EXPECT_TRUE(logged("Formation flank is secure."));
+        std::vector<std::string> lines = log_lines();
+        const auto consider = std::find(lines.begin(), lines.end(), "Consider consolidation override.");
+        ASSERT_NE(consider, lines.end());
+        const auto from = consider + 1;
+        std::vector<std::string> expected;
+        if (*c.question)
+            expected.push_back(c.question);
+        expected.push_back(c.decision);
+        expected.push_back("Formation flank is secure.");
+        ASSERT_GE(lines.end() - from, long(expected.size()));
+        EXPECT_EQ(std::vector<std::string>(from, from + long(expected.size())), expected);
     }
 }
 

@@ -147,7 +147,7 @@ TEST_F(NavalSupportTest, PrunedSearchMatchesThePlainReading)
         struct run {
             objective_triple result;
             std::vector<random_draw> draws;
-            std::vector<route_step> route;
+            std::vector<route_step> route;  // the planned entries before the end entry
             route_claim claim;
         };
         auto play = [&](bool plain) {
@@ -155,7 +155,7 @@ TEST_F(NavalSupportTest, PrunedSearchMatchesThePlainReading)
             draw_trace_recorder rec;
             r.result = plain ? find_naval_support_objective_reference(w) : find_naval_support_objective(w);
             r.draws = rec.draws();
-            r.route.assign(w.route, w.route + ROUTE_CAPACITY);
+            r.route.assign(w.route, w.route + count_route_entries(w));
             r.claim = w.route_owner;
             return r;
         };

@@ -263,3 +263,22 @@ TEST_F(UnitObjectivesTest, FallingBackLeavesTheRouteToTheObjectiveAndTheUnitGoes
     }
     expect_invariants();
 }
+
+TEST_F(UnitObjectivesTest, AConsolidatingUnitMakesItsAssaultInsteadOfDiggingIn)
+{
+    // Digging in would spend the points the assault of this pass needs.
+    place(10, 10);
+    enemy(2001, 10, 11);
+    w.units[2001].flags |= UNIT_FLAG_OVERRUN_FAILED;
+    opponent_state().po_local_orders = LOCAL_ORDERS_CONSOLIDATE;
+    opponent_state().po_assault_hex = hex(10, 11);
+    po_attack_kind(w) = UNIT_STATUS_ATTACK;
+    ASSERT_TRUE(can_assault_hex(w, 1, 10, 11));  // the search's one-step attack route
+    {
+        ScriptedDraws none;
+        EXPECT_EQ(execute_unit_objective(w, 10, 11, 0), 0);
+    }
+    EXPECT_EQ(orders, (std::vector<order>{{1, 10, 11, UNIT_STATUS_ATTACK}}));
+    EXPECT_EQ(w.units[1].status, uint32_t(UNIT_STATUS_MOBILE));
+    expect_invariants();
+}

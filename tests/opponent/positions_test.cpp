@@ -93,6 +93,15 @@ TEST_F(PositionsTest, RearPointComesFromTheLastSecureObjectiveThenSupplyPointsTh
     claim_route(w, route_writer::plan_route, 1, 3, 3);
     EXPECT_EQ(find_rear_position(w, 0, REAR_POINT), hex(10, 9));
     EXPECT_EQ(has_rear_position(w), 1);
+    // A stop request after the line was walked: the rear point found so far, no
+    // defensive search.
+    loop_state().computer_moving = 0;
+    EXPECT_EQ(find_rear_position(w, 0, REAR_DEFENSIVE), hex(10, 9));
+    EXPECT_FALSE(logged(assembly + "10,9 (rear is:10,4)."));
+    loop_state().computer_moving = 1;
+    set_empty_route(w, 3, 3);
+    claim_route(w, route_writer::plan_route, 1, 3, 3);
+    EXPECT_EQ(find_rear_position(w, 0, REAR_POINT), hex(10, 9));
     // The hex line is walked in the shared route, which is put back.
     EXPECT_EQ(w.route[0].x, 3);
     EXPECT_EQ(get_route_claim(w).writer, route_writer::plan_route);

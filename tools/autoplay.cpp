@@ -55,12 +55,15 @@ struct options {
     int turns = 10;
     play_mode mode = play_mode::pass;
     std::string scenario;
+    std::string po_log_folder;  // where the computer opponent's log is kept, when asked
 };
 
 int usage()
 {
     std::fprintf(
-        stderr, "usage: autoplay [--seed S] [--turns N] [--mode pass|random|computer|computer-random] SCENARIO_FILE\n");
+        stderr,
+        "usage: autoplay [--seed S] [--turns N] [--mode pass|random|computer|computer-random] [--po-log FOLDER] "
+        "SCENARIO_FILE\n");
     return 2;
 }
 
@@ -100,6 +103,8 @@ bool parse(int argc, char** argv, options& o)
                 o.mode = play_mode::computer_random;
             else
                 return false;
+        } else if (a == "--po-log" && i + 1 < argc) {
+            o.po_log_folder = argv[++i];
         } else if (!a.empty() && a[0] != '-' && o.scenario.empty()) {
             o.scenario = a;
         } else {
@@ -319,6 +324,12 @@ int main(int argc, char** argv)
         return 2;
     }
     game_settings().game_directory = folder;
+    if (!opt.po_log_folder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(opt.po_log_folder, ec);
+        game_settings().game_directory = opt.po_log_folder;
+        game_settings().po_log_on = 1;
+    }
     game_settings().random_seed = opt.seed;
 
     HeadlessServices services(true);

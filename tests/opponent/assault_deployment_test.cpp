@@ -33,8 +33,6 @@ protected:
         make_formation(0, 0, {1});
         w.formations[0][0].status = FORMATION_STATUS_READY;
         w.current_formation = 0;
-        if (!safe_approach_built())
-            GTEST_SKIP() << "the safe approach of the formation moves is not built yet";
     }
     // Both forces see every hex and its units.
     void see_everything()
@@ -48,17 +46,6 @@ protected:
         loop_state().computer_moving = 0;
         set_assault_deployment_pruning(true);
         OpponentTest::TearDown();
-    }
-    // The stand-in of the safe approach finds no route to any hex.
-    bool safe_approach_built()
-    {
-        add(1, INFANTRY, 10, 10);
-        w.current_unit = 1;
-        objective_triple next{10, 11, 0};
-        const bool built = plan_safe_approach(w, next) == 1;
-        take_off(1);
-        set_empty_route(w, NO_LOCATION, NO_LOCATION);
-        return built;
     }
     // A unit of active items, which count for the stacking density.
     void crowd(int unit, int x, int y, uint32_t items)

@@ -52,8 +52,8 @@ bool route_to_objective(World& w, int unit, int x, int y)
 {
     int step = route_step_of(w, unit, x, y);
     if (step == 0 && cell_at(w, x, y)) {
-        const unit_record& u = w.units[unit];
-        plan_route(w, u.x, u.y, x, y, unit, 1);
+        // Planned as a player's move order is (a landing route for a unit at sea).
+        opponent_rules().can_reach_hex(w, unit, x, y);
         step = route_step_of(w, unit, x, y);
     }
     if (step == 0)
@@ -141,11 +141,10 @@ int execute_unit_objective(World& w, int x, int y, int value)
     OpponentState& s = opponent_state();
     const std::string name = po_unit_name(w, unit);
     const int start_x = w.units[unit].x, start_y = w.units[unit].y;
-    const bool tardy = is_unit_tardy_for_assault(w, unit) != 0;
 
     // 1. Bombardment, else 2. the move.
     if (rules.can_bombard_hex(w, unit, x, y)) {
-        if (!tardy) {
+        if (!is_unit_tardy_for_assault(w, unit)) {
             rules.set_attack_order(w, unit, x, y, UNIT_STATUS_ATTACK);
             write_po_log_line(w, po_format("PO unit %s to bombard location %d,%d.", name.c_str(), x, y));
         }
@@ -160,10 +159,14 @@ int execute_unit_objective(World& w, int x, int y, int value)
             w, po_format("PO unit %s attempts move from %d,%d to %d,%d.", name.c_str(), start_x, start_y, x, y));
         move_towards(w, unit, x, y);
         if (is_unit_alive(w, unit, 1)) {
+            // Digging in spends the unit's points: not for a unit that can make the
+            // assault its search chose for this pass.
             const int local = s.po_local_orders;
+            const objective_triple assault = s.po_assault_hex;
             if ((local == LOCAL_ORDERS_BUG_OUT || local == LOCAL_ORDERS_PULL_BACK ||
                  local == LOCAL_ORDERS_CONSOLIDATE) &&
-                is_ground_unit(w, unit))
+                is_ground_unit(w, unit) &&
+                !(cell_at(w, assault.x, assault.y) && rules.can_assault_hex(w, unit, assault.x, assault.y)))
                 dig_in_unit(w, unit, 0);
             const unit_record& u = w.units[unit];
             if (u.status == UNIT_STATUS_SEA_TRANSPORT && is_hex_held_by(w, x, y, 1 - w.current_force)) {
@@ -186,7 +189,7 @@ int execute_unit_objective(World& w, int x, int y, int value)
             move_sound_played() = 0;
             move_unit_step(w, unit, hex.x, hex.y, MOVE_KIND_ADVANCE, 1, 1);
             write_po_log_line(w, po_format("PO unit %s overruns location %d,%d.", name.c_str(), hex.x, hex.y));
-        } else if (tardy) {
+        } else if (is_unit_tardy_for_assault(w, unit)) {  // after the move: its points now
             write_po_log_line(
                 w, po_format("PO unit %s is tardy for attack on location %d,%d.", name.c_str(), hex.x, hex.y));
         } else {

@@ -8,6 +8,7 @@
 #include "opponent/formation_moves.h"
 #include "opponent_fixture.h"
 #include "rules/attack_orders.h"
+#include "rules/movement.h"
 #include "rules/routes.h"
 #include "rules/step_cost.h"
 #include "rules/supply.h"
@@ -32,8 +33,6 @@ protected:
         make_formation(0, 0, {1});
         w.formations[0][0].status = FORMATION_STATUS_READY;
         w.current_formation = 0;
-        if (!safe_approach_built())
-            GTEST_SKIP() << "the safe approach of the formation moves is not built yet";
     }
     // Both forces see every hex and its units.
     void see_everything()
@@ -47,17 +46,6 @@ protected:
         loop_state().computer_moving = 0;
         set_assault_deployment_pruning(true);
         OpponentTest::TearDown();
-    }
-    // The stand-in of the safe approach finds no route to any hex.
-    bool safe_approach_built()
-    {
-        add(1, INFANTRY, 10, 10);
-        w.current_unit = 1;
-        objective_triple next{10, 11, 0};
-        const bool built = plan_safe_approach(w, next) == 1;
-        take_off(1);
-        set_empty_route(w, NO_LOCATION, NO_LOCATION);
-        return built;
     }
     // A unit of active items, which count for the stacking density.
     void crowd(int unit, int x, int y, uint32_t items)
@@ -235,6 +223,12 @@ TEST_F(AssaultDeploymentTest, PrunedSpecificAssaultMatchesThePlainReading)
     std::mt19937 rng(5);
     static const int kinds[] = {TERRAIN_FOREST, TERRAIN_HILLS, TERRAIN_RIVER, TERRAIN_URBAN, TERRAIN_DEEP_WATER};
     int found = 0, drawn = 0;
+    long plans[2] = {0, 0};  // reachability tests of the approaches, plain and pruned
+    bool counting_plain = true;
+    opponent_rules().can_reach_hex = [&](World& world, int unit, int x, int y) {
+        ++plans[counting_plain ? 0 : 1];
+        return can_reach_hex(world, unit, x, y);
+    };
     for (int round = 0; round < 60; ++round) {
         SCOPED_TRACE(round);
         for (int x = 0; x <= w.map_max_x; ++x)
@@ -267,6 +261,7 @@ TEST_F(AssaultDeploymentTest, PrunedSpecificAssaultMatchesThePlainReading)
 
         auto run = [&](bool pruned) {
             set_assault_deployment_pruning(pruned);
+            counting_plain = !pruned;
             seed_runtime_random(uint32_t(round + 1));
             opponent_state().po_assault_hex = NO_OBJECTIVE;
             draw_trace_recorder rec;
@@ -286,5 +281,6 @@ TEST_F(AssaultDeploymentTest, PrunedSpecificAssaultMatchesThePlainReading)
     }
     EXPECT_GT(found, 10);
     EXPECT_GT(drawn, 3);
+    EXPECT_LT(plans[1], plans[0]);
     expect_invariants();
 }

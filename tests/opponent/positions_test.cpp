@@ -30,8 +30,6 @@ protected:
         make_formation(0, 0, {1});
         w.formations[0][0].status = FORMATION_STATUS_READY;
         w.current_formation = 0;
-        if (!safe_approach_built())
-            GTEST_SKIP() << "the safe approach of the formation moves is not built yet";
     }
     // Both forces see every hex and its units.
     void see_everything()
@@ -45,17 +43,6 @@ protected:
         loop_state().computer_moving = 0;
         set_position_search_pruning(true);
         OpponentTest::TearDown();
-    }
-    // The stand-in of the safe approach finds no route to any hex.
-    bool safe_approach_built()
-    {
-        add(1, INFANTRY, 10, 10);
-        w.current_unit = 1;
-        objective_triple next{10, 11, 0};
-        const bool built = plan_safe_approach(w, next) == 1;
-        take_off(1);
-        set_empty_route(w, NO_LOCATION, NO_LOCATION);
-        return built;
     }
     int place(int unit, int x, int y)
     {
@@ -93,6 +80,15 @@ TEST_F(PositionsTest, RearPointComesFromTheLastSecureObjectiveThenSupplyPointsTh
     claim_route(w, route_writer::plan_route, 1, 3, 3);
     EXPECT_EQ(find_rear_position(w, 0, REAR_POINT), hex(10, 9));
     EXPECT_EQ(has_rear_position(w), 1);
+    // A stop request after the line was walked: the rear point found so far, no
+    // defensive search.
+    loop_state().computer_moving = 0;
+    EXPECT_EQ(find_rear_position(w, 0, REAR_DEFENSIVE), hex(10, 9));
+    EXPECT_FALSE(logged(assembly + "10,9 (rear is:10,4)."));
+    loop_state().computer_moving = 1;
+    set_empty_route(w, 3, 3);
+    claim_route(w, route_writer::plan_route, 1, 3, 3);
+    EXPECT_EQ(find_rear_position(w, 0, REAR_POINT), hex(10, 9));
     // The hex line is walked in the shared route, which is put back.
     EXPECT_EQ(w.route[0].x, 3);
     EXPECT_EQ(get_route_claim(w).writer, route_writer::plan_route);

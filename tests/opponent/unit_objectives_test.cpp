@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "opponent/formation_moves.h"
+#include "opponent/formation_queue.h"
 #include "opponent/unit_objectives.h"
 #include "opponent_fixture.h"
 #include "rules/attack_orders.h"
 #include "rules/movement.h"
 #include "rules/routes.h"
+#include "world/draw_trace.h"
 #include "world/equipment.h"
 #include "world/geometry.h"
 #include "world/map.h"
@@ -120,7 +124,11 @@ TEST_F(UnitObjectivesTest, BombardmentAndTardiness)
     EXPECT_TRUE(orders.empty());
     EXPECT_EQ(here(), hex(10, 10));
 
-    // Tardy with an objective it cannot bombard: it moves, and gets no assault order.
+    // With an objective it cannot bombard it moves, and the move itself can make it
+    // tardy for the assault of this pass: 10 of 40 points are not tardy, what the
+    // step leaves is.
+    w.units[1].movement_left = 10;
+    ASSERT_FALSE(is_unit_tardy_for_assault(w, 1));
     // The stack repelled an overrun before: it is not tried again.
     enemy(2001, 11, 12);
     w.units[2001].flags |= UNIT_FLAG_OVERRUN_FAILED;
@@ -226,5 +234,51 @@ TEST_F(UnitObjectivesTest, TheMoveFollowsOnlyARouteOfTheUnitAndStopsAtTheObjecti
     compute_hex_line(w, 6, 5, 6, 12);
     EXPECT_EQ(execute_unit_objective(w, NO_LOCATION, NO_LOCATION, 0), 0);
     EXPECT_EQ(here(), hex(6, 5));
+    expect_invariants();
+}
+
+TEST_F(UnitObjectivesTest, FallingBackLeavesTheRouteToTheObjectiveAndTheUnitGoesThere)
+{
+    // Objectives lead south; enemy stacks on enemy ground two hexes to either side
+    // make the unit's sector unsafe, so Bug out and Pull back both send it north,
+    // along the route their search left.
+    set_objectives(0, 0, {{10, 2}, {10, 16}});
+    set_hex_owner(w, 10, 16, 1);
+    enemy(2001, 8, 10);
+    enemy(2002, 12, 10);
+    for (int orders_value : {int(LOCAL_ORDERS_BUG_OUT), int(LOCAL_ORDERS_PULL_BACK)}) {
+        SCOPED_TRACE(orders_value);
+        place(10, 10);
+        opponent_state().po_local_orders = orders_value;
+        const objective_triple o = select_unit_objective(w);
+        ASSERT_NE(o, hex(10, 10));
+        EXPECT_LT(o.y, 10);
+        EXPECT_GT(route_planned_for(w, 1, o.x, o.y), 0);
+        draw_trace_recorder trace;
+        EXPECT_EQ(execute_unit_objective(w, o.x, o.y, o.value), 1);
+        EXPECT_EQ(here(), o);
+        // A dig-in step after falling back.
+        EXPECT_TRUE(std::any_of(trace.draws().begin(), trace.draws().end(),
+                                [](const random_draw& d) { return std::string(d.function) == "dig_in_unit"; }));
+    }
+    expect_invariants();
+}
+
+TEST_F(UnitObjectivesTest, AConsolidatingUnitMakesItsAssaultInsteadOfDiggingIn)
+{
+    // Digging in would spend the points the assault of this pass needs.
+    place(10, 10);
+    enemy(2001, 10, 11);
+    w.units[2001].flags |= UNIT_FLAG_OVERRUN_FAILED;
+    opponent_state().po_local_orders = LOCAL_ORDERS_CONSOLIDATE;
+    opponent_state().po_assault_hex = hex(10, 11);
+    po_attack_kind(w) = UNIT_STATUS_ATTACK;
+    ASSERT_TRUE(can_assault_hex(w, 1, 10, 11));  // the search's one-step attack route
+    {
+        ScriptedDraws none;
+        EXPECT_EQ(execute_unit_objective(w, 10, 11, 0), 0);
+    }
+    EXPECT_EQ(orders, (std::vector<order>{{1, 10, 11, UNIT_STATUS_ATTACK}}));
+    EXPECT_EQ(w.units[1].status, uint32_t(UNIT_STATUS_MOBILE));
     expect_invariants();
 }

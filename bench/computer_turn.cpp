@@ -15,6 +15,7 @@
 #include "opponent/state.h"
 #include "opponent/turn_link.h"
 #include "rules/combat_hooks.h"
+#include "rules/route_cache.h"
 #include "rules/turn.h"
 #include "world/helpers.h"
 #include "world/services.h"
@@ -112,5 +113,35 @@ BENCHMARK(BM_ComputerGameTurn)
     ->ArgNames({"intelligence"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The first force's move alone, with the route cache on (1) or off (0), and the
+// plans asked for inside objective searches and answered from the cache.
+void BM_ComputerForceMove(benchmark::State& state)
+{
+    sample& s = the_sample();
+    if (!s.start) {
+        state.SkipWithError("the maximal sample did not load");
+        return;
+    }
+    set_route_cache(state.range(0) != 0);
+    turn_rule_hooks().computer_move = [](World&, int) { return 0; };
+    route_cache_stats() = {};
+    for (auto _ : state) {
+        state.PauseTiming();
+        *s.work = *s.start;
+        s.work->po_intelligence = PO_STRONG;
+        reset_opponent_state();
+        seed_runtime_random(7);
+        game_settings().program_mode = PROGRAM_MODE_GAME;
+        state.ResumeTiming();
+        play_computer_move(*s.work, 1);
+    }
+    set_route_cache(true);
+    turn_rule_hooks().computer_move = {};
+    const double n = double(state.iterations());
+    state.counters["plans"] = benchmark::Counter(double(route_cache_stats().plans) / n);
+    state.counters["cached"] = benchmark::Counter(double(route_cache_stats().hits) / n);
+}
+BENCHMARK(BM_ComputerForceMove)->Arg(1)->Arg(0)->ArgNames({"cache"})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "opponent/rule_hooks.h"
 #include "opponent/state.h"
 #include "rules/dig_in.h"
+#include "rules/route_cache.h"
 #include "rules/routes.h"
 #include "world/geometry.h"
 #include "world/map.h"
@@ -192,14 +193,17 @@ int poll_computer_interrupt(World& w)
             runtime_random_guard untouched;
             reply = poll_hook()(w, po_poll_status{w.current_force, true});
         }
-        if (reply.computer_player_choice != 0)
+        if (reply.computer_player_choice != 0) {
             interrupt_computer_player(w, reply.computer_player_choice);
+            forget_cached_routes();
+        }
         if (reply.close_requested)
             loop_state().computer_moving = 0;
     }
     if (loop_state().computer_moving)
         return 0;
     clear_po_assaults(w);
+    forget_cached_routes();
     write_po_log_line(w, "PO assaults have been cleared for external exit.");
     write_po_log_line(w, "Computer player stopped by external event.");
     return 1;

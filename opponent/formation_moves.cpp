@@ -1,6 +1,7 @@
 #include "opponent/formation_moves.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "opponent/assault_planning.h"
 #include "opponent/driver.h"
@@ -8,6 +9,7 @@
 #include "opponent/rule_hooks.h"
 #include "opponent/unit_objectives.h"
 #include "rules/attack_orders.h"
+#include "rules/route_cache.h"
 #include "rules/routes.h"
 #include "rules/step_cost.h"
 #include "world/map.h"
@@ -59,7 +61,15 @@ int move_units_once(World& w, bool& stopped)
             continue;
         if (!is_air_unit(w, unit))
             w.units[unit].emphasis = uint32_t(s.po_unit_emphasis);
-        const objective_triple o = select_objective(w);
+        objective_triple o;
+        {
+            // The world stands still while a ground or naval unit seeks its objective,
+            // so repeated plans are answered from the cache (air re-basing moves the unit).
+            std::optional<route_cache_scope> plans;
+            if (!is_air_unit(w, unit))
+                plans.emplace();
+            o = select_objective(w);
+        }
         if (o.x == w.units[unit].x && o.y == w.units[unit].y)
             continue;
         if (execute_objective(w, o) && w.po_intelligence >= PO_MODERATE && !is_naval_unit(w, unit) &&

@@ -10,6 +10,7 @@
 #include "opponent/route_probes.h"
 #include "opponent/rule_hooks.h"
 #include "opponent/supported_formation.h"
+#include "rules/route_cache.h"
 #include "rules/routes.h"
 #include "world/geometry.h"
 #include "world/helpers.h"
@@ -82,8 +83,10 @@ private:
                 return true;
             }
             // Off the train, and on with the formation's target.
-            if (opponent_rules().can_disembark_unit(w_, unit_))
+            if (opponent_rules().can_disembark_unit(w_, unit_)) {
                 opponent_rules().disembark_unit(w_, unit_, 1);
+                forget_cached_routes();
+            }
             return false;
         }
         if (is_railroad_repair_unit(w_, unit_))

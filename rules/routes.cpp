@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "rules/route_cache.h"
 #include "rules/step_cost.h"
 #include "world/geometry.h"
 #include "world/map.h"
@@ -97,9 +98,12 @@ public:
     plan_memo_scope(const World& w, int unit, int cls, int recon, int check_enemy)
     {
         step_memo& m = memo();
+        // Within a cache scope the prices of the unit's previous plan may still hold.
+        const bool kept =
+            route_prices_still_hold(w, unit) && m.world == &w && m.unit == unit && m.cls == cls && m.recon == recon;
         if (!m.enabled)
             return;
-        if (++m.epoch == 256) {
+        if (!kept && ++m.epoch == 256) {
             std::fill(m.prices.begin(), m.prices.end(), 0);
             m.epoch = 1;
         }
@@ -568,6 +572,16 @@ int match_detour_hex(const World& w, int x, int y, int kind)
 }
 
 void plan_route(World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy)
+{
+    if (find_cached_route(w, x0, y0, x1, y1, unit, check_enemy))
+        return;
+    const bool learn = begin_cached_route(w, unit);
+    plan_route_afresh(w, x0, y0, x1, y1, unit, check_enemy);
+    if (learn)
+        store_cached_route(w, x0, y0, x1, y1, unit, check_enemy);
+}
+
+void plan_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy)
 {
     static plan_state p;
     p.best_cost = ROUTE_NO_COST;

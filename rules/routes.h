@@ -36,6 +36,8 @@ int count_route_entries(const World& w);
 
 // Leaves the planned route, or an empty one, in `w.route`.
 void plan_route(World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy);
+// The same, never answered from the route cache (rules/route_cache.h).
+void plan_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy);
 // One greedy walk (search modes 0..3), smoothed; 1 when it reached the goal.
 int search_route(World& w, int x0, int y0, int x1, int y1, int unit, int mode, int check_enemy);
 // Sum of the step costs of `w.route`; writes 255 into the end entry.

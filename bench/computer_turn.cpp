@@ -141,6 +141,7 @@ void BM_ComputerForceMove(benchmark::State& state)
     const double n = double(state.iterations());
     state.counters["plans"] = benchmark::Counter(double(route_cache_stats().plans) / n);
     state.counters["cached"] = benchmark::Counter(double(route_cache_stats().hits) / n);
+    state.counters["cached_walks"] = benchmark::Counter(double(route_cache_stats().walk_hits) / n);
 }
 BENCHMARK(BM_ComputerForceMove)->Arg(1)->Arg(0)->ArgNames({"cache"})->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -23,8 +23,9 @@ void forget_cached_routes();
 void set_route_cache(bool enabled);
 
 struct route_cache_counts {
-    int64_t plans = 0;  // plans asked for inside a scope
-    int64_t hits = 0;   // answered from the cache
+    int64_t plans = 0;      // plans asked for inside a scope
+    int64_t hits = 0;       // answered from the cache
+    int64_t walk_hits = 0;  // walks of fresh plans answered from the cache
 };
 route_cache_counts& route_cache_stats();
 
@@ -35,6 +36,10 @@ bool find_cached_route(World& w, int x0, int y0, int x1, int y1, int unit, int c
 // the entries it did not write back as they were.
 bool begin_cached_route(World& w, int unit);
 void store_cached_route(World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy);
+// The same around one walk of search_route (`reached` its answer).
+bool find_cached_walk(World& w, int x0, int y0, int x1, int y1, int unit, int mode, int check_enemy, int& reached);
+bool begin_cached_walk(World& w, int unit);
+void store_cached_walk(World& w, int x0, int y0, int x1, int y1, int unit, int mode, int check_enemy, int reached);
 // For plan_route's step memo: true when the prices of the previous plan still
 // hold for this one (a scope open, nothing forgotten, the same world, unit record
 // and landing flag). Each call makes this plan the previous one.

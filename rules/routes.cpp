@@ -348,7 +348,7 @@ int get_route_lookahead(const World& w, int x, int y, int goal_x, int goal_y, in
     return best;
 }
 
-int search_route(World& w, int x0, int y0, int x1, int y1, int unit, int mode, int check_enemy)
+int search_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int mode, int check_enemy)
 {
     route_step* r = w.route;
     claim_route(w, route_writer::search_route, unit, x1, y1);
@@ -720,4 +720,16 @@ void plan_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int c
     }
     std::memcpy(w.route, p.best, sizeof w.route);
     smooth_route(w, unit, check_enemy, cls);
+}
+
+int search_route(World& w, int x0, int y0, int x1, int y1, int unit, int mode, int check_enemy)
+{
+    int reached = 0;
+    if (find_cached_walk(w, x0, y0, x1, y1, unit, mode, check_enemy, reached))
+        return reached;
+    const bool learn = begin_cached_walk(w, unit);
+    reached = search_route_afresh(w, x0, y0, x1, y1, unit, mode, check_enemy);
+    if (learn)
+        store_cached_walk(w, x0, y0, x1, y1, unit, mode, check_enemy, reached);
+    return reached;
 }

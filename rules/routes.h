@@ -40,6 +40,8 @@ void plan_route(World& w, int x0, int y0, int x1, int y1, int unit, int check_en
 void plan_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy);
 // One greedy walk (search modes 0..3), smoothed; 1 when it reached the goal.
 int search_route(World& w, int x0, int y0, int x1, int y1, int unit, int mode, int check_enemy);
+// The same, never answered from the route cache.
+int search_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int mode, int check_enemy);
 // Sum of the step costs of `w.route`; writes 255 into the end entry.
 int get_route_cost(World& w, int unit, int recompute_attacks);
 int get_route_lookahead(const World& w, int x, int y, int goal_x, int goal_y, int unit, int distance, int road_bonus,

@@ -52,11 +52,10 @@ struct step_memo {
     uint32_t plan = 0;
 };
 
-step_memo& memo()
-{
-    static step_memo m;
-    return m;
-}
+// At namespace scope: the step price's every call reads it.
+step_memo the_memo;
+
+step_memo& memo() { return the_memo; }
 
 // Slot 0..5 of (x1, y1) in the scan order of (x0, y0)'s neighbours; -1 when not adjacent.
 int neighbour_slot(int x0, int y0, int x1, int y1)
@@ -144,7 +143,12 @@ constexpr route_step END_ENTRY{NO_LOCATION, 0, ROUTE_IMPASSABLE};
 
 bool same_hex(const route_step& a, int x, int y) { return a.x == x && a.y == y; }
 bool is_end(const route_step& s) { return s.x == NO_LOCATION; }
-bool holds_stack(const World& w, int x, int y) { return get_hex_top_unit(w, x, y) < MAX_UNITS; }
+// For a hex on the map: its top is a unit (get_hex_top_unit below MAX_UNITS).
+bool holds_stack(const World& w, int x, int y)
+{
+    const int t = w.hex_stack_top[hex_index(x, y)];
+    return t >= 0 && t < MAX_UNITS;
+}
 
 int recon_of(const World& w, int unit) { return get_unit_strength(w, unit, STRENGTH_RECON, 0, 1); }
 

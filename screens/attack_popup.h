@@ -43,5 +43,5 @@ struct Shell;
 // The popup in the window: centred on the mouse with the finger cursor; afterwards the
 // cursor is restored, both buttons are up and no hit test matches until the mouse moves.
 int show_order_popup(Shell& s, int unit, int kind, int x, int y);
-// Serves the seam's choose_order_from_popup through the shell.
+// Serves the seam's orders popups and the combat planning dialog through the shell.
 void install_order_popup();

@@ -292,7 +292,7 @@ struct Dialog {
                 if (!is_unit_alive(w(), unit, 1) || get_unit_side(unit) != w().current_force ||
                     !in_rect(m, planning_ring_counter_origin(o, e, n), COUNTER, COUNTER))
                     continue;
-                if (click_plan_unit(w(), plan, unit, right, 0))
+                if (click_plan_unit(w(), plan, unit, right, 0) == PLAN_CLICK_CHANGED && s.modal_loop_active)
                     changed();
                 return true;
             }
@@ -301,7 +301,7 @@ struct Dialog {
             const int unit = plan.support[size_t(n)];
             if (!is_unit_alive(w(), unit, 1) || !in_rect(m, planning_support_counter_origin(o, n), COUNTER, COUNTER))
                 continue;
-            if (click_plan_unit(w(), plan, unit, right, 1))
+            if (click_plan_unit(w(), plan, unit, right, 1) == PLAN_CLICK_CHANGED && s.modal_loop_active)
                 changed();
             return true;
         }

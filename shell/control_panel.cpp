@@ -529,6 +529,11 @@ int click_map_hex(Shell& s, int x, int y, int right)
         refresh_unit_panel(s);
         return 1;
     }
+    // In deployment a left click on an empty hex steps the right-click action.
+    if (game_settings().program_mode == PROGRAM_MODE_DEPLOYMENT && !is_unit_alive(w, top, 1)) {
+        auto& screen_click = screen_decisions().map_hex_left_click;
+        return screen_click ? screen_click(s, x, y) : 0;
+    }
     return 0;
 }
 

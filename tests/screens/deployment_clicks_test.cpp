@@ -4,6 +4,7 @@
 #include "planning_dialog_fixture.h"
 #include "rules/combat_fixture.h"
 #include "rules/supply.h"
+#include "screens/attack_popup.h"
 #include "screens/unit_orders_popup.h"
 #include "shell/control_panel.h"
 #include "world/ownership.h"
@@ -182,9 +183,12 @@ TEST_F(DeploymentWindowTest, PlacingShowsTheUnitsTogglingShowsPossessionStepping
                 px.push_back(b.at(x, y));
         return px;
     };
+    // The control panel's map click reaches the step through the installed screens.
     s().right_button_pressed = 0;
+    install_order_popup();
     deployment_mode() = DEPLOY_REENTRY_POINT;
-    handle_map_hex_click(s(), 14, 14);
+    EXPECT_EQ(click_map_hex(s(), 14, 14, 0), 1);
+    EXPECT_EQ(deployment_mode(), DEPLOY_TOGGLE_OWNERSHIP);
     const auto shown = button();
     deployment_mode() = DEPLOY_REMOVE_UNIT;
     draw_deployment_mode_button(s());

@@ -15,6 +15,9 @@ enum : int {
     ORDER_MENU_BOMBARD = 2,
     ORDER_MENU_CANCEL_BOMBARD = 3,
     ORDER_MENU_MOVE = 4,
+    // Listed by the rules' kinds but never asked and never described: answers abort
+    // without a menu, so a caller that asks gets no order.
+    ORDER_MENU_COMMIT = 5,
 };
 
 int count_stack_assaulters(World& w, int unit, int x, int y);

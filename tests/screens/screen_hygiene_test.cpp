@@ -109,4 +109,34 @@ TEST_F(ScreenHygieneTest, TheNoAttackBoxInsideTheDialog)
     }
 }
 
+TEST_F(ScreenHygieneTest, KeyPPlansTheCurrentUnitsAssault)
+{
+    ShellServices shell_services(s());
+    install_order_popup();
+    const auto key = [&](uint16_t vk) {
+        backend.script().after(5).key_down(vk).key_up(vk);
+        for (int i = 0; i < 3; ++i) {
+            backend.wait(10);
+            drain();
+        }
+    };
+    // Without an assault order, P does nothing.
+    const plat::Surface before = snapshot();
+    key(plat::key::letter_a + 'P' - 'A');
+    EXPECT_EQ(snapshot().px, before.px);
+    // With one, the dialog opens on its target; Esc leaves it.
+    set_attack_order(w, attacker, 5, 5, UNIT_STATUS_ATTACK);
+    ASSERT_EQ(has_assault_order(w, attacker), 1);
+    bool shown = false;
+    at_time(30, [&] {
+        shown = loop_state().dialog_open == 1;
+        backend.script().after(5).key_down(plat::key::escape).key_up(plat::key::escape);
+    });
+    key(plat::key::letter_a + 'P' - 'A');
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(loop_state().dialog_open, 0);
+    EXPECT_EQ(w.units[attacker].status, UNIT_STATUS_ATTACK);
+    cancel_attack_order(w, attacker);
+}
+
 }  // namespace

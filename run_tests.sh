@@ -20,8 +20,9 @@ cmake -S . -B build-tsan -G Ninja -DASHFALL_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanit
 cmake --build build-tsan -j "$jobs" --target audio_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build-tsan/tests/audio_tests --gtest_brief=1
 
-# Fuzz targets: a bounded run each, from the seeds in tests/fuzz/corpus/<target>.
+# Fuzz targets: a bounded run each, side by side, from the seeds in tests/fuzz/corpus/<target>.
 shopt -s nullglob
+pids=() names=() logs=() works=()
 for f in build-fuzz/tests/fuzz/fuzz_*; do
   [ -x "$f" ] || continue
   name=$(basename "$f")
@@ -32,8 +33,18 @@ for f in build-fuzz/tests/fuzz/fuzz_*; do
   seconds=10 limits=()
   if [ "$name" = fuzz_loader ]; then seconds=120 limits=(-max_len=1048576); fi
   echo "fuzz: $name (${seconds} s)"
-  "$f" -max_total_time=$seconds -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "${limits[@]}" "$work" $seeds 2>"$work.log" \
-    || { tail -n 60 "$work.log"; exit 1; }
-  rm -rf "$work" "$work.log"
+  "$f" -max_total_time=$seconds -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "${limits[@]}" "$work" $seeds \
+    2>"$work.log" &
+  pids+=($!) names+=("$name") logs+=("$work.log") works+=("$work")
 done
+failed=0
+for i in "${!pids[@]}"; do
+  if ! wait "${pids[$i]}"; then
+    echo "fuzz: ${names[$i]} failed"
+    tail -n 60 "${logs[$i]}"
+    failed=1
+  fi
+  rm -rf "${works[$i]}" "${logs[$i]}"
+done
+((failed == 0)) || exit 1
 echo "all tests passed"

@@ -1,9 +1,46 @@
 // The formation whose objectives the current unit follows, by the similarity of
-// objective paths.
+// objective paths; the paths themselves and the hex lines they are made of, read
+// without disturbing the shared route.
 #pragma once
 
+#include <vector>
+
 #include "opponent/state.h"
+#include "world/geometry.h"
 #include "world/world.h"
 
+// Keeps the shared route and its claim, and puts both back when it goes: the hex
+// lines of the objective paths are laid in the route table.
+class kept_route {
+public:
+    explicit kept_route(World& w);
+    ~kept_route();
+    kept_route(const kept_route&) = delete;
+    kept_route& operator=(const kept_route&) = delete;
+
+private:
+    World& w_;
+    route_step steps_[ROUTE_CAPACITY];
+    route_claim owner_;
+};
+
+// The points of the hex line from (x1, y1) to (x2, y2), first point first (only
+// the start for a line the route table cannot hold). Overwrites the shared route.
+std::vector<hex_pos> get_hex_line_points(World& w, int x1, int y1, int x2, int y2);
+
+// The formation's objective path: the hex lines between consecutive objectives on
+// the map, joined (each line after the first from its second point), at most
+// 16575 points. Built once per computer move and formation; the route is kept.
+const std::vector<hex_pos>& get_objective_path(World& w, int force, int formation);
+
 int get_path_similarity(World& w, int formation_a, int formation_b);
+
+struct support_candidate {
+    int32_t formation;
+    int32_t value;
+};
+int compare_support_candidates(const support_candidate& a, const support_candidate& b);
 int choose_supported_formation(World& w);
+
+// Forgets the candidate list and the paths (a new game in the same program).
+void reset_supported_formation_cache();

@@ -29,15 +29,18 @@
 #include "rules/attack_orders.h"
 #include "rules/combat_hooks.h"
 #include "rules/divide.h"
+#include "rules/event_engine.h"
 #include "rules/movement.h"
 #include "rules/routes.h"
 #include "rules/transport.h"
 #include "rules/turn.h"
+#include "world/geometry.h"
 #include "world/headless_services.h"
 #include "world/helpers.h"
 #include "world/invariants.h"
 #include "world/loader.h"
 #include "world/oob.h"
+#include "world/ownership.h"
 #include "world/services.h"
 #include "world/stacks.h"
 #include "world/world.h"
@@ -52,12 +55,15 @@ struct options {
     int turns = 10;
     play_mode mode = play_mode::pass;
     std::string scenario;
+    std::string po_log_folder;  // where the computer opponent's log is kept, when asked
 };
 
 int usage()
 {
     std::fprintf(
-        stderr, "usage: autoplay [--seed S] [--turns N] [--mode pass|random|computer|computer-random] SCENARIO_FILE\n");
+        stderr,
+        "usage: autoplay [--seed S] [--turns N] [--mode pass|random|computer|computer-random] [--po-log FOLDER] "
+        "SCENARIO_FILE\n");
     return 2;
 }
 
@@ -97,6 +103,8 @@ bool parse(int argc, char** argv, options& o)
                 o.mode = play_mode::computer_random;
             else
                 return false;
+        } else if (a == "--po-log" && i + 1 < argc) {
+            o.po_log_folder = argv[++i];
         } else if (!a.empty() && a[0] != '-' && o.scenario.empty()) {
             o.scenario = a;
         } else {
@@ -257,6 +265,51 @@ struct driver {
     }
 };
 
+// Passes every notification on and counts the battles fought.
+struct battle_counter : NotificationSink {
+    NotificationSink* next = nullptr;
+    int battles = 0;
+    void notify(const Notification& n) override
+    {
+        if (std::holds_alternative<ClearBattleLosses>(n))
+            ++battles;
+        if (next)
+            next->notify(n);
+    }
+};
+
+// The hexes that are some formation's objective, with their owner at the start.
+struct objective_owners {
+    std::vector<hex_pos> hexes;
+    std::vector<int> owners;
+    explicit objective_owners(const World& w)
+    {
+        for (int f = 0; f < FORCE_COUNT; ++f)
+            for (const formation_record& fr : w.formations[f])
+                for (const formation_objective& o : fr.objectives)
+                    if (is_on_map(w, o.x, o.y) &&
+                        std::find(hexes.begin(), hexes.end(), hex_pos{o.x, o.y}) == hexes.end()) {
+                        hexes.push_back({o.x, o.y});
+                        owners.push_back(get_hex_owner(w, o.x, o.y));
+                    }
+    }
+    int changed(const World& w) const
+    {
+        int n = 0;
+        for (std::size_t i = 0; i < hexes.size(); ++i)
+            n += get_hex_owner(w, hexes[i].x, hexes[i].y) != owners[i];
+        return n;
+    }
+};
+
+int count_units_lost(const World& w, int force)
+{
+    int n = 0;
+    for (int u = force * UNITS_PER_FORCE; u < (force + 1) * UNITS_PER_FORCE; ++u)
+        n += w.units[u].status == UNIT_STATUS_ELIMINATED;
+    return n;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -271,11 +324,19 @@ int main(int argc, char** argv)
         return 2;
     }
     game_settings().game_directory = folder;
+    if (!opt.po_log_folder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(opt.po_log_folder, ec);
+        game_settings().game_directory = opt.po_log_folder;
+        game_settings().po_log_on = 1;
+    }
     game_settings().random_seed = opt.seed;
 
     HeadlessServices services(true);
     services.recording = false;
-    install_notification_sink(&services);
+    battle_counter counter;
+    counter.next = &services;
+    install_notification_sink(&counter);
     install_decisions(&services);
 
     auto world = make_world();
@@ -302,6 +363,7 @@ int main(int argc, char** argv)
         install_combat_hooks();
         if (opt.mode == play_mode::computer || opt.mode == play_mode::computer_random)
             connect_opponent_to_turn_flow();
+        const objective_owners objectives(w);
         driver d{opt, w, random_player(opt.seed), {}};
         set_turn_phase_times(&d.times);
         turn_rule_hooks().computer_move = [&d](World& world, int first) { return d.move(world, first); };
@@ -310,9 +372,11 @@ int main(int argc, char** argv)
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         const std::uintptr_t spread = d.probe_high >= d.probe_low ? d.probe_high - d.probe_low : 0;
         std::printf("summary turns=%d force_turns=%d game_over=%d draws=%" PRIu64 " hash=%016" PRIx64
-                    " findings=%d stack_growth=%zu time_ms=%.0f\n",
+                    " findings=%d stack_growth=%zu time_ms=%.0f battles=%d objectives_changed=%d lost=%d/%d"
+                    " victory_balance=%d\n",
                     d.last_turn_seen + 1, d.force_turns, w.game_over, runtime_random().draws, hash_world(w), d.findings,
-                    std::size_t(spread), ms);
+                    std::size_t(spread), ms, counter.battles, objectives.changed(w), count_units_lost(w, 0),
+                    count_units_lost(w, 1), get_victory_balance(w));
         if (spread != 0)
             std::fprintf(stderr, "autoplay: the force turns' call depth changed by %zu bytes\n", std::size_t(spread));
         if (d.findings || spread != 0)

@@ -1,5 +1,6 @@
 // Builds the sample scenarios into a folder (the build runs it into data/Scenarios):
 //   "Border Crossing.SCE"  a small playable scenario, 40 x 30 hexes
+//   "Harrow Gap.SCE"       a medium playable scenario, 120 x 80 hexes, 300 units a side
 //   "Grand Campaign.SCE"   the largest scenario the format holds, for benchmarks
 #include <sys/stat.h>
 
@@ -148,6 +149,128 @@ void build_small(World& w)
     set_field_text(w.header.force_name[1], field_text(w.forces[1].name));
 }
 
+// A river valley 120 x 80: the Harrow runs down column 60 between the two forces, with
+// the western towns behind one bank and the eastern towns behind the other.
+constexpr int MEDIUM_MAX_X = 119, MEDIUM_MAX_Y = 79, MEDIUM_RIVER = 60;
+constexpr int MEDIUM_FORMATIONS = 30, MEDIUM_FORMATION_UNITS = 10;
+
+struct town {
+    int x, y;
+    const char* name;
+};
+constexpr town medium_towns[] = {{20, 40, "Karsvik"}, {34, 20, "Dunmere"},   {34, 60, "Ashby Cross"},
+                                 {60, 40, "Harrow"},  {85, 20, "Orlau"},     {85, 60, "Strand"},
+                                 {99, 40, "Velden"},  {60, 12, "Wend Ford"}, {60, 68, "Low Ford"}};
+
+void paint_medium_map(World& w)
+{
+    for (int x = 0; x <= w.map_max_x; ++x)
+        for (int y = 0; y <= w.map_max_y; ++y) {
+            int h = (x * 11 + y * 7 + (x / 9) * (y / 7)) % 31;
+            if (h < 3)
+                paint_hex_hills(w, x, y);
+            else if (h < 7)
+                paint_hex_forest(w, x, y, h == 6 ? TERRAIN_LIGHT_WOODS : TERRAIN_FOREST);
+            else if (h < 10)
+                paint_hex_cultivation(w, x, y, TERRAIN_CROPLAND);
+            else if (h == 13 && x > 104)
+                paint_hex_marsh(w, x, y, TERRAIN_MARSH);
+        }
+    // The Harrow, two smaller rivers behind the lines, a lake in the north-west and
+    // a ridge of mountains in the south-east corner.
+    for (int y = 0; y <= w.map_max_y; ++y) {
+        paint_hex_river(w, MEDIUM_RIVER, y);
+        paint_hex_river(w, 28 + (y / 20) % 2, y);
+        paint_hex_river(w, 92 - (y / 20) % 2, y);
+    }
+    for (int x = 4; x < 12; ++x)
+        for (int y = 2; y < 8; ++y)
+            paint_hex_water(w, x, y, TERRAIN_SHALLOW_WATER);
+    for (int x = 108; x < 118; ++x)
+        for (int y = 70; y < 79; ++y)
+            if ((x + y) % 3 != 0)
+                paint_hex_mountains(w, x, y, TERRAIN_MOUNTAINS);
+    // Roads across the valley, a rail line through Harrow, roads north to south behind
+    // both fronts.
+    for (int x = 0; x <= w.map_max_x; ++x) {
+        paint_hex_road(w, x, 20, TERRAIN_ROAD);
+        paint_hex_road(w, x, 60, TERRAIN_ROAD);
+        paint_hex_rail(w, x, 40);
+    }
+    for (int y = 0; y <= w.map_max_y; ++y) {
+        paint_hex_road(w, 20, y, TERRAIN_IMPROVED_ROAD);
+        paint_hex_road(w, 99, y, TERRAIN_IMPROVED_ROAD);
+    }
+    for (const town& t : medium_towns)
+        for (int dx = -1; dx <= 1; ++dx)
+            paint_hex_urban(w, t.x + dx, t.y, dx == 0 ? TERRAIN_DENSE_URBAN : TERRAIN_URBAN);
+    for (int x = 0; x <= w.map_max_x; ++x)
+        for (int y = 0; y <= w.map_max_y; ++y)
+            for (int kind = 1; kind <= 34; ++kind)
+                update_hex_feature_masks(w, x, y, kind);
+
+    int i = 0;
+    for (const town& t : medium_towns) {
+        w.place_names[i].x = t.x;
+        w.place_names[i].y = t.y;
+        set_field_text(w.place_names[i].name, t.name);
+        ++i;
+    }
+    // The east bank belongs to the second force.
+    for (int x = MEDIUM_RIVER; x <= w.map_max_x; ++x)
+        for (int y = 0; y <= w.map_max_y; ++y)
+            set_hex_owner(w, x, y, 1);
+}
+
+void build_medium(World& w)
+{
+    reset_scenario(w);
+    set_map_size(w, MEDIUM_MAX_X, MEDIUM_MAX_Y);
+    set_field_text(w.header.title, "Harrow Gap");
+    set_field_text(w.header.briefing,
+                   "Both armies stand on the Harrow. Force the crossings at Wend Ford, Harrow and Low Ford "
+                   "and take the towns beyond.");
+    set_field_text(w.forces[0].name, "Marches Army");
+    set_field_text(w.forces[1].name, "Velden Front");
+    paint_medium_map(w);
+
+    for (int force = 0; force < 2; ++force) {
+        const int base = first_unit_of_force(force);
+        const int toward = force == 0 ? 1 : -1;  // the enemy's side
+        for (int n = 0; n < MEDIUM_FORMATIONS; ++n) {
+            // Ten bands from north to south, three lines deep; the first line stands three
+            // hexes from the river.
+            const int band = n % 10, line = n / 10;
+            const int x0 = force == 0 ? MEDIUM_RIVER - 8 - line * 7 : MEDIUM_RIVER + 3 + line * 7;
+            const int y0 = band * 8 + 3;
+            const int first = base + n * MEDIUM_FORMATION_UNITS;
+            for (int i = 0; i < MEDIUM_FORMATION_UNITS; ++i) {
+                const int u = first + i;
+                equip(w, u, line == 2 && i < 5 ? 2 : i);
+                set_field_text(w.units[u].name, format_text("%s %d/%d Bn", force ? "V" : "M", n + 1, i + 1));
+                put_on_stack(w, u, x0 + i % 5, y0 + i / 5);
+            }
+            // The path: the formation's own ground, the crossing in its band, the nearer
+            // enemy town, and the far side of the map.
+            const int row = y0 + 1;
+            const town& target = medium_towns[force == 0 ? (band < 5 ? 4 : 5) : (band < 5 ? 1 : 2)];
+            formation_record& f = w.formations[force][n];
+            add_formation(w, force, n,
+                          format_text("%s %s Div", force ? "Velden" : "Marches", format_ordinal(n + 1).c_str()).c_str(),
+                          first, MEDIUM_FORMATION_UNITS, x0 + 2, row);
+            f.objectives[1] = {MEDIUM_RIVER + toward * 2, row, 20};
+            f.objectives[2] = {target.x, target.y, 30};
+            f.objectives[3] = {force == 0 ? 110 : 9, row, 40};
+            f.orders = line == 2 ? FORMATION_ORDERS_SECURE : FORMATION_ORDERS_ATTACK;
+            f.status = FORMATION_STATUS_READY;
+        }
+        for (int s = 0; s < 4; ++s)
+            w.supply_points[force][s] = {force == 0 ? 0 : MEDIUM_MAX_X, 10 + s * 20, 0};
+    }
+    set_field_text(w.header.force_name[0], field_text(w.forces[0].name));
+    set_field_text(w.header.force_name[1], field_text(w.forces[1].name));
+}
+
 void build_maximal(World& w)
 {
     reset_scenario(w);
@@ -228,7 +351,8 @@ int main(int argc, char** argv)
         const char* file;
         void (*build)(World&);
     };
-    for (const sample& s : {sample{"Border Crossing.SCE", build_small}, sample{"Grand Campaign.SCE", build_maximal}}) {
+    for (const sample& s : {sample{"Border Crossing.SCE", build_small}, sample{"Harrow Gap.SCE", build_medium},
+                            sample{"Grand Campaign.SCE", build_maximal}}) {
         s.build(*w);
         if (placement_failures) {
             std::fprintf(stderr, "%s: %d units could not be placed\n", s.file, placement_failures);

@@ -55,7 +55,7 @@ TEST_F(InvariantsTest, SoundWorldsPass)
 
     // The sample scenarios as a new game loads them.
     game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
-    for (const char* file : {"Border Crossing.SCE", "Grand Campaign.SCE"}) {
+    for (const char* file : {"Border Crossing.SCE", "Harrow Gap.SCE", "Grand Campaign.SCE"}) {
         SCOPED_TRACE(file);
         ASSERT_EQ(load_scenario_path(w, data_dir() + "/Scenarios/" + file, SCENARIO_KIND_NEW_GAME), 1);
         EXPECT_EQ(describe_findings(check_world_invariants(w)), "");

@@ -1,0 +1,116 @@
+// The computer playing both forces of the maximal sample ("Grand Campaign", 300 x
+// 300, full forces): the first game turn (both force moves with their assault
+// phases, then turn processing), from a copy of the game as started, with each force
+// move's time and the processing time as counters.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench/campaign_sample.h"
+#include "opponent/state.h"
+#include "opponent/turn_link.h"
+#include "rules/combat_hooks.h"
+#include "rules/turn.h"
+#include "world/helpers.h"
+#include "world/services.h"
+
+namespace {
+
+struct sample {
+    std::unique_ptr<World> start = load_grand_campaign();
+    std::unique_ptr<World> work = make_world();
+    std::string folder;
+
+    sample()
+    {
+        char name[] = "/tmp/bench-computer-XXXXXX";
+        if (mkdtemp(name))
+            folder = name;
+        game_settings().game_directory = folder;
+        if (!start)
+            return;
+        // Started, and stopped where the first force's computer move would begin.
+        start->computer_player = COMPUTER_BOTH;
+        install_combat_hooks();
+        connect_opponent_to_turn_flow();
+        turn_rule_hooks().autosave = [](World&) {};
+        turn_rule_hooks().computer_move = [](World&, int) { return 0; };
+        seed_runtime_random(7);
+        start_new_game(*start);
+    }
+    ~sample()
+    {
+        std::error_code ec;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ec);
+    }
+};
+
+sample& the_sample()
+{
+    static sample s;
+    return s;
+}
+
+void BM_ComputerGameTurn(benchmark::State& state)
+{
+    sample& s = the_sample();
+    if (!s.start) {
+        state.SkipWithError("the maximal sample did not load");
+        return;
+    }
+    const auto po_level = int32_t(state.range(0));
+
+    using clock = std::chrono::steady_clock;
+    double move_ms[FORCE_COUNT] = {0, 0}, worst_move_ms = 0;
+    int first_moves = 0;
+    turn_rule_hooks().computer_move = [&](World& w, int first) {
+        // The third first move opens the next game turn: stop there, as a player taking over.
+        if (first && ++first_moves == 3)
+            return 0;
+        const auto t0 = clock::now();
+        const int r = play_computer_move(w, first);
+        const double ms = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
+        move_ms[w.current_force & 1] += ms;
+        worst_move_ms = std::max(worst_move_ms, ms);
+        return r;
+    };
+    turn_phase_times times;
+    double processing_ms = 0;
+    set_turn_phase_times(&times);
+    for (auto _ : state) {
+        state.PauseTiming();
+        *s.work = *s.start;
+        s.work->po_intelligence = po_level;
+        reset_opponent_state();
+        seed_runtime_random(7);
+        first_moves = 0;
+        times = {};
+        game_settings().program_mode = PROGRAM_MODE_GAME;
+        state.ResumeTiming();
+        if (turn_rule_hooks().computer_move(*s.work, 1))
+            end_player_turn(*s.work, 0);
+        for (double ms : times.ms)
+            processing_ms += ms;
+    }
+    set_turn_phase_times(nullptr);
+    turn_rule_hooks().computer_move = {};
+    const double n = double(state.iterations());
+    state.counters["ms_force1_move"] = benchmark::Counter(move_ms[0] / n);
+    state.counters["ms_force2_move"] = benchmark::Counter(move_ms[1] / n);
+    state.counters["ms_worst_move"] = benchmark::Counter(worst_move_ms);
+    state.counters["ms_processing"] = benchmark::Counter(processing_ms / n);
+}
+BENCHMARK(BM_ComputerGameTurn)
+    ->Arg(PO_WEAK)
+    ->Arg(PO_STRONG)
+    ->ArgNames({"intelligence"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace

@@ -214,6 +214,44 @@ TEST_F(PlanningDialogTest, HoverTexts)
     EXPECT_EQ(h.message, std::string(get_unit_full_name(w, attacker)) + " will attack location 6,6.");
     w.units[attacker].status = UNIT_STATUS_MOBILE;
     w.units[attacker].target_x = NO_LOCATION;
+
+    // An enemy counter around the target, and a gun of the support list.
+    const int other = add(2002, INFANTRY, {{soft, 10}}, 5, 4);
+    const int guns = add(30, ARTILLERY, {{gun, 10}}, 5, 7);
+    start_combat_plan(w, plan, attacker, 5, 5);
+    const plat::Point n = planning_ring_counter_origin(origin, 0, 0);
+    h = combat_planning_hover(s(), plan, origin, {n.x + 10, n.y + 10});
+    EXPECT_EQ(h.message, std::string(get_unit_full_name(w, other)) + " is an enemy unit.");
+    EXPECT_EQ(h.cursor, plat::CursorId::finger);
+    ASSERT_EQ(plan.support_count, 1);
+    ASSERT_EQ(plan.support[0], guns);
+    const plat::Point g = planning_support_counter_origin(origin, 0);
+    h = combat_planning_hover(s(), plan, origin, {g.x + 10, g.y + 10});
+    EXPECT_EQ(h.message, std::string(get_unit_full_name(w, guns)) + " is available.");
+    EXPECT_EQ(h.help, "Left click to join this attack. Right click for options.");
+    set_attack_order(w, attacker, 5, 5, UNIT_STATUS_ATTACK);  // now there is an attack to support
+    h = combat_planning_hover(s(), plan, origin, {g.x + 10, g.y + 10});
+    EXPECT_EQ(h.message, std::string(get_unit_full_name(w, guns)) + " can support this attack.");
+    cancel_attack_order(w, attacker);
+}
+
+TEST_F(PlanningDialogTest, AnOverrunTakesTheDialogsPlace)
+{
+    // A lone passive defender against armour: with every draw at its top the odds hold
+    // and the defenders break.
+    take_off(enemy);
+    const int weak = add(2001, INFANTRY, {{passive, 1}}, 5, 5);
+    const int tank = add(2, ARMOR, {{armored, 40}}, 4, 5);
+    w.current_unit = tank;
+    runtime_random().script = [](int, int hi, const draw_site&) { return hi; };
+    const plat::Surface before = snapshot();
+    EXPECT_EQ(show_combat_planning_dialog(s(), tank, 5, 5), 0);
+    runtime_random().script = nullptr;
+    EXPECT_EQ(w.units[tank].x * 100 + w.units[tank].y, 505);
+    EXPECT_FALSE(is_unit_alive(w, weak, 1) && w.units[weak].x == 5 && w.units[weak].y == 5);
+    EXPECT_EQ(loop_state().dialog_open, 0);
+    EXPECT_EQ(snapshot().px, before.px);  // no dialog was drawn
+    expect_invariants();
 }
 
 }  // namespace

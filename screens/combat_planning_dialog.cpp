@@ -122,6 +122,7 @@ struct Dialog {
     plat::Point o;
     std::string shown_message, shown_help;
     bool shown = false;
+    int icon_view = 1;  // 1 strengths, 2 movement allowances; the icon button steps it
 
     Display& d() { return *s.display; }
     World& w() { return *s.world; }
@@ -150,6 +151,7 @@ struct Dialog {
 
     void draw_ring_hex(int entry)
     {
+        const PlanningViewGuard views(s, icon_view);
         fill_ring_units(w(), plan, entry);
         const auto& h = plan.ring[size_t(entry)];
         if (h[0] == NO_LOCATION)
@@ -163,6 +165,7 @@ struct Dialog {
 
     void draw_support_list()
     {
+        const PlanningViewGuard views(s, icon_view);
         const plat::Point p = add(o, 496, 20);
         draw_panel(d(), p.x, p.y, 100, 310, PANEL_SUNK, 1);
         draw_bold_text_centred(d(), "Support", p.x + 50, p.y + 8, 1);
@@ -177,6 +180,7 @@ struct Dialog {
 
     void draw_target_hex()
     {
+        const PlanningViewGuard views(s, icon_view);
         MapViewOptions& mo = map_view_options();
         ViewSettings& v = view_settings();
         const MapViewOptions saved_options = mo;
@@ -228,7 +232,7 @@ struct Dialog {
     void draw_icon_button()
     {
         const plat::Point p = planning_icon_button_origin(o);
-        draw_standard_button(d(), p.x, p.y, map_view_options().unit_icon_view == 2 ? 126 : 127, 1, 1);
+        draw_standard_button(d(), p.x, p.y, icon_view == 2 ? 126 : 127, 1, 1);
     }
 
     // Everything a click can change.
@@ -254,7 +258,7 @@ struct Dialog {
 
     void hover()
     {
-        const PlanningHover h = combat_planning_hover(s, plan, o, d().mouse_position);
+        const PlanningHover h = combat_planning_hover(s, plan, o, d().mouse_position, icon_view);
         if (!shown || h.message != shown_message)
             draw_message_line(d(), h.message, 0);
         if (!shown || h.help != shown_help)
@@ -307,9 +311,7 @@ struct Dialog {
         }
         const plat::Point i = planning_icon_button_origin(o);
         if (track_button_press(d(), i.x, i.y, 25, 25, 1)) {
-            int& view = map_view_options().unit_icon_view;
-            view = view == 2 ? 1 : 2;
-            s.config.unit_icon_view = view;
+            icon_view = icon_view == 2 ? 1 : 2;
             for (int e = 0; e < 6; ++e)
                 draw_ring_hex(e);
             draw_support_list();
@@ -382,14 +384,14 @@ plat::Point planning_dialog_origin(plat::Size client)
     return {(client.w - PLANNING_DIALOG_WIDTH) / 2, (client.h - PLANNING_DIALOG_HEIGHT) / 2};
 }
 
-PlanningViewGuard::PlanningViewGuard(Shell& s)
+PlanningViewGuard::PlanningViewGuard(Shell& s, int icon_view)
         : s_(s), config_bases_(s.config.unit_bases_view), config_icons_(s.config.unit_icon_view),
           view_bases_(view_settings().unit_bases_view), map_icons_(map_view_options().unit_icon_view)
 {
     s.config.unit_bases_view = 1;
-    s.config.unit_icon_view = 1;
+    s.config.unit_icon_view = icon_view;
     view_settings().unit_bases_view = 1;
-    map_view_options().unit_icon_view = 1;
+    map_view_options().unit_icon_view = icon_view;
 }
 
 PlanningViewGuard::~PlanningViewGuard()
@@ -400,7 +402,7 @@ PlanningViewGuard::~PlanningViewGuard()
     map_view_options().unit_icon_view = map_icons_;
 }
 
-PlanningHover combat_planning_hover(Shell& s, const CombatPlan& plan, plat::Point o, plat::Point m)
+PlanningHover combat_planning_hover(Shell& s, const CombatPlan& plan, plat::Point o, plat::Point m, int icon_view)
 {
     World& w = *s.world;
     PlanningHover h;
@@ -409,8 +411,8 @@ PlanningHover combat_planning_hover(Shell& s, const CombatPlan& plan, plat::Poin
     const plat::CursorId finger = plat::CursorId::finger;
 
     if (in_rect(m, planning_icon_button_origin(o), 25, 25)) {
-        h.message = map_view_options().unit_icon_view == 2 ? "Unit icons currently show movement allowances."
-                                                           : "Unit icons currently show attack and defense strengths.";
+        h.message = icon_view == 2 ? "Unit icons currently show movement allowances."
+                                   : "Unit icons currently show attack and defense strengths.";
         h.help = "Click here to change the unit icon display.";
         h.cursor = finger;
     }
@@ -519,7 +521,6 @@ int show_combat_planning_dialog(Shell& s, int unit, int x, int y)
     if (!open_combat_plan(w, dlg.plan, unit, x, y))
         return 0;
 
-    PlanningViewGuard views(s);
     BackdropKeeper keep(s);
     LoopState& loop = loop_state();
     const int32_t was_open = loop.dialog_open;

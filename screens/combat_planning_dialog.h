@@ -24,11 +24,13 @@ plat::Point planning_time_panel_origin(plat::Point dialog);
 // Where the dialog opens in a client area of this size.
 plat::Point planning_dialog_origin(plat::Size client);
 
-// Forces both unit view options to 1 while it lives and puts back what was there on
-// every way out of the dialog.
+// The dialog's unit view while it draws: 3d figures without bases and counters with
+// strengths (or, after the icon button, movement allowances). Held only around the
+// dialog's own drawing, so that nothing else running meanwhile (a command, a close
+// that saves the configuration) ever sees the forced values; put back on every way out.
 class PlanningViewGuard {
 public:
-    explicit PlanningViewGuard(Shell& s);
+    PlanningViewGuard(Shell& s, int icon_view);
     ~PlanningViewGuard();
     PlanningViewGuard(const PlanningViewGuard&) = delete;
     PlanningViewGuard& operator=(const PlanningViewGuard&) = delete;
@@ -44,7 +46,9 @@ struct PlanningHover {
     plat::CursorId cursor = plat::CursorId::null_pointer;
 };
 // The two status lines and the cursor for the mouse at `mouse`.
-PlanningHover combat_planning_hover(Shell& s, const CombatPlan& plan, plat::Point dialog, plat::Point mouse);
+// icon_view: what the dialog's counters show (1 strengths, 2 movement allowances).
+PlanningHover combat_planning_hover(Shell& s, const CombatPlan& plan, plat::Point dialog, plat::Point mouse,
+                                    int icon_view = 1);
 
 // Opens, runs and closes the dialog. When an overrun takes its place, answers 0 and no
 // dialog shows; otherwise 1.

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "planning_dialog_fixture.h"
+#include "platform/files.h"
 #include "rules/attack_orders.h"
+#include "shell/config.h"
 #include "shell/map_view_options.h"
 #include "shell/text.h"
 #include "world/services.h"
@@ -40,14 +42,24 @@ protected:
         EXPECT_EQ(map_view_options().unit_icon_view, v);
     }
     plat::Point attacker_counter() const { return planning_ring_counter_origin(origin, 3, 0); }
+    // A digest of the icon button's pixels.
+    uint64_t shell_icon_shown() const
+    {
+        const plat::Point b = planning_icon_button_origin(origin);
+        uint64_t h = 1469598103934665603ull;
+        for (int y = b.y; y < b.y + 25; ++y)
+            for (int x = b.x; x < b.x + 25; ++x)
+                h = (h ^ shell->display->back_buffer.at(x, y)) * 1099511628211ull;
+        return h;
+    }
     int enemy = 0, attacker = 0;
     plat::Point origin;
 };
 
 TEST_F(PlanningDialogTest, EveryWayOutRestoresTheViewsTheBackBufferAndTheWorld)
 {
-    enum class Out { esc, enter, exit_button, command, resize };
-    for (const Out out : {Out::esc, Out::enter, Out::exit_button, Out::command, Out::resize}) {
+    enum class Out { esc, enter, exit_button, command, resize, close };
+    for (const Out out : {Out::esc, Out::enter, Out::exit_button, Out::command, Out::resize, Out::close}) {
         SCOPED_TRACE(int(out));
         set_views(2);
         const plat::Surface before = snapshot();
@@ -67,14 +79,25 @@ TEST_F(PlanningDialogTest, EveryWayOutRestoresTheViewsTheBackBufferAndTheWorld)
             }
             case Out::command: backend.queue().post(plat::msg::command, 40047); break;
             case Out::resize: backend.script().after(5).resize(760, 560); break;
+            case Out::close: backend.script().after(5).close(); break;
             }
         });
         EXPECT_EQ(show_combat_planning_dialog(s(), attacker, 5, 5), 1);
         EXPECT_NE(during.px, before.px);  // the dialog was shown
-        EXPECT_EQ(views_during, 11);
+        EXPECT_EQ(views_during, 22);      // forced only while the dialog draws
         expect_views(2);
         EXPECT_EQ(loop_state().dialog_open, 0);
         EXPECT_EQ(std::memcmp(units_before.data(), w.units, sizeof(unit_record) * MAX_UNITS), 0);
+        if (out == Out::close) {
+            // Closing the window saves the configuration meanwhile: with the player's views.
+            const auto saved = plat::read_file(folder.path + "qen.cfg");
+            ASSERT_TRUE(saved);
+            const auto c = decode_configuration(*saved);
+            ASSERT_TRUE(c);
+            EXPECT_EQ(c->unit_bases_view, 2);
+            EXPECT_EQ(c->unit_icon_view, 2);
+            continue;
+        }
         if (out == Out::resize) {
             // The window lays the screen out again; nothing of the dialog is left.
             drain();
@@ -134,25 +157,26 @@ TEST_F(PlanningDialogTest, RightClickClosedPopupChangesNothingAndTheIconButtonTo
     svc.answer_popup(ATTACK_CHOICE_ABORT);
     std::vector<unit_record> after_popup;
     plat::Surface before_popup;
-    int icons = 0;
+    uint64_t icons = 0, icon_before = 0;
     at_time(30, [&] {
         before_popup = snapshot();
         backend.script().after(5).move(c.x + 15, c.y + 15).click(plat::MouseButton::right);
     });
     at_time(60, [&] {
         after_popup = units();
+        icon_before = shell_icon_shown();
         EXPECT_EQ(svc.asked.back(), "choose_order_from_popup 1 0 5 5");
         backend.script().after(5).move(icon.x + 10, icon.y + 10).click(plat::MouseButton::left);
     });
     at_time(90, [&] {
-        icons = map_view_options().unit_icon_view;
+        icons = shell_icon_shown();
         backend.script().after(5).text("\x1b");
     });
     const auto units_before = units();
     set_views(2);
     show_combat_planning_dialog(s(), attacker, 5, 5);
     EXPECT_EQ(std::memcmp(units_before.data(), after_popup.data(), sizeof(unit_record) * MAX_UNITS), 0);
-    EXPECT_EQ(icons, 2);
+    EXPECT_NE(icons, icon_before);  // the button shows the other view
     expect_views(2);
 }
 

@@ -48,7 +48,8 @@ const std::vector<LaterService>& later_services()
         {"AnimateUnitMove, RouteHexMarked, RouteMarksDone", "the map view"},
         {"AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss", "the combat message log"},
         {"choose_new_game_scenario (answers none)", "the new-game selection"},
-        {"ask_pbem_passwords, confirm_opponent_pbem_password, end_pbem_turn (answer 0)", "the PBEM panels"},
+        {"ask_pbem_passwords (refuses a PBEM game), confirm_opponent_pbem_password, end_pbem_turn (answer 0)",
+         "the PBEM panels"},
         {"play_back_opponent_turn", "the playback screen"},
         {"show_situation_briefing, show_news_summary, show_end_of_scenario", "the briefings and news"},
         {"show_events_editor", "the events editor"},
@@ -207,7 +208,17 @@ int ShellServices::show_popup_menu(const std::vector<PopupMenuItem>& items)
 }
 
 std::string ShellServices::choose_new_game_scenario() { return {}; }
-int ShellServices::ask_pbem_passwords(int) { return 0; }
+// Until the PBEM panels exist: a load that needs no password goes on; a PBEM game,
+// whose passwords cannot be asked yet, is abandoned.
+int ShellServices::ask_pbem_passwords(int kind)
+{
+    const int mode = game_settings().program_mode;
+    const World* w = s_.world.get();
+    if ((mode != PROGRAM_MODE_GAME && mode != PROGRAM_MODE_START_SCREEN) || !w || w->game_over ||
+        w->session.play_mode != PLAY_MODE_PBEM || kind == SCENARIO_KIND_SAVED_GAME)
+        return 1;
+    return 0;
+}
 int ShellServices::confirm_opponent_pbem_password() { return 0; }
 int ShellServices::end_pbem_turn(int) { return 0; }
 void ShellServices::play_back_opponent_turn() {}

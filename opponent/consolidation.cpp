@@ -44,6 +44,8 @@ objective_triple consolidation_centre(World& w, int formation)
 
 objective_triple find_consolidation_objective(World& w, int orders)
 {
+    if (!has_current_formation(w))
+        return own_hex_or_none(w);
     const int unit = w.current_unit;
     const std::string name = po_unit_name(w, unit);
     write_po_log_line(w, po_format("PO unit %s seeks consolidation objective.", name.c_str()));

@@ -23,6 +23,8 @@ bool is_crossing(const World& w, int x, int y, int major)
 
 objective_triple find_needed_ford_hex(World& w, int major)
 {
+    if (!has_current_formation(w))
+        return own_hex_or_none(w);
     const int unit = w.current_unit;
     const std::string name = po_unit_name(w, unit);
     write_po_log_line(w, po_format("PO unit %s seeks needed_ford_hex.", name.c_str()));

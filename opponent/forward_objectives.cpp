@@ -293,4 +293,9 @@ private:
 
 }  // namespace
 
-objective_triple find_forward_objective(World& w, int orders) { return forward_search(w, orders).run(); }
+objective_triple find_forward_objective(World& w, int orders)
+{
+    if (!has_current_formation(w))
+        return own_hex_or_none(w);
+    return forward_search(w, orders).run();
+}

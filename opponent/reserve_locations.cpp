@@ -13,6 +13,7 @@
 #include "opponent/positions.h"
 #include "opponent/rail_objective.h"
 #include "opponent/rule_hooks.h"
+#include "opponent/supported_formation.h"
 #include "rules/step_cost.h"
 #include "world/geometry.h"
 #include "world/helpers.h"
@@ -62,36 +63,6 @@ int road_bonus(const World& w, int x, int y)
     return (is_hex_road_usable(w, x, y) ? 1 : 0) + (is_hex_improved_road_usable(w, x, y) ? 2 : 0);
 }
 
-// The best-score rule of the ring searches: a greater score wins, an equal one on
-// the coin (also 0 against a best still 0); a best of 0 is nothing found.
-struct best_hex {
-    objective_triple hex = NO_OBJECTIVE;
-    int score = 0;
-    void offer(int x, int y, int s)
-    {
-        if (s > score || (s == score && random_in_range(1, 100) <= 50)) {
-            score = s;
-            hex = {x, y, s};
-        }
-    }
-    bool found() const { return score > 0; }
-};
-
-// Rings 0..radius around (cx, cy) in scan order; visit returns false to stop.
-template <class Visit>
-bool scan_map_rings(const World& w, int cx, int cy, int radius, Visit visit)
-{
-    for (int d = 0; d <= radius; ++d)
-        for (int x = cx - d; x <= cx + d; ++x)
-            for (int y = cy - d; y <= cy + d; ++y) {
-                if (!is_on_map(w, x, y) || get_effective_distance(w, cx, cy, x, y) != d)
-                    continue;
-                if (!visit(x, y, d))
-                    return false;
-            }
-    return true;
-}
-
 }  // namespace
 
 ObjectiveSubRules& objective_sub_rules()
@@ -104,6 +75,8 @@ void reset_objective_sub_rules() { objective_sub_rules() = own_rules(); }
 
 int is_assault_strong_enough_reference(World& w, int x, int y)
 {
+    if (w.current_force < 0 || w.current_force >= FORCE_COUNT)
+        return strong_enough(w, x, y, 0);
     int attack = 0;
     const int first = first_unit_of_force(w.current_force);
     for (int unit = first; unit < first + UNITS_PER_FORCE; ++unit)
@@ -136,6 +109,8 @@ int is_assault_strong_enough(World& w, int x, int y)
 
 objective_triple find_reserve_location(World& w, int mode, objective_triple centre, objective_triple reference)
 {
+    if (!has_current_formation(w))
+        return centre;
     const int unit = w.current_unit;
     const int enemy = 1 - w.current_force;
     const std::string name = po_unit_name(w, unit);
@@ -146,9 +121,9 @@ objective_triple find_reserve_location(World& w, int mode, objective_triple cent
     // Reaction: enemy ground on the line through the centre across the axis.
     const int mx = 2 * centre.x - reference.x, my = 2 * centre.y - reference.y;
     const int ux = w.units[unit].x, uy = w.units[unit].y;
-    best_hex best;
+    scored_best best;
     bool stopped = false;
-    scan_map_rings(w, centre.x, centre.y, radius, [&](int x, int y, int) {
+    scan_rings(w, centre.x, centre.y, radius, [&](int x, int y, int) {
         if (!is_hex_land(w, x, y) || get_hex_owner(w, x, y) != enemy ||
             get_effective_distance(w, x, y, mx, my) != get_effective_distance(w, x, y, reference.x, reference.y))
             return true;
@@ -167,7 +142,7 @@ objective_triple find_reserve_location(World& w, int mode, objective_triple cent
         } else {
             score -= 3 * count_hex_stack(w, x, y, 3);
         }
-        best.offer(x, y, score);
+        best.offer({x, y, score}, score);
         return true;
     });
     if (stopped)
@@ -183,15 +158,16 @@ objective_triple find_reserve_location(World& w, int mode, objective_triple cent
         return centre;
 
     // Assembly: enemy ground near the centre.
-    best = best_hex{};
-    scan_map_rings(w, centre.x, centre.y, radius, [&](int x, int y, int d) {
+    best = scored_best{};
+    scan_rings(w, centre.x, centre.y, radius, [&](int x, int y, int d) {
         if (!is_hex_land(w, x, y) || get_hex_owner(w, x, y) != enemy)
             return true;
         if (poll_computer_interrupt(w)) {
             stopped = true;
             return false;
         }
-        best.offer(x, y, RESERVE_BASE_SCORE - d + road_bonus(w, x, y) - count_hex_stack(w, x, y, 3));
+        const int score = RESERVE_BASE_SCORE - d + road_bonus(w, x, y) - count_hex_stack(w, x, y, 3);
+        best.offer({x, y, score}, score);
         return true;
     });
     if (stopped || !best.found())
@@ -205,6 +181,8 @@ objective_triple find_reserve_location(World& w, int mode, objective_triple cent
 
 objective_triple find_expand_objective(World& w)
 {
+    if (!has_current_formation(w))
+        return own_hex_or_none(w);
     const int unit = w.current_unit;
     const OpponentState& s = opponent_state();
     if (is_railroad_repair_unit(w, unit)) {

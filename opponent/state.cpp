@@ -9,4 +9,10 @@ OpponentState& opponent_state()
     return state;
 }
 
-void reset_opponent_state() { opponent_state() = OpponentState{}; }
+void reset_opponent_state()
+{
+    // The move serial never restarts, so a cache of an earlier game's move is never taken for one of this game.
+    const int32_t serial = opponent_state().po_move_serial;
+    opponent_state() = OpponentState{};
+    opponent_state().po_move_serial = serial;
+}

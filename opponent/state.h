@@ -66,7 +66,7 @@ struct po_log_closer {
 
 struct OpponentState {
     int32_t computer_first_move = 0;
-    // Counts the computer moves of this program session: caches kept for one move key on it.
+    // Counts the computer moves of this program session (never reset): caches kept for one move key on it.
     int32_t po_move_serial = 0;
     int32_t po_search_radius = 5;
     int32_t po_general_orders = PO_ORDERS_STAND;

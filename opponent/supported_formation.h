@@ -42,5 +42,17 @@ struct support_candidate {
 int compare_support_candidates(const support_candidate& a, const support_candidate& b);
 int choose_supported_formation(World& w);
 
+// The current force, formation and unit name records of the tables: the ground
+// objective rules answer the unit's own hex (or none) otherwise.
+inline bool has_current_formation(const World& w)
+{
+    return w.current_force >= 0 && w.current_force < FORCE_COUNT && w.current_formation >= 0 &&
+           w.current_formation < FORMATIONS_PER_FORCE && w.current_unit >= 0 && w.current_unit < MAX_UNITS;
+}
+inline objective_triple own_hex_or_none(const World& w)
+{
+    return w.current_unit >= 0 && w.current_unit < MAX_UNITS ? own_hex_objective(w, w.current_unit) : NO_OBJECTIVE;
+}
+
 // Forgets the candidate list and the paths (a new game in the same program).
 void reset_supported_formation_cache();

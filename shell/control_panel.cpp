@@ -518,23 +518,21 @@ int click_map_hex(Shell& s, int x, int y, int right)
         auto& screen_click = screen_decisions().map_hex_right_click;
         return screen_click ? screen_click(s, x, y) : 0;
     }
+    // A stack: an own one selects its top (or turns over when the top is the current unit);
+    // a visible enemy stack turns over and shows its new top. An empty hex leaves the click
+    // to the buttons.
     const int top = get_hex_top_unit(w, x, y);
-    if (top >= 0 && top < MAX_UNITS && top != w.current_unit && can_select_unit(w, top)) {
-        select_unit(w, top, 1);
+    if (!is_unit_alive(w, top, 1)) {
+        // In deployment a left click on an empty hex steps the right-click action.
+        auto& step = screen_decisions().map_hex_left_click;
+        return game_settings().program_mode == PROGRAM_MODE_DEPLOYMENT && step ? step(s, x, y) : 0;
+    }
+    const bool selects =
+        game_settings().program_mode != PROGRAM_MODE_GAME || w.game_over || top / UNITS_PER_FORCE == w.current_force;
+    const int done = cycle_hex_stack_at(w, x, y);
+    if (selects)
         refresh_unit_panel(s);
-        return 1;
-    }
-    if (can_rotate_hex_stack(w, x, y)) {
-        rotate_hex_stack(w, x, y, 1);
-        refresh_unit_panel(s);
-        return 1;
-    }
-    // In deployment a left click on an empty hex steps the right-click action.
-    if (game_settings().program_mode == PROGRAM_MODE_DEPLOYMENT && !is_unit_alive(w, top, 1)) {
-        auto& screen_click = screen_decisions().map_hex_left_click;
-        return screen_click ? screen_click(s, x, y) : 0;
-    }
-    return 0;
+    return done;
 }
 
 void click_map_and_panel(Shell& s, int button)

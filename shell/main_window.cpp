@@ -9,6 +9,7 @@
 #include "rules/turn.h"
 #include "shell/bitmaps.h"
 #include "shell/buttons.h"
+#include "shell/computer_poll.h"
 #include "shell/control_panel.h"
 #include "shell/end_turn.h"
 #include "shell/hit_test.h"
@@ -55,8 +56,6 @@ const std::vector<LaterEntry>& later_commands()
         {40070, 40070, "show_weather_briefing"},
         {40071, 40071, "show_expected_reinforcements"},
         {40078, 40078, "show_air_briefing"},
-        {40079, 40079, "confirm_end_scenario, end_game"},
-        {40080, 40080, "choose_computer_player_command"},
         {40081, 40081, "show_briefing_text"},
         {40093, 40102, "force editor: unit modify commands"},
         {40103, 40110, "change_map_margin"},
@@ -72,7 +71,6 @@ const std::vector<LaterEntry>& later_commands()
         {40193, 40193, "show_air_unit_report"},
         {40194, 40194, "show_recent_reinforcements_report"},
         {40195, 40195, "create_map_metafile_command"},
-        {40202, 40202, "show_game_options"},
         {40203, 40203, "show_order_of_battle_report"},
         {40204, 40205, "recolor_unit_icons"},
     };
@@ -323,7 +321,10 @@ void new_scenario(Shell& s)
         paint_screen(s);
         remember_scenario_file_name("New Scenario.SCE");
     } else if (load_scenario_file(*s.world, 2) == 1) {
+        if (s.show_game_options)
+            s.show_game_options(1);
         show_message_line(*s.display, "Opening scenario. Please Wait", 0);
+        start_new_game(*s.world);
         sync_menu(s, window_menu(s), 1, 1);
         paint_screen(s);
     }
@@ -367,6 +368,15 @@ void deployment(Shell& s)
     paint_screen(s);
 }
 
+// The Computer Player question; a move it starts that runs to its end ends the force's turn.
+void computer_player_command(Shell& s)
+{
+    World& w = *s.world;
+    if (choose_computer_player_command(w, ask_computer_player(s, w)) == po_move_result::finished)
+        end_player_turn(w, 0);
+    refresh_status_lines(s);
+}
+
 void checked_screen(Shell& s, const char* title)
 {
     if (is_order_of_battle_complete(*s.world, 0))
@@ -403,6 +413,11 @@ void run_command(Shell& s, uint32_t id)
     case 40031: checked_screen(s, "Can't Set Events"); return;
     case 40041: checked_screen(s, "No Replacements"); return;
     case 40063: show_help_file(s); return;
+    case 40080: computer_player_command(s); return;
+    case 40079:
+        if (confirm_end_scenario(*s.world))
+            end_game(*s.world);
+        return;
     case 40082: choose_first_force(s); return;
     case 40119: save_oob_file(*s.world); return;
     case 40120: open_oob_file(*s.world); return;
@@ -411,6 +426,10 @@ void run_command(Shell& s, uint32_t id)
     case 40191: save_unit_file(*s.world); return;
     case 40200: end_turn_command(s); return;
     case 40201: choose_icon_tints(s); return;
+    case 40202:
+        if (s.show_game_options)
+            s.show_game_options(0);
+        return;
     default: return;  // playback commands, later screens (later_commands) and unknown ids
     }
 }

@@ -47,8 +47,9 @@ const std::vector<LaterService>& later_services()
         {"RedrawForceEditorPanels", "the force editor"},
         {"AnimateUnitMove, RouteHexMarked, RouteMarksDone", "the map view"},
         {"AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss", "the combat message log"},
-        {"choose_new_game_scenario (answers none)", "the new-game selection"},
-        {"ask_pbem_passwords (refuses a PBEM game), confirm_opponent_pbem_password, end_pbem_turn (answer 0)",
+        {"choose_new_game_scenario (the scenario open dialog meanwhile)", "the new-game selection"},
+        {"ask_pbem_passwords, confirm_opponent_pbem_password (go on when there is no password to ask, else 0), "
+         "end_pbem_turn (answer 0)",
          "the PBEM panels"},
         {"play_back_opponent_turn", "the playback screen"},
         {"show_situation_briefing, show_news_summary, show_end_of_scenario", "the briefings and news"},
@@ -106,6 +107,8 @@ void ShellServices::notify(const Notification& n)
                    [&](const RefreshUnitPanel&) { refresh_unit_panel(s); },
                    [&](const RefreshUnitPanelFor& r) { refresh_unit_panel_for(s, r.unit); },
                    [&](const StackShown& n) { show_unit_panel(s, n.unit); },
+                   // a force's turn opens: its current unit in the panel
+                   [&](const TurnScreenShown&) { refresh_unit_panel(s); },
                    [&](const ScenarioEnded&) { s.backend.queue().post(end_of_scenario_message); },
                    [](const auto&) {},  // later_services(), and what others add to the seam
                },
@@ -207,19 +210,26 @@ int ShellServices::show_popup_menu(const std::vector<PopupMenuItem>& items)
     return int(plat::track_popup_menu(*s_.host, m, s_.display->mouse_position));
 }
 
-std::string ShellServices::choose_new_game_scenario() { return {}; }
-// Until the PBEM panels exist: a load that needs no password goes on; a PBEM game,
-// whose passwords cannot be asked yet, is abandoned.
+// Until the new-game selection exists, a new game starts from the scenario open dialog.
+std::string ShellServices::choose_new_game_scenario()
+{
+    return choose_open_file({"Scenario Files", "*.SCE", "SCENARIOS", "Open Scenario", "SCE", "", "", ""});
+}
+// Without the password panels a load goes on only when no password step is due, and
+// ending a PBEM scenario is refused.
 int ShellServices::ask_pbem_passwords(int kind)
 {
     const int mode = game_settings().program_mode;
-    const World* w = s_.world.get();
-    if ((mode != PROGRAM_MODE_GAME && mode != PROGRAM_MODE_START_SCREEN) || !w || w->game_over ||
-        w->session.play_mode != PLAY_MODE_PBEM || kind == SCENARIO_KIND_SAVED_GAME)
-        return 1;
-    return 0;
+    const bool step = (mode == PROGRAM_MODE_GAME || mode == PROGRAM_MODE_START_SCREEN) && !s_.world->game_over &&
+                      s_.world->session.play_mode == 121 && kind != SCENARIO_KIND_SAVED_GAME;
+    return step ? 0 : 1;
 }
-int ShellServices::confirm_opponent_pbem_password() { return 0; }
+int ShellServices::confirm_opponent_pbem_password()
+{
+    const bool step =
+        game_settings().program_mode == PROGRAM_MODE_GAME && !s_.world->game_over && s_.world->session.play_mode == 121;
+    return step ? 0 : 1;
+}
 int ShellServices::end_pbem_turn(int) { return 0; }
 void ShellServices::play_back_opponent_turn() {}
 void ShellServices::show_situation_briefing() {}

@@ -10,6 +10,7 @@
 #include "platform/sdl_message_box.h"
 #include "rules/combat_hooks.h"
 #include "screens/attack_popup.h"
+#include "shell/computer_poll.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv)
@@ -46,7 +47,10 @@ int main(int argc, char** argv)
     install_combat_hooks();
     connect_opponent_to_turn_flow();
     install_order_popup();
+    // A long computer move keeps the window answering through this poll.
+    install_computer_poll(shell);
     const int code = run_program(shell, command_line, *registry);
+    remove_computer_poll();
     shell.sound.reset();
     if (code != 0)
         std::fprintf(stderr, "ashfall: start-up stopped (the switch vorllog writes vorl_log.txt in %s)\n",

@@ -90,3 +90,19 @@ TEST_F(FordsTest, NoFordWhenAllOrNoneOfTheObjectivesAreOwned)
     EXPECT_EQ(ford(0), (objective_triple{2, 11, 0}));
     EXPECT_EQ(std::memcmp(before, w.route, sizeof before), 0);
 }
+
+TEST_F(FordsTest, AnIndependentFormationSearchesThePathItFollows)
+{
+    // Candidates down columns 3, 4 and 5 (similarities 3, 6, 9): the third is more
+    // than twice the first away, so unit 1 follows the second, formation 2.
+    w.formations[0][0].orders = FORMATION_ORDERS_INDEPENDENT;
+    for (int f = 1; f <= 3; ++f) {
+        add(10 + f, INFANTRY, 2 + f, 5);
+        make_formation(0, f, {10 + f});
+        set_objectives(0, f, {{2 + f, 2}, {2 + f, 8}, {2 + f, 14}});
+    }
+    put(2, 11, TERRAIN_RIVER);
+    put(4, 12, TERRAIN_RIVER);
+    EXPECT_EQ(ford(0), (objective_triple{4, 12, 0}));
+    EXPECT_TRUE(logged("PO unit " + po_unit_name(w, 1) + " seeks ford along line from 4,8 to 4,14."));
+}

@@ -2,12 +2,21 @@
 
 #include <vector>
 
+#include "opponent/consolidation.h"
+#include "opponent/formation_queue.h"
 #include "opponent/forward_objectives.h"
 #include "opponent/reserve_locations.h"
 #include "opponent/route_probes.h"
 #include "opponent/supported_formation.h"
 #include "opponent_fixture.h"
+#include "test_environment.h"
+#include "world/draw_trace.h"
+#include "world/loader.h"
+#include "world/mobility.h"
 #include "world/ownership.h"
+#include "world/scenario_file.h"
+#include "world/unit_types.h"
+#include "world/world_hash.h"
 
 namespace {
 
@@ -16,7 +25,8 @@ namespace {
 // rules are scripted: each records its call and moves the hex one row south.
 class ForwardObjectivesTest : public OpponentTest {
 protected:
-    static constexpr int MECHANIZED = 4, SPECIAL_FORCES = 59, ENGINEER = 55, ANTI_AIRCRAFT = 20, COASTAL_ARTILLERY = 62;
+    static constexpr int MECHANIZED = 4, SPECIAL_FORCES = 59, ENGINEER = 55, BRIDGING_ENGINEER = 84, ANTI_AIRCRAFT = 20,
+                         COASTAL_ARTILLERY = 62;
 
     void SetUp() override
     {
@@ -113,6 +123,23 @@ TEST_F(ForwardObjectivesTest, ApproachByKindOfUnit)
     EXPECT_TRUE(logged(unit_line("engineer objective is set to:10,9.")));
 }
 
+TEST_F(ForwardObjectivesTest, BridgingEngineerTakesAMajorCrossingFirst)
+{
+    make(BRIDGING_ENGINEER);
+    at(10, 10).set_terrain(TERRAIN_RIVER, HEXSIDE_ALL);
+    at(10, 8).set_terrain(TERRAIN_SUPER_RIVER, HEXSIDE_ALL);
+    EXPECT_EQ(forward(LOCAL_ORDERS_PUSH_FORWARD), (objective_triple{10, 9, 0}));
+    EXPECT_TRUE(logged(unit_line("bridging engineer primary objective is set to:10,9.")));
+    at(10, 8).set_terrain(TERRAIN_SUPER_RIVER, 0);
+    EXPECT_EQ(forward(LOCAL_ORDERS_PUSH_FORWARD), (objective_triple{10, 11, 0}));
+    EXPECT_TRUE(logged(unit_line("bridging engineer secondary objective is set to:10,11.")));
+    EXPECT_EQ(safe_approaches, (std::vector<objective_triple>{{10, 8, 0}, {10, 10, 0}}));
+    // No crossing at all: on towards the target by the safe approach.
+    at(10, 10).set_terrain(TERRAIN_RIVER, 0);
+    EXPECT_EQ(forward(LOCAL_ORDERS_PUSH_FORWARD), (objective_triple{10, 7, 10}));
+    EXPECT_TRUE(logged(unit_line("engineer forward objective is set to:10,7.")));
+}
+
 TEST_F(ForwardObjectivesTest, SpecialForcesSubUnitAimsNearTheTarget)
 {
     make(SPECIAL_FORCES);
@@ -204,4 +231,87 @@ TEST_F(ForwardObjectivesTest, DefaultPathWhenThePushFails)
     EXPECT_NE(r, (objective_triple{10, 16, 0}));
     EXPECT_TRUE(logged(
         unit_line("intermediate free objective is set to:" + std::to_string(r.x) + "," + std::to_string(r.y) + ".")));
+}
+
+namespace {
+
+// Every ground objective rule for every land unit of both forces of the small
+// sample, one formation of each force made Independent: the answers and draws of
+// one move, the world sound after each call.
+class SampleObjectivesTest : public OpponentTest {
+protected:
+    struct sweep {
+        std::vector<objective_triple> results;
+        std::vector<random_draw> draws;
+        uint64_t hash = 0;
+    };
+    sweep run(World& g)
+    {
+        sweep out;
+        seed_runtime_random(3);
+        runtime_random().trace = &out.draws;
+        for (int force = 0; force < FORCE_COUNT; ++force) {
+            g.current_force = force;
+            for (int f = 0; f < FORMATIONS_PER_FORCE; ++f) {
+                if (!is_formation_alive(g, force, f, 1))
+                    continue;
+                g.current_formation = f;
+                for (int32_t unit : g.formations[force][f].units) {
+                    if (!is_unit_alive(g, unit, 1) || !is_ground_unit(g, unit))
+                        continue;
+                    g.current_unit = unit;
+                    opponent_state().po_formation_centre = get_formation_centre(g, force, f);
+                    for (int orders : {12, 13, 18})
+                        out.results.push_back(find_consolidation_objective(g, orders));
+                    for (int orders : {14, 15, 16})
+                        out.results.push_back(find_forward_objective(g, orders));
+                    out.results.push_back(find_expand_objective(g));
+                    EXPECT_EQ(describe_findings(check_world_invariants(g)), "") << "unit " << unit;
+                }
+            }
+        }
+        runtime_random().trace = nullptr;
+        out.hash = hash_world(g);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(SampleObjectivesTest, EveryRuleOnEveryUnitReplaysInTheNextMove)
+{
+    game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
+    ASSERT_EQ(load_scenario_path(w, data_dir() + "/Scenarios/Border Crossing.SCE", SCENARIO_KIND_NEW_GAME), 1);
+    game_settings().program_mode = PROGRAM_MODE_GAME;
+    w.computer_player = COMPUTER_BOTH;
+    w.po_intelligence = PO_STRONG;
+    svc.clear();
+    for (int force = 0; force < FORCE_COUNT; ++force)
+        for (int f = 0; f < FORMATIONS_PER_FORCE; ++f)
+            if (is_formation_alive(w, force, f, 1)) {
+                w.formations[force][f].orders = FORMATION_ORDERS_INDEPENDENT;
+                break;
+            }
+    for (int u = 0; u < MAX_UNITS; ++u)
+        if (is_unit_alive(w, u, 1))
+            w.units[u].movement_left = w.units[u].movement_full = get_unit_movement_allowance(w, u, 1);
+    reset_objective_sub_rules();
+    reset_supported_formation_cache();
+    loop_state().computer_moving = 1;
+    const std::unique_ptr<World> start = make_world();
+    *start = w;
+
+    opponent_state().po_move_serial = 1;
+    const sweep first = run(w);
+    // Same world, a later move: the lists and paths kept from the first are not used.
+    *world_ptr = *start;
+    opponent_state().po_move_serial = 2;
+    const sweep second = run(w);
+    loop_state().computer_moving = 0;
+
+    EXPECT_EQ(first.results, second.results);
+    EXPECT_EQ(describe_first_trace_difference(first.draws, second.draws), "");
+    EXPECT_EQ(first.hash, second.hash);
+    EXPECT_GT(first.results.size(), 100u);
+    EXPECT_TRUE(svc.asked.empty());
 }

@@ -305,6 +305,34 @@ TEST_F(GameScreenTest, MapHelpByAreaAndAClickOnAHexSelectsItsTopUnit)
     EXPECT_EQ(w.current_unit, other);
 }
 
+TEST_F(GameScreenTest, ALeftClickOnAnOwnStackTurnsItOverAndAnEmptyHexLeavesTheClick)
+{
+    World& w = *s.world;
+    const std::vector<int> units = stack_of(3, 0);  // the current unit on top
+    const int x = w.units[units[0]].x, y = w.units[units[0]].y;
+    EXPECT_EQ(click_map_hex(s, x, y, 0), 1);
+    EXPECT_EQ(get_hex_top_unit(w, x, y), units[1]);
+    EXPECT_EQ(w.current_unit, units[1]);  // the new top is selected
+    EXPECT_EQ(w.panel_unit, units[1]);
+    EXPECT_EQ(walk_stack(w, units[1]).count, 3);
+    // Not the current unit on top: the click only selects it.
+    w.current_unit = units[0];
+    EXPECT_EQ(click_map_hex(s, x, y, 0), 1);
+    EXPECT_EQ(w.current_unit, units[1]);
+    EXPECT_EQ(get_hex_top_unit(w, x, y), units[1]);
+
+    int ex = -1, ey = -1;
+    for (int hx = 0; hx <= w.map_max_x && ex < 0; ++hx)
+        for (int hy = 0; hy <= w.map_max_y && ex < 0; ++hy)
+            if (get_hex_top_unit(w, hx, hy) == NO_UNIT) {
+                ex = hx;
+                ey = hy;
+            }
+    ASSERT_GE(ex, 0);
+    EXPECT_EQ(click_map_hex(s, ex, ey, 0), 0);
+    EXPECT_EQ(w.current_unit, units[1]);
+}
+
 TEST_F(GameScreenTest, HoldingKeypadSixScrollsEastAtTheVirtualTimes)
 {
     game_settings().program_mode = PROGRAM_MODE_GAME;

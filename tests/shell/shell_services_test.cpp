@@ -23,6 +23,10 @@ TEST_F(ServicesTest, NotificationsReachTheWindowAndDecisionsOpenTheProgramsBoxes
     EXPECT_EQ(s.current_cursor, plat::CursorId::wait);
     notify(BusyCursor{0});
     notify(RedrawHex{1, 2, 0, 0});  // served by the map view
+    // A turn opening shows its current unit in the panel.
+    s.world->panel_unit = NO_UNIT;
+    notify(TurnScreenShown{0, s.world->current_unit});
+    EXPECT_EQ(s.world->panel_unit, s.world->current_unit);
     notify(ShowMessageLine{"Opening scenario. Please Wait", 0});
     plat::Msg m;
     EXPECT_TRUE(backend.queue().peek(m, plat::msg::command, plat::msg::command, true));
@@ -36,7 +40,20 @@ TEST_F(ServicesTest, NotificationsReachTheWindowAndDecisionsOpenTheProgramsBoxes
     backend.queue().peek(m, plat::msg::command, plat::msg::command, true);
     backend.script().after(10).text("7\r");
     EXPECT_EQ(decisions().prompt_for_number("NUMBER", "Enter.", 42, 0, 99), 7);
+    // The new-game selection is the scenario open dialog for now: Escape cancels it.
+    backend.script().after(10).key_down(plat::key::escape);
     EXPECT_EQ(decisions().choose_new_game_scenario(), "");
+    // The password step: a load goes on when no password is due; a PBEM new game waits for the panels.
+    game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
+    s.world->session.play_mode = 120;
+    EXPECT_EQ(decisions().ask_pbem_passwords(SCENARIO_KIND_NEW_GAME), 1);
+    EXPECT_EQ(decisions().confirm_opponent_pbem_password(), 1);
+    s.world->session.play_mode = 121;
+    EXPECT_EQ(decisions().ask_pbem_passwords(SCENARIO_KIND_SAVED_GAME), 1);
+    EXPECT_EQ(decisions().ask_pbem_passwords(SCENARIO_KIND_PBEM), 0);
+    game_settings().program_mode = PROGRAM_MODE_GAME;
+    EXPECT_EQ(decisions().confirm_opponent_pbem_password(), 0);
+    s.world->session.play_mode = 120;
     game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
     EXPECT_EQ(decisions().confirm_end_turn(), 1);  // nothing to ask outside a game
     EXPECT_FALSE(later_services().empty());

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "platform/bmp.h"
+#include "platform/file_dialog.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/x_server.h"
+#include "shell/layout.h"
+#include "shell/start_screen.h"
+#include "test_environment.h"
+#include "xvfb_session.h"
+
+namespace {
+
+using namespace xvfb_session;
+using plat::testing::XServer;
+
+constexpr int menu_height = 20;
+const std::string title = "Gravenholt, Ashfall";
+
+// The program on its own Xvfb server with a game folder of its own holding the small
+// sample, started without the intro, sound or a clock seed.
+struct GameUnderX : ::testing::Test {
+    void SetUp() override
+    {
+#ifdef __SANITIZE_ADDRESS__
+        GTEST_SKIP() << "the X and D-Bus client libraries keep allocations the leak checker reports";
+#endif
+        program = data_dir() + "/../shell/program/ashfall";
+        if (::access(program.c_str(), X_OK) != 0)
+            GTEST_SKIP() << "the program is not built";
+        if (!find_tool("xdotool") || !find_tool("import") || !find_tool("convert") || !x.start())
+            GTEST_SKIP() << "Xvfb, xdotool or ImageMagick not available";
+        setenv("DISPLAY", x.display().c_str(), 1);  // for xdotool
+        plat::testing::write_text(game / "registry.ini", "[Software\\Brightwend\\Gravenholt, Ashfall]\ngame_path=" +
+                                                             game.path() + "\ncd_path=" + data_dir() + "/\n");
+        std::filesystem::create_directories(game / "Scenarios");
+        std::filesystem::copy_file(data_dir() + "/Scenarios/Border Crossing.SCE",
+                                   game / "Scenarios/Border Crossing.SCE");
+    }
+
+    // Started and showing the start screen; false when it did not come up.
+    bool start()
+    {
+        std::vector<std::string> env_text = {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                                             "ASHFALL_REGISTRY_FILE=" + (game / "registry.ini"), "HOME=" + game.path()};
+        if (const char* path = std::getenv("PATH"))
+            env_text.push_back(std::string("PATH=") + path);
+        std::vector<char*> env;
+        for (auto& e : env_text)
+            env.push_back(e.data());
+        env.push_back(nullptr);
+        run.pid = spawn({program, "nointro", "nosound", "norandom"}, env.data());
+        if (run.pid <= 0)
+            return false;
+        bool up = false;
+        for (int i = 0; i < 100 && !up; ++i) {
+            up = xdo({"search", "--name", title});
+            if (!up)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!up)
+            return false;
+        settle(500);
+        const auto origin = window_origin(title, game);
+        if (!origin)
+            return false;
+        left = origin->x;
+        top = origin->y;
+        return true;
+    }
+
+    static void settle(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    // A point of the client area (below the menu strip) on the screen.
+    std::vector<std::string> at(plat::Point p) const
+    {
+        return {std::to_string(left + p.x), std::to_string(top + menu_height + p.y)};
+    }
+    bool click_at(plat::Point p)
+    {
+        auto a = at(p);
+        if (!xdo({"mousemove", a[0], a[1]}))
+            return false;
+        settle(200);
+        return xdo({"click", "1"});
+    }
+    // The mouse off the window, so that the status lines stay as they are.
+    bool mouse_away() { return xdo({"mousemove", "1020", "760"}); }
+    bool type(const std::string& text) { return xdo({"type", "--delay", "40", text}); }
+
+    std::optional<plat::Surface> client_shot(plat::Size client)
+    {
+        return screen_area(x.display(), game, left, top, client.w, client.h + menu_height);
+    }
+
+    // Runs the action, then waits until the window shows something else and holds still.
+    template <class Action>
+    bool then_wait(Action action, plat::Size client = {632, 434})
+    {
+        const auto before = client_shot(client);
+        if (!before || !action())
+            return false;
+        std::optional<plat::Surface> last;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < until) {
+            settle(150);
+            auto now = client_shot(client);
+            if (now && last && now->px == last->px && now->px != before->px)
+                return true;
+            last = std::move(now);
+        }
+        return false;
+    }
+
+    // New game from the start screen's first button, the sample chosen in the dialog, its
+    // first turn begun.
+    bool open_sample()
+    {
+        const plat::Point b = start_button_origin({632, 434});
+        if (!then_wait([&] { return click_at({b.x + 12, b.y + 12}); }))
+            return false;
+        // The name, then Open (Return would also answer the box that follows).
+        plat::HeadlessBackend layout_backend({632, 434}, menu_height);
+        plat::WidgetHost host(layout_backend);
+        const plat::Rect ok = plat::file_dialog_layout(host, {632, 434}).ok;
+        if (!type("Border Crossing.SCE"))
+            return false;
+        if (!then_wait([&] { return click_at({ok.left + ok.width() / 2, ok.top + ok.height() / 2}); }))
+            return false;
+        // "Begin" in the turn's box.
+        return then_wait([&] { return type("1") && mouse_away(); });
+    }
+
+    // The client area (with the menu strip), looked at a few times until it matches the
+    // reference; ASHFALL_WRITE_REFERENCE=1 writes a new one and a PNG beside the build's data.
+    void expect_screen(const std::string& name, plat::Size client)
+    {
+        const std::string reference = source_dir() + "/tests/shell/reference/" + name + ".bmp";
+        std::string error;
+        const auto want = plat::load_bmp_file(reference, &error);
+        std::optional<plat::Surface> shot;
+        for (int i = 0; i < 20; ++i) {
+            settle(150);
+            shot = screen_area(x.display(), game, left, top, client.w, client.h + menu_height);
+            if (shot && want && shot->px == want->px)
+                break;
+        }
+        ASSERT_TRUE(shot);
+        if (const char* e = std::getenv("ASHFALL_WRITE_REFERENCE"); e && *e == '1') {
+            ASSERT_TRUE(plat::write_file_atomic(reference, plat::encode_bmp(*shot, 24)));
+            plat::write_png(*shot, data_dir() + "/" + name + "_reference.png");
+            return;
+        }
+        ASSERT_TRUE(want) << error;
+        const bool same = want->w == shot->w && want->h == shot->h && want->px == shot->px;
+        if (!same)
+            plat::write_png(*shot, data_dir() + "/" + name + "_actual.png");
+        EXPECT_TRUE(same) << "see " << data_dir() << "/" << name << "_actual.png";
+    }
+
+    // The End Turn button of the control panel for a client of this size.
+    static plat::Point end_turn_button(plat::Size client)
+    {
+        const ScreenLayout l = compute_screen_layout(client, {1600, 1200}, HexMetrics{});
+        return {l.right_column.left + 13 + 37 * 3, l.unit_panel.top + 116};
+    }
+
+    std::optional<plat::Surface> area(plat::Point p, plat::Size size)
+    {
+        return screen_area(x.display(), game, left + p.x, top + menu_height + p.y, size.w, size.h);
+    }
+
+    std::string program;
+    XServer x;
+    TempDir game;
+    Program run;
+    int left = 0, top = 0;
+};
+
+TEST_F(GameUnderX, OpensTheSmallSampleAndEndsATurn)
+{
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(open_sample());
+    expect_screen("game_first_turn", {632, 434});
+
+    // End Turn, "Yes", then "Begin" in the second force's box: its turn is on screen
+    // with its own unit in the panel.
+    const plat::Point b = end_turn_button({632, 434});
+    ASSERT_TRUE(then_wait([&] { return click_at({b.x + 12, b.y + 12}); }));
+    ASSERT_TRUE(then_wait([&] { return type("1"); }));
+    ASSERT_TRUE(then_wait([&] { return type("1") && mouse_away(); }));
+    expect_screen("game_second_force", {632, 434});
+    EXPECT_FALSE(run.wait(std::chrono::milliseconds(10)));  // still running
+}
+
+TEST_F(GameUnderX, TheLayoutFollowsTheWindowSize)
+{
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(open_sample());
+    const plat::Size small{632, 434}, large{800, 580};
+    const plat::Point before = end_turn_button(small), after = end_turn_button(large);
+    ASSERT_NE(before, after);
+    settle(500);
+    const auto button = area(before, {25, 25});
+    ASSERT_TRUE(button);
+
+    ASSERT_TRUE(xdo({"search", "--name", title, "windowsize", "--sync", std::to_string(large.w),
+                     std::to_string(large.h + menu_height)}));
+    settle(1000);
+    expect_screen("game_resized", large);
+    // The End Turn button stands where the layout of the new size puts it.
+    const auto moved = area(after, {25, 25});
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->px, button->px);
+}
+
+}  // namespace

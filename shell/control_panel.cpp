@@ -278,8 +278,10 @@ void draw_control_panel(Shell& s)
         const plat::Point p = control_panel_button_position(s, b);
         draw_standard_button(d, p.x, p.y, fixed_icons[b], 1, 1);
     }
+    if (mode() == PROGRAM_MODE_DEPLOYMENT && screen_decisions().draw_deployment_button)
+        screen_decisions().draw_deployment_button(s);
     if (mode() != PROGRAM_MODE_GAME)
-        return;  // the deployment mode button and the microview draw themselves once they exist
+        return;  // the microview draws itself once it exists
     g_rows_drawn = compute_control_panel_rows(s);
     for (int b = 8; b < 4 * g_rows_drawn; ++b) {
         if (fixed_icons[b] < 0) {

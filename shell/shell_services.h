@@ -63,6 +63,8 @@ struct ScreenDecisions {
     std::function<int(Shell&, int x, int y)> map_hex_right_click;
     // A left click in deployment on a hex without a unit.
     std::function<int(Shell&, int x, int y)> map_hex_left_click;
+    // The control panel's deployment-action button.
+    std::function<void(Shell&)> draw_deployment_button;
     // The combat planning dialog for the unit and its target hex.
     std::function<int(Shell&, int unit, int x, int y)> show_combat_planning_dialog;
 };

@@ -6,6 +6,7 @@
 #include "rules/supply.h"
 #include "screens/attack_popup.h"
 #include "screens/unit_orders_popup.h"
+#include "shell/buttons.h"
 #include "shell/control_panel.h"
 #include "world/ownership.h"
 #include "world/services.h"
@@ -196,6 +197,10 @@ TEST_F(DeploymentWindowTest, PlacingShowsTheUnitsTogglingShowsPossessionStepping
     deployment_mode() = DEPLOY_TOGGLE_OWNERSHIP;
     draw_deployment_mode_button(s());
     EXPECT_EQ(button(), shown);  // the step drew the new action's name
+    // The control panel draws it with the rest of its face in deployment.
+    fill_back_buffer_rect(*s().display, o.x + 9, o.y + 70, 144, 25, 0, 1);
+    draw_control_panel(s());
+    EXPECT_EQ(button(), shown);
     deployment_mode() = DEPLOY_PLACE_UNIT;
 }
 

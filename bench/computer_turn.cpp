@@ -66,6 +66,7 @@ void BM_ComputerGameTurn(benchmark::State& state)
         return;
     }
     const auto po_level = int32_t(state.range(0));
+    set_route_cache(state.range(1) != 0);
 
     using clock = std::chrono::steady_clock;
     double move_ms[FORCE_COUNT] = {0, 0}, worst_move_ms = 0;
@@ -100,6 +101,7 @@ void BM_ComputerGameTurn(benchmark::State& state)
             processing_ms += ms;
     }
     set_turn_phase_times(nullptr);
+    set_route_cache(true);
     turn_rule_hooks().computer_move = {};
     const double n = double(state.iterations());
     state.counters["ms_force1_move"] = benchmark::Counter(move_ms[0] / n);
@@ -107,10 +109,12 @@ void BM_ComputerGameTurn(benchmark::State& state)
     state.counters["ms_worst_move"] = benchmark::Counter(worst_move_ms);
     state.counters["ms_processing"] = benchmark::Counter(processing_ms / n);
 }
+// With the route cache (1) and in the plain reading (0).
 BENCHMARK(BM_ComputerGameTurn)
-    ->Arg(PO_WEAK)
-    ->Arg(PO_STRONG)
-    ->ArgNames({"intelligence"})
+    ->Args({PO_WEAK, 1})
+    ->Args({PO_STRONG, 1})
+    ->Args({PO_STRONG, 0})
+    ->ArgNames({"intelligence", "cache"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
@@ -142,6 +146,7 @@ void BM_ComputerForceMove(benchmark::State& state)
     state.counters["plans"] = benchmark::Counter(double(route_cache_stats().plans) / n);
     state.counters["cached"] = benchmark::Counter(double(route_cache_stats().hits) / n);
     state.counters["cached_walks"] = benchmark::Counter(double(route_cache_stats().walk_hits) / n);
+    state.counters["most_kept"] = benchmark::Counter(double(route_cache_stats().most_kept));
 }
 BENCHMARK(BM_ComputerForceMove)->Arg(1)->Arg(0)->ArgNames({"cache"})->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -1,5 +1,6 @@
 #include "rules/route_cache.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -36,7 +37,7 @@ struct cached_route {
 };
 
 // Enough for the plans and walks of one unit's objective search; past it routes are made afresh.
-constexpr std::size_t MAX_CACHED_ROUTES = 1 << 15;
+constexpr std::size_t MAX_CACHED_ROUTES = 1 << 13;
 
 struct learning_frame {
     route_step before[ROUTE_CAPACITY];
@@ -165,6 +166,7 @@ void store(World& w, int kind, int x0, int y0, int x1, int y1, int unit, int che
         return;
     c.world = &w;
     cached_route& r = c.routes[key_of(w, kind, x0, y0, x1, y1, unit, mover_of(w, unit, true), check_enemy)];
+    c.counts.most_kept = std::max<int64_t>(c.counts.most_kept, int64_t(c.routes.size()));
     r.owner = w.route_owner;
     r.result = result;
     r.steps.assign(w.route, w.route + n);

@@ -145,6 +145,7 @@ void BM_ComputerForceMove(benchmark::State& state)
     const double n = double(state.iterations());
     state.counters["plans"] = benchmark::Counter(double(route_cache_stats().plans) / n);
     state.counters["cached"] = benchmark::Counter(double(route_cache_stats().hits) / n);
+    state.counters["walks"] = benchmark::Counter(double(route_cache_stats().walks) / n);
     state.counters["cached_walks"] = benchmark::Counter(double(route_cache_stats().walk_hits) / n);
     state.counters["most_kept"] = benchmark::Counter(double(route_cache_stats().most_kept));
 }

@@ -98,8 +98,7 @@ bool find(World& w, int kind, int x0, int y0, int x1, int y1, int unit, int chec
     if (!usable(w, unit))
         return false;
     route_cache& c = cache();
-    if (kind == 0)
-        ++c.counts.plans;
+    ++(kind == 0 ? c.counts.plans : c.counts.walks);
     const int mover = mover_of(w, unit, false);
     if (mover < 0)
         return false;

@@ -25,7 +25,8 @@ void set_route_cache(bool enabled);
 struct route_cache_counts {
     int64_t plans = 0;      // plans asked for inside a scope
     int64_t hits = 0;       // answered from the cache
-    int64_t walk_hits = 0;  // walks of fresh plans answered from the cache
+    int64_t walks = 0;      // walks asked for inside a scope
+    int64_t walk_hits = 0;  // walks answered from the cache
     int64_t most_kept = 0;  // the most plans and walks one scope kept
 };
 route_cache_counts& route_cache_stats();

@@ -128,7 +128,7 @@ protected:
 TEST_F(RouteCacheTest, RepeatedPlansAreTheFreshPlansOnRandomFixtures)
 {
     std::mt19937 rng(3);
-    int64_t hits = 0;
+    int64_t hits = 0, walk_hits = 0;
     for (int round = 0; round < 12; ++round) {
         random_terrain(rng);
         std::vector<int> movers;
@@ -160,9 +160,11 @@ TEST_F(RouteCacheTest, RepeatedPlansAreTheFreshPlansOnRandomFixtures)
                 ASSERT_TRUE(plan(asks[order[k]]) == plain[k]) << "round " << round << " plan " << k;
         }
         hits += route_cache_stats().hits;
+        walk_hits += route_cache_stats().walk_hits;
         expect_invariants();
     }
     EXPECT_GT(hits, 0);
+    EXPECT_GT(walk_hits, 0);
 }
 
 // A change of the world is seen after forget_cached_routes, a change of the

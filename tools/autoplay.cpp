@@ -3,7 +3,8 @@
 // the world invariant checker finds anything or a box or prompt nobody scripted
 // comes up.
 //
-//   autoplay [--seed S] [--turns N] [--mode pass|random|computer|computer-random] SCENARIO_FILE
+//   autoplay [--seed S] [--turns N] [--mode pass|random|computer|computer-random|random-computer]
+//            [--po-log FOLDER] SCENARIO_FILE
 //
 // pass:   both forces end their turns without orders.
 // random: random orders from the driver's own generator: moves, assaults,
@@ -11,6 +12,7 @@
 //         formation orders.
 // computer: the computer opponent plays both forces.
 // computer-random: the computer plays the first force, random orders the second.
+// random-computer: random orders the first force, the computer plays the second.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -48,7 +50,7 @@
 
 namespace {
 
-enum class play_mode { pass, random, computer, computer_random };
+enum class play_mode { pass, random, computer, computer_random, random_computer };
 
 struct options {
     uint32_t seed = 1;
@@ -60,10 +62,10 @@ struct options {
 
 int usage()
 {
-    std::fprintf(
-        stderr,
-        "usage: autoplay [--seed S] [--turns N] [--mode pass|random|computer|computer-random] [--po-log FOLDER] "
-        "SCENARIO_FILE\n");
+    std::fprintf(stderr,
+                 "usage: autoplay [--seed S] [--turns N] [--mode pass|random|computer|computer-random|random-computer] "
+                 "[--po-log FOLDER] "
+                 "SCENARIO_FILE\n");
     return 2;
 }
 
@@ -101,6 +103,8 @@ bool parse(int argc, char** argv, options& o)
                 o.mode = play_mode::computer;
             else if (m == "computer-random")
                 o.mode = play_mode::computer_random;
+            else if (m == "random-computer")
+                o.mode = play_mode::random_computer;
             else
                 return false;
         } else if (a == "--po-log" && i + 1 < argc) {
@@ -231,12 +235,13 @@ struct driver {
         if (world.current_turn() >= opt.turns)
             return 0;
         std::string found;
-        const bool computer =
-            opt.mode == play_mode::computer || (opt.mode == play_mode::computer_random && world.current_force == 0);
+        const bool computer = opt.mode == play_mode::computer ||
+                              (opt.mode == play_mode::computer_random && world.current_force == 0) ||
+                              (opt.mode == play_mode::random_computer && world.current_force == 1);
         if (computer) {
             if (!play_computer_move(world, first))
                 found = "the computer's move stopped\n";
-        } else if (first && (opt.mode == play_mode::random || opt.mode == play_mode::computer_random)) {
+        } else if (first && opt.mode != play_mode::pass) {
             found = player.give_orders(world);
         }
         if (found.empty())
@@ -361,7 +366,8 @@ int main(int argc, char** argv)
         runtime_random().draws = 0;
 
         install_combat_hooks();
-        if (opt.mode == play_mode::computer || opt.mode == play_mode::computer_random)
+        if (opt.mode == play_mode::computer || opt.mode == play_mode::computer_random ||
+            opt.mode == play_mode::random_computer)
             connect_opponent_to_turn_flow();
         const objective_owners objectives(w);
         driver d{opt, w, random_player(opt.seed), {}};

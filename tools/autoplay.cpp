@@ -1,7 +1,8 @@
 // autoplay: plays a scenario headless, both forces on the computer's side of the
 // turn flow, and prints the world hash after every force turn. Exits non-zero when
 // the world invariant checker finds anything or a box or prompt nobody scripted
-// comes up.
+// comes up. The summary line ends with the victory balance (force 2 minus force 1)
+// and how many of the formations' objective hexes each force holds.
 //
 //   autoplay [--seed S] [--turns N] [--mode pass|random|computer|computer-random|random-computer]
 //            [--po-log FOLDER] SCENARIO_FILE
@@ -298,6 +299,14 @@ struct objective_owners {
                         owners.push_back(get_hex_owner(w, o.x, o.y));
                     }
     }
+    // How many of them the force holds now.
+    int held(const World& w, int force) const
+    {
+        int n = 0;
+        for (const hex_pos& h : hexes)
+            n += get_hex_owner(w, h.x, h.y) == force;
+        return n;
+    }
     int changed(const World& w) const
     {
         int n = 0;
@@ -379,10 +388,10 @@ int main(int argc, char** argv)
         const std::uintptr_t spread = d.probe_high >= d.probe_low ? d.probe_high - d.probe_low : 0;
         std::printf("summary turns=%d force_turns=%d game_over=%d draws=%" PRIu64 " hash=%016" PRIx64
                     " findings=%d stack_growth=%zu time_ms=%.0f battles=%d objectives_changed=%d lost=%d/%d"
-                    " victory_balance=%d\n",
+                    " victory_balance=%d objectives_held=%d/%d\n",
                     d.last_turn_seen + 1, d.force_turns, w.game_over, runtime_random().draws, hash_world(w), d.findings,
                     std::size_t(spread), ms, counter.battles, objectives.changed(w), count_units_lost(w, 0),
-                    count_units_lost(w, 1), get_victory_balance(w));
+                    count_units_lost(w, 1), get_victory_balance(w), objectives.held(w, 0), objectives.held(w, 1));
         if (spread != 0)
             std::fprintf(stderr, "autoplay: the force turns' call depth changed by %zu bytes\n", std::size_t(spread));
         if (d.findings || spread != 0)

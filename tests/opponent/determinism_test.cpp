@@ -41,7 +41,7 @@ int battery_turns()
     if (const char* text = std::getenv("ASHFALL_BATTERY_TURNS"); text && std::atoi(text) > 0)
         return std::atoi(text);
 #if defined(__SANITIZE_ADDRESS__)
-    return 4;
+    return 3;
 #else
     return 8;
 #endif

@@ -117,9 +117,9 @@ void paint_small_map(World& w)
     for (int x = 21; x <= w.map_max_x; ++x)
         for (int y = 0; y <= w.map_max_y; ++y)
             set_hex_owner(w, x, y, 1);
-    // Victory points, even at the start: Haldern on the west bank, Osterwick's two
-    // town hexes on the east.
-    for (auto [x, y, value] : {std::tuple{10, 15, 15}, {30, 15, 10}, {31, 14, 5}})
+    // Victory points, even at the start: Haldern and Mill Ford on the west bank,
+    // Osterwick's two town hexes on the east.
+    for (auto [x, y, value] : {std::tuple{10, 15, 10}, {20, 8, 5}, {30, 15, 10}, {31, 14, 5}})
         w.map_hexes[hex_index(x, y)].objective_value = uint8_t(value);
 }
 

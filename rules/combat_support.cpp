@@ -2,6 +2,7 @@
 #include "rules/combat_support.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <vector>
 
@@ -109,13 +110,44 @@ int can_support_battle(const World& w, int unit, int mode, int x, int y)
     return 0;
 }
 
-int get_ground_support_fire(World& w, int side, int x, int y, int mode, int round)
+namespace {
+
+// Whether a unit in use of each type fires in ground support at one hex: the
+// answer of is_ground_firer depends on nothing else of the unit, and a unit not
+// in use never fires. Learnt from the first unit in use of each type.
+struct ground_firer_types {
+    std::array<int8_t, UNIT_TYPE_COUNT> fires;
+    ground_firer_types() { fires.fill(-1); }
+
+    // False for a unit that is_ground_firer refuses.
+    bool may_fire(const World& w, int unit, int x, int y)
+    {
+        const int t = get_unit_type(w, unit);
+        if (t < 0 || t >= UNIT_TYPE_COUNT)
+            return is_ground_firer(w, unit, x, y);
+        int8_t& f = fires[std::size_t(t)];
+        if (f < 0) {
+            const bool fire = is_ground_firer(w, unit, x, y);
+            if (fire || is_unit_defined(w, unit))
+                f = fire ? 1 : 0;
+            return fire;
+        }
+        return f != 0;
+    }
+};
+
+// The support fire of one side; `filter` passes over the units that cannot fire
+// before the type tests, with the same units, sums and draws.
+int ground_support_fire(World& w, int side, int x, int y, int mode, int round, bool filter)
 {
     if (!is_force(side))
         return 0;
     const bool check = round >= SUPPORT_CHECK_ROUND;
     int64_t sum = 0;
+    ground_firer_types types;
     for_each_unit_of(side, [&](int v) {
+        if (filter && !types.may_fire(w, v, x, y))
+            return;
         if (!is_ground_firer(w, v, x, y) || !is_unit_alive(w, v, 1))
             return;
         unit_record& u = w.units[v];
@@ -143,6 +175,18 @@ int get_ground_support_fire(World& w, int side, int x, int y, int mode, int roun
             spend_supply(u, 5);
     });
     return saturate(sum);
+}
+
+}  // namespace
+
+int get_ground_support_fire(World& w, int side, int x, int y, int mode, int round)
+{
+    return ground_support_fire(w, side, x, y, mode, round, true);
+}
+
+int get_ground_support_fire_reference(World& w, int side, int x, int y, int mode, int round)
+{
+    return ground_support_fire(w, side, x, y, mode, round, false);
 }
 
 int get_air_support_fire(World& w, int side, int battle, int mode, int round)

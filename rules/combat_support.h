@@ -18,6 +18,9 @@ inline constexpr int INTERDICTION_MAX = 75;
 
 int can_support_battle(const World& w, int unit, int mode, int x, int y);
 int get_ground_support_fire(World& w, int side, int x, int y, int mode, int round);
+// The plain reading of get_ground_support_fire: every unit of the side through
+// every test; the same sum, messages and draws.
+int get_ground_support_fire_reference(World& w, int side, int x, int y, int mode, int round);
 int get_air_support_fire(World& w, int side, int battle, int mode, int round);
 int get_bombardment_fire(World& w, int battle, int side, int round);
 

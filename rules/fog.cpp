@@ -1,6 +1,7 @@
 #include "rules/fog.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "rules/step_cost.h"
 #include "world/calendar.h"
@@ -29,37 +30,80 @@ void for_each_hex(const World& w, F f)
             f(x, y);
 }
 
-// The force of the top unit of an on-map hex; 2 for an empty hex.
-int top_force_of(const World& w, int x, int y)
-{
-    const int t = w.hex_stack_top[hex_index(x, y)];
-    return t >= 0 && t < MAX_UNITS ? t / UNITS_PER_FORCE : 2;
-}
-
-// Which forces hold the top of a neighbouring hex: bit 1 force 0, bit 2 force 1.
-int adjacent_sides(const World& w, int x, int y)
-{
-    const int low = (x & 1) ? y - 1 : y;
-    int sides = 0;
-    auto visit = [&](int nx, int ny) {
-        if (nx >= 0 && ny >= 0 && nx <= w.map_max_x && ny <= w.map_max_y && nx < MAP_SIZE && ny < MAP_SIZE) {
-            const int f = top_force_of(w, nx, ny);
-            if (f < 2)
-                sides |= 1 << f;
-        }
-    };
-    visit(x - 1, low);
-    visit(x - 1, low + 1);
-    visit(x, y - 1);
-    visit(x, y + 1);
-    visit(x + 1, low);
-    visit(x + 1, low + 1);
-    return sides;
-}
-
 // The last column and row of the map in use.
 int last_x(const World& w) { return std::min(w.map_max_x, MAP_SIZE - 1); }
 int last_y(const World& w) { return std::min(w.map_max_y, MAP_SIZE - 1); }
+
+// The map's terrain predicates answered from the cell of an in-bounds hex, as
+// world/map answers them (nothing on a non-playable hex), without a bounds test
+// and a call per question.
+struct cell_terrain {
+    const hex_cell& c;
+    const bool playable;
+
+    explicit cell_terrain(const hex_cell& cell) : c(cell), playable(!(cell.flags & HEX_NON_PLAYABLE)) {}
+    bool has(int kind) const { return playable && c.terrain(kind) != 0; }
+    bool flag(uint8_t f) const { return playable && (c.flags & f) != 0; }
+    bool land() const { return playable && !c.terrain(TERRAIN_SHALLOW_WATER) && !c.terrain(TERRAIN_DEEP_WATER); }
+    bool urban() const { return has(TERRAIN_URBAN) || has(TERRAIN_URBAN_RUIN); }
+    bool dense_urban() const { return has(TERRAIN_DENSE_URBAN) || has(TERRAIN_DENSE_URBAN_RUIN); }
+    bool forest() const { return has(TERRAIN_EVERGREEN_FOREST) || has(TERRAIN_FOREST) || has(TERRAIN_JUNGLE); }
+    // Hills, badlands or mountains.
+    bool rough() const { return has(TERRAIN_HILLS) || has(TERRAIN_BADLANDS) || has(TERRAIN_MOUNTAINS); }
+    // Either road, unless it crosses a river or canal whose bridge is destroyed.
+    bool any_road_usable() const
+    {
+        if (!has(TERRAIN_ROAD) && !has(TERRAIN_IMPROVED_ROAD))
+            return false;
+        for (int k = TERRAIN_RIVER; k <= TERRAIN_MAJOR_CANAL; ++k)
+            if (c.terrain(k))
+                return !(c.flags & HEX_BRIDGE_DESTROYED);
+        return true;
+    }
+    int precipitation(const World& w) const
+    {
+        if (!w.game_options[OPTION_ENVIRONMENT])
+            return 0;
+        return (c.conditions & HEX_HEAVY_PRECIPITATION) ? 2 : (c.conditions & HEX_LIGHT_PRECIPITATION) ? 1 : 0;
+    }
+};
+
+// The top unit of an in-bounds hex when it is alive on the map, else NO_UNIT.
+int live_top_at(const World& w, int index)
+{
+    const int t = w.hex_stack_top[index];
+    return t >= 0 && t < MAX_UNITS && is_unit_alive(w, t, 1) ? t : NO_UNIT;
+}
+
+// What the hex-control step reads of the stacks, which it never changes: per
+// hex of the map in use, whether its top is alive on the map, and which forces
+// hold the top of a neighbour (bit 1 force 0, bit 2 force 1), gathered by one
+// pass that hands each occupied hex's force to its neighbours.
+struct stack_tables {
+    std::vector<uint8_t> live_top, sides;
+
+    void build(const World& w)
+    {
+        live_top.assign(MAP_CELLS, 0);
+        sides.assign(MAP_CELLS, 0);
+        const int mx = last_x(w), my = last_y(w);
+        for (int x = 0; x <= mx; ++x)
+            for (int y = 0; y <= my; ++y) {
+                const int i = hex_index(x, y);
+                const int t = w.hex_stack_top[i];
+                if (t < 0 || t >= MAX_UNITS)
+                    continue;
+                live_top[i] = is_unit_alive(w, t, 1) != 0;
+                const uint8_t side = uint8_t(1 << (t / UNITS_PER_FORCE));
+                const int low = (x & 1) ? y - 1 : y;
+                const int nx[6] = {x - 1, x - 1, x, x, x + 1, x + 1};
+                const int ny[6] = {low, low + 1, y - 1, y + 1, low, low + 1};
+                for (int k = 0; k < 6; ++k)
+                    if (nx[k] >= 0 && ny[k] >= 0 && nx[k] <= mx && ny[k] <= my)
+                        sides[hex_index(nx[k], ny[k])] |= side;
+            }
+    }
+};
 
 }  // namespace
 
@@ -231,8 +275,8 @@ void update_fog_of_war_reference(World& w)
 }
 
 // The plain reading's draws and bits, with the terrain of each hex read once
-// for both forces, empty hexes passed over without walking their stacks, and
-// the own territory viewed in the scan of theater reconnaissance.
+// from its cell for both forces, empty hexes passed over without walking their
+// stacks, and the own territory viewed in the scan of theater reconnaissance.
 void update_fog_of_war(World& w)
 {
     if (!begin_fog_rebuild(w))
@@ -258,10 +302,12 @@ void update_fog_of_war(World& w)
         // A force views its own territory. This only adds view bits and draws
         // nothing, so it may run in the same scan as theater reconnaissance.
         // Modes 4 and 5 reach no farther than the hex itself.
-        hex_cell& c = w.map_hexes[hex_index(x, y)];
-        const int owner = get_hex_owner(w, x, y);
-        const bool dense = is_hex_dense_urban(w, x, y);
-        if (is_hex_urban(w, x, y))
+        const int index = hex_index(x, y);
+        hex_cell& c = w.map_hexes[index];
+        const cell_terrain hex(c);
+        const int owner = c.conditions & HEX_OWNER_FORCE2;
+        const bool dense = hex.dense_urban();
+        if (hex.urban())
             c.visibility |= seen_bit(owner) | view_bit(owner);
         else if (dense)
             spot_around_hex(w, x, y, owner, 2);
@@ -274,13 +320,12 @@ void update_fog_of_war(World& w)
             return;
         }
         // The same for both forces: the stack's vehicles (none in an empty hex).
-        const int64_t congestion = has_live_top(w, x, y) ? get_road_congestion(w, x, y, MAX_UNITS) : 1;
-        const bool crowded_airfield = has_hex_airfield(w, x, y) && count_airfield_air_units(w, x, y) > 0;
-        const bool open = !crowded_airfield &&
-                          (is_hex_any_road_usable(w, x, y) || has_hex_anchorage(w, x, y) || has_hex_airfield(w, x, y));
-        const bool cover = is_hex_hills(w, x, y) || is_hex_badlands(w, x, y) || is_hex_mountains(w, x, y) || dense ||
-                           is_hex_forest(w, x, y);
-        const int precipitation = get_hex_precipitation(w, x, y);
+        const int64_t congestion = live_top_at(w, index) != NO_UNIT ? get_road_congestion(w, x, y, MAX_UNITS) : 1;
+        const bool airfield = hex.flag(HEX_AIRFIELD);
+        const bool crowded_airfield = airfield && count_airfield_air_units(w, x, y) > 0;
+        const bool open = !crowded_airfield && (hex.any_road_usable() || hex.flag(HEX_ANCHORAGE) || airfield);
+        const bool cover = hex.rough() || dense || hex.forest();
+        const int precipitation = hex.precipitation(w);
         for (int force = 0; force < 2; ++force) {
             int64_t p = congestion * w.theater_recon[force];
             if (crowded_airfield)
@@ -351,28 +396,30 @@ void update_hex_control_reference(World& w)
     });
 }
 
-// The plain reading's draws and owners, with what does not change between the
-// two forces of a hex (its terrain, its top, its neighbours' tops) read once.
+// The plain reading's draws and owners. The terrain of each hex is read once
+// from its cell for both forces; the tops of the stacks, alive or not and which
+// force holds them, are gathered once for the whole step (taking a hex changes
+// its owner and maybe its rail, never a stack).
 void update_hex_control(World& w)
 {
     if (w.cease_fire)
         return;
+    static stack_tables tables;
+    tables.build(w);
     const bool guerrillas = w.guerrillas[0] > 0 || w.guerrillas[1] > 0;
     for_each_hex(w, [&](int x, int y) {
-        const hex_cell& c = w.map_hexes[hex_index(x, y)];
-        if (!is_hex_land(w, x, y) || has_hex_airfield(w, x, y) || is_hex_urban(w, x, y) ||
-            is_hex_dense_urban(w, x, y) || has_hex_anchorage(w, x, y) || c.extra_distance != 0)
+        const int index = hex_index(x, y);
+        const hex_cell& c = w.map_hexes[index];
+        const cell_terrain hex(c);
+        if (!hex.land() || hex.flag(HEX_AIRFIELD) || hex.urban() || hex.dense_urban() || hex.flag(HEX_ANCHORAGE) ||
+            c.extra_distance != 0 || tables.live_top[index])
             return;
-        if (has_live_top(w, x, y))
-            return;
-        const int sides = adjacent_sides(w, x, y);
+        const int sides = tables.sides[index];
         if (sides == 3)
             return;
-        // Taking the hex changes its owner and maybe its rail, nothing read here.
         // Without guerrillas (none or less) no chance passes a draw.
-        const bool road = guerrillas && is_hex_any_road_usable(w, x, y);
-        const bool rough = guerrillas && (is_hex_hills(w, x, y) || is_hex_badlands(w, x, y) ||
-                                          is_hex_mountains(w, x, y) || is_hex_forest(w, x, y));
+        const bool road = guerrillas && hex.any_road_usable();
+        const bool rough = guerrillas && (hex.rough() || hex.forest());
         for (int force = 0; force < 2; ++force) {
             if (sides & (1 << (1 - force)))
                 continue;
@@ -386,14 +433,20 @@ void update_hex_control(World& w)
         }
     });
     for_each_hex(w, [&](int x, int y) {
-        if (!is_hex_control_unit(w, get_hex_top_unit(w, x, y)) && !is_hex_dense_urban(w, x, y))
-            return;
+        const int index = hex_index(x, y);
+        const hex_cell& c = w.map_hexes[index];
+        if (!cell_terrain(c).dense_urban()) {
+            const int t = w.hex_stack_top[index];
+            if (t < 0 || t >= MAX_UNITS || !is_hex_control_unit(w, t))
+                return;
+        }
         for (int tx = std::max(x - 1, 0); tx <= std::min(x + 1, last_x(w)); ++tx)
             for (int ty = std::max(y - 1, 0); ty <= std::min(y + 1, last_y(w)); ++ty) {
                 // The owner is read again: a change earlier in the scan passes on.
-                const int owner = get_hex_owner(w, x, y);
-                if (!is_hex_land(w, tx, ty) || has_live_top(w, tx, ty) ||
-                    (adjacent_sides(w, tx, ty) & (1 << (1 - owner))))
+                const int owner = c.conditions & HEX_OWNER_FORCE2;
+                const int n = hex_index(tx, ty);
+                if (!cell_terrain(w.map_hexes[n]).land() || tables.live_top[n] ||
+                    (tables.sides[n] & (1 << (1 - owner))))
                     continue;
                 set_hex_owner(w, tx, ty, owner);
             }

@@ -37,13 +37,25 @@ struct step_memo {
     uint32_t walk = 0;
     // The last entry naming each hex, for the loop search of one candidate.
     std::vector<int16_t> loop_last = std::vector<int16_t>(MAP_CELLS);
+    // The plan's goal, which most of its walks head for.
+    int goal_x = NO_LOCATION, goal_y = NO_LOCATION;
+    // Per hex, for walks toward the plan's goal in modes 1 and 2: the
+    // neighbours a step may take, best first (made on first use each plan).
+    struct ranking {
+        uint32_t plan = 0;
+        int8_t goal = -1;  // the goal's slot when the goal is a step away
+        uint8_t count = 0;
+        uint8_t slot[6];
+        uint8_t cost[6];
+    };
+    std::vector<ranking> rankings[2];
+    uint32_t plan = 0;
 };
 
-step_memo& memo()
-{
-    static step_memo m;
-    return m;
-}
+// At namespace scope: the step price's every call reads it.
+step_memo the_memo;
+
+step_memo& memo() { return the_memo; }
 
 // Slot 0..5 of (x1, y1) in the scan order of (x0, y0)'s neighbours; -1 when not adjacent.
 int neighbour_slot(int x0, int y0, int x1, int y1)
@@ -94,7 +106,7 @@ uint32_t next_stamp(uint32_t& counter, std::vector<uint32_t>& table)
 // Turns the memo on for one plan and off on every exit.
 class plan_memo_scope {
 public:
-    plan_memo_scope(const World& w, int unit, int cls, int recon, int check_enemy)
+    plan_memo_scope(const World& w, int unit, int cls, int recon, int check_enemy, int goal_x, int goal_y)
     {
         step_memo& m = memo();
         if (!m.enabled)
@@ -104,6 +116,13 @@ public:
             m.epoch = 1;
         }
         m.pricer.emplace(w, unit, m.hexes);
+        if (++m.plan == 0) {
+            for (std::vector<step_memo::ranking>& r : m.rankings)
+                std::fill(r.begin(), r.end(), step_memo::ranking{});
+            m.plan = 1;
+        }
+        m.goal_x = goal_x;
+        m.goal_y = goal_y;
         m.world = &w;
         m.active = true;
         m.unit = unit;
@@ -124,7 +143,12 @@ constexpr route_step END_ENTRY{NO_LOCATION, 0, ROUTE_IMPASSABLE};
 
 bool same_hex(const route_step& a, int x, int y) { return a.x == x && a.y == y; }
 bool is_end(const route_step& s) { return s.x == NO_LOCATION; }
-bool holds_stack(const World& w, int x, int y) { return get_hex_top_unit(w, x, y) < MAX_UNITS; }
+// For a hex on the map: its top is a unit (get_hex_top_unit below MAX_UNITS).
+bool holds_stack(const World& w, int x, int y)
+{
+    const int t = w.hex_stack_top[hex_index(x, y)];
+    return t >= 0 && t < MAX_UNITS;
+}
 
 int recon_of(const World& w, int unit) { return get_unit_strength(w, unit, STRENGTH_RECON, 0, 1); }
 
@@ -373,80 +397,136 @@ int search_route(World& w, int x0, int y0, int x1, int y1, int unit, int mode, i
     const uint32_t walk = next_stamp(m.walk, m.visited);
     m.visited[std::size_t(hex_index(x0, y0))] = walk;
     int n = 0, hx = x0, hy = y0, reached = 0;
+    // A walk toward the plan's goal in mode 1 or 2 reads each hex's ranking of
+    // its neighbours, made once per plan by the scan below.
+    std::vector<step_memo::ranking>* rankings = nullptr;
+    if (m.active && &w == m.world && unit == m.unit && cls == m.cls && recon == m.recon &&
+        check_enemy == m.check_enemy && x1 == m.goal_x && y1 == m.goal_y && (mode == 1 || mode == 2)) {
+        rankings = &m.rankings[mode - 1];
+        if (rankings->empty())
+            rankings->resize(MAP_CELLS);
+    }
     for (;;) {
         if (same_hex(r[n], x1, y1))
             break;
         int best = 999, cx = 0, cy = 0, cc = 0;
-        bool chosen = false;
         hex_pos nb[6];
         int count = get_hex_neighbours_on_map(w, hx, hy, nb);
-        // With the memo a neighbour's look-ahead is read once per scan (the
-        // distance does not change within it); the plain reading asks again.
-        int look_value[6];
-        bool looked[6] = {};
-        int chosen_index = -1;
-        auto look = [&](int k) {
-            if (looked[k])
-                return look_value[k];
-            const int v =
-                get_route_lookahead(w, nb[k].x, nb[k].y, x1, y1, unit, dist, road_bonus, cls, recon, check_enemy);
-            if (m.enabled) {
-                look_value[k] = v;
-                looked[k] = true;
+        step_memo::ranking* rank = rankings ? &(*rankings)[std::size_t(hex_index(hx, hy))] : nullptr;
+        if (!rank || rank->plan != m.plan) {
+            // The scan of the neighbours: the step taken is the first best of
+            // those not yet visited.
+            step_memo::ranking ranked;
+            ranked.plan = m.plan;
+            int weight[6];
+            uint8_t step_cost_of[6];
+            // With the memo a neighbour's look-ahead is read once per scan (the
+            // distance does not change within it); the plain reading asks again.
+            int look_value[6];
+            bool looked[6] = {};
+            auto look = [&](int k) {
+                if (looked[k])
+                    return look_value[k];
+                const int v =
+                    get_route_lookahead(w, nb[k].x, nb[k].y, x1, y1, unit, dist, road_bonus, cls, recon, check_enemy);
+                if (m.enabled) {
+                    look_value[k] = v;
+                    looked[k] = true;
+                }
+                return v;
+            };
+            bool chosen = false;
+            int chosen_index = -1;
+            for (int i = 0; i < count; ++i) {
+                const int nx = nb[i].x, ny = nb[i].y;
+                if (priced(w, hx, hy, nx, ny, unit, 0, cls, recon) == ROUTE_IMPASSABLE)
+                    continue;
+                if (nx == x1 && ny == y1) {
+                    best = 0;
+                    cx = nx;
+                    cy = ny;
+                    cc = priced(w, hx, hy, nx, ny, unit, check_enemy, cls, recon);
+                    chosen = true;
+                    ranked.goal = int8_t(i);
+                    ranked.cost[0] = uint8_t(cc);
+                    break;
+                }
+                int d = get_hex_distance(nx, ny, x1, y1);
+                if (d > dist)
+                    continue;
+                int c = priced(w, hx, hy, nx, ny, unit, check_enemy, cls, recon);
+                const bool stack = holds_stack(w, nx, ny);
+                int wt;
+                if (mode == 0 && stack)
+                    wt = 3 * c;
+                else if (w.route_search_mode == 4 && stack)
+                    wt = get_hex_owner(w, nx, ny) == force ? 4 * c : 2 * c;
+                else
+                    wt = 2 * c;
+                if (w.route_search_mode == 3) {
+                    int owner = get_hex_owner(w, nx, ny);
+                    if (owner == enemy ||
+                        (owner == force && is_adjacent_to_side(w, nx, ny, enemy) && !is_hex_held_by(w, nx, ny, force)))
+                        wt = 4 * c;
+                } else if (mode == 3) {
+                    wt = is_adjacent_to_side(w, nx, ny, enemy) ? 4 * c : 2 * c;
+                }
+                const bool road = is_hex_any_road_usable(w, nx, ny);
+                if (road && road_bonus)
+                    wt -= 1;
+                if (d == dist && (!road || mode == 2))
+                    wt += look(i);
+                // Only a weight below 999 is ever taken.
+                if (rank && wt < 999) {
+                    weight[i] = wt;
+                    step_cost_of[i] = uint8_t(c);
+                    ranked.slot[ranked.count++] = uint8_t(i);
+                }
+                if (wt > best)
+                    continue;
+                if (m.visited[std::size_t(hex_index(nx, ny))] == walk)
+                    wt = 1000;
+                bool replace = wt < best;
+                if (!replace && wt == best && chosen)
+                    replace = look(chosen_index) < look(i);
+                if (replace) {
+                    best = wt;
+                    cx = nx;
+                    cy = ny;
+                    cc = c;
+                    chosen = true;
+                    chosen_index = i;
+                }
             }
-            return v;
-        };
-        for (int i = 0; i < count; ++i) {
-            const int nx = nb[i].x, ny = nb[i].y;
-            if (priced(w, hx, hy, nx, ny, unit, 0, cls, recon) == ROUTE_IMPASSABLE)
-                continue;
-            if (nx == x1 && ny == y1) {
-                best = 0;
-                cx = nx;
-                cy = ny;
-                cc = priced(w, hx, hy, nx, ny, unit, check_enemy, cls, recon);
-                chosen = true;
-                break;
+            if (rank) {
+                // The scan keeps the first of the lowest weights, a later one of
+                // the same weight only for a higher look-ahead: one order, from
+                // which passing over the visited hexes leaves the same choice.
+                if (ranked.goal < 0)
+                    std::stable_sort(ranked.slot, ranked.slot + ranked.count, [&](uint8_t a, uint8_t b) {
+                        if (weight[a] != weight[b])
+                            return weight[a] < weight[b];
+                        return look(a) > look(b);
+                    });
+                for (int k = 0; ranked.goal < 0 && k < ranked.count; ++k)
+                    ranked.cost[k] = step_cost_of[ranked.slot[k]];
+                *rank = ranked;
             }
-            int d = get_hex_distance(nx, ny, x1, y1);
-            if (d > dist)
-                continue;
-            int c = priced(w, hx, hy, nx, ny, unit, check_enemy, cls, recon);
-            const bool stack = holds_stack(w, nx, ny);
-            int wt;
-            if (mode == 0 && stack)
-                wt = 3 * c;
-            else if (w.route_search_mode == 4 && stack)
-                wt = get_hex_owner(w, nx, ny) == force ? 4 * c : 2 * c;
-            else
-                wt = 2 * c;
-            if (w.route_search_mode == 3) {
-                int owner = get_hex_owner(w, nx, ny);
-                if (owner == enemy ||
-                    (owner == force && is_adjacent_to_side(w, nx, ny, enemy) && !is_hex_held_by(w, nx, ny, force)))
-                    wt = 4 * c;
-            } else if (mode == 3) {
-                wt = is_adjacent_to_side(w, nx, ny, enemy) ? 4 * c : 2 * c;
-            }
-            const bool road = is_hex_any_road_usable(w, nx, ny);
-            if (road && road_bonus)
-                wt -= 1;
-            if (d == dist && (!road || mode == 2))
-                wt += look(i);
-            if (wt > best)
-                continue;
-            if (m.visited[std::size_t(hex_index(nx, ny))] == walk)
-                wt = 1000;
-            bool replace = wt < best;
-            if (!replace && wt == best && chosen)
-                replace = look(chosen_index) < look(i);
-            if (replace) {
-                best = wt;
-                cx = nx;
-                cy = ny;
-                cc = c;
-                chosen = true;
-                chosen_index = i;
+        } else if (rank->goal >= 0) {
+            best = 0;
+            cx = nb[rank->goal].x;
+            cy = nb[rank->goal].y;
+            cc = rank->cost[0];
+        } else {
+            for (int k = 0; k < rank->count; ++k) {
+                const hex_pos p = nb[rank->slot[k]];
+                if (m.visited[std::size_t(hex_index(p.x, p.y))] != walk) {
+                    best = 0;
+                    cx = p.x;
+                    cy = p.y;
+                    cc = rank->cost[k];
+                    break;
+                }
             }
         }
         ++n;
@@ -591,7 +671,7 @@ void plan_route(World& w, int x0, int y0, int x1, int y1, int unit, int check_en
         return;
     const int cls = get_unit_class(w, unit);
     const int recon = recon_of(w, unit);
-    plan_memo_scope memo_scope(w, unit, cls, recon, check_enemy);
+    plan_memo_scope memo_scope(w, unit, cls, recon, check_enemy, x1, y1);
 
     if (cls == MOVEMENT_CLASS_RAIL && !has_hex_rail(w, x1, y1))
         return;

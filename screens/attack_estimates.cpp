@@ -1,5 +1,8 @@
 #include "screens/attack_estimates.h"
 
+#include <algorithm>
+
+#include "rules/assault.h"
 #include "rules/attack_orders.h"
 #include "world/geometry.h"
 #include "world/helpers.h"
@@ -51,6 +54,7 @@ void start_combat_plan(World& w, CombatPlan& plan, int unit, int x, int y)
     for (int e = 0; e < 6; ++e)
         fill_ring_units(w, plan, e);
     build_support_list(w, plan);
+    update_attack_time_figures(w, plan);
 }
 
 void set_planning_ring(const World& w, CombatPlan& plan)
@@ -77,6 +81,12 @@ void fill_ring_units(const World& w, CombatPlan& plan, int entry)
     int i = 0;
     for (int u : walk_hex_stack(w, h[0], h[1]))
         slots[i++] = u;
+}
+
+void update_attack_time_figures(const World& w, CombatPlan& plan)
+{
+    plan.attack_time_used = get_attack_time_used(w, NO_LOCATION, NO_LOCATION, plan.target_x, plan.target_y);
+    plan.battle_start_time = std::clamp(get_battle_start_time(w, plan.target_x, plan.target_y), 1, 10);
 }
 
 int has_attack_order_elsewhere(const World& w, int unit, int x, int y)

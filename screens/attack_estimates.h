@@ -22,6 +22,10 @@ struct CombatPlan {
     std::array<std::array<int, PLAN_RING_SLOTS>, 6> ring_units{};
     std::array<int, PLAN_SUPPORT_SLOTS> support{};
     int support_count = 0;
+    // Tenths of the turn: when the battle starts (1..10) and what attacks on other
+    // hexes use already.
+    int battle_start_time = 1;
+    int attack_time_used = 0;
 };
 
 // Sets the target and fills the ring, its units and the support list.
@@ -29,6 +33,8 @@ void start_combat_plan(World& w, CombatPlan& plan, int unit, int x, int y);
 void set_planning_ring(const World& w, CombatPlan& plan);
 void fill_ring_units(const World& w, CombatPlan& plan, int entry);
 void build_support_list(World& w, CombatPlan& plan);
+
+void update_attack_time_figures(const World& w, CombatPlan& plan);
 
 int has_attack_order_elsewhere(const World& w, int unit, int x, int y);
 int sum_attacker_rating(World& w, const CombatPlan& plan, int with_support, int kind);

@@ -2,6 +2,7 @@
 
 #include "rules/attack_orders.h"
 #include "rules/step_cost.h"
+#include "screens/combat_planning_dialog.h"
 #include "screens/unit_orders_popup.h"
 #include "shell/display.h"
 #include "shell/hit_test.h"
@@ -285,4 +286,7 @@ void install_order_popup()
 {
     screen_decisions().choose_order_from_popup = show_order_popup;
     screen_decisions().map_hex_right_click = [](Shell& s, int x, int y) { return handle_map_hex_click(s, x, y); };
+    screen_decisions().map_hex_left_click = [](Shell& s, int x, int y) { return handle_map_hex_click(s, x, y); };
+    screen_decisions().draw_deployment_button = draw_deployment_mode_button;
+    install_combat_planning_dialog();
 }

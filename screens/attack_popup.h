@@ -15,6 +15,9 @@ enum : int {
     ORDER_MENU_BOMBARD = 2,
     ORDER_MENU_CANCEL_BOMBARD = 3,
     ORDER_MENU_MOVE = 4,
+    // Listed by the rules' kinds but never asked and never described: answers abort
+    // without a menu, so a caller that asks gets no order.
+    ORDER_MENU_COMMIT = 5,
 };
 
 int count_stack_assaulters(World& w, int unit, int x, int y);
@@ -43,5 +46,5 @@ struct Shell;
 // The popup in the window: centred on the mouse with the finger cursor; afterwards the
 // cursor is restored, both buttons are up and no hit test matches until the mouse moves.
 int show_order_popup(Shell& s, int unit, int kind, int x, int y);
-// Serves the seam's choose_order_from_popup through the shell.
+// Serves the seam's orders popups and the combat planning dialog through the shell.
 void install_order_popup();

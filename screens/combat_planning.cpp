@@ -28,28 +28,32 @@ int open_combat_plan(World& w, CombatPlan& plan, int unit, int x, int y)
     return 1;
 }
 
-void click_committed_unit(World& w, CombatPlan& plan, int unit, int right_button)
+int click_committed_unit(World& w, CombatPlan& plan, int unit, int right_button)
 {
     if (right_button) {
         const int answer = decisions().choose_order_from_popup(unit, 1, plan.target_x, plan.target_y);
-        if (answer != ATTACK_CHOICE_ABORT)
-            revise_attack_orders(w, unit, plan.target_x, plan.target_y, answer);
-        return;
+        if (answer == ATTACK_CHOICE_ABORT)
+            return 0;
+        revise_attack_orders(w, unit, plan.target_x, plan.target_y, answer);
+        return 1;
     }
     plan.unit = unit;
     cancel_attack_order(w, unit);
+    return 1;
 }
 
-void click_candidate_unit(World& w, CombatPlan& plan, int unit, int right_button)
+int click_candidate_unit(World& w, CombatPlan& plan, int unit, int right_button)
 {
     if (right_button) {
         const int answer = decisions().choose_order_from_popup(unit, 0, plan.target_x, plan.target_y);
-        if (answer != ATTACK_CHOICE_ABORT)
-            apply_attack_choice(w, unit, plan.target_x, plan.target_y, answer);
-        return;
+        if (answer == ATTACK_CHOICE_ABORT)
+            return 0;
+        apply_attack_choice(w, unit, plan.target_x, plan.target_y, answer);
+        return 1;
     }
     plan.unit = unit;
     set_attack_order(w, unit, plan.target_x, plan.target_y, UNIT_STATUS_ATTACK);
+    return 1;
 }
 
 int click_plan_unit(World& w, CombatPlan& plan, int unit, int right_button, int from_support)
@@ -57,11 +61,12 @@ int click_plan_unit(World& w, CombatPlan& plan, int unit, int right_button, int 
     if (!is_unit_alive(w, unit, 1))
         return 0;
     const unit_record& u = w.units[unit];
+    int changed = 0;
     if (has_attack_orders(w, unit) && u.target_x == plan.target_x && u.target_y == plan.target_y) {
-        click_committed_unit(w, plan, unit, right_button);
+        changed = click_committed_unit(w, plan, unit, right_button);
     } else if (can_assault_hex(w, unit, plan.target_x, plan.target_y) ||
                can_bombard_hex(w, unit, plan.target_x, plan.target_y)) {
-        click_candidate_unit(w, plan, unit, right_button);
+        changed = click_candidate_unit(w, plan, unit, right_button);
     } else {
         if (!from_support)
             decisions().show_message_box(
@@ -70,6 +75,8 @@ int click_plan_unit(World& w, CombatPlan& plan, int unit, int right_button, int 
                 "Continue", "", "", "");
         return 0;
     }
+    if (!changed)
+        return PLAN_CLICK_UNCHANGED;
     start_combat_plan(w, plan, plan.unit, plan.target_x, plan.target_y);
-    return 1;
+    return PLAN_CLICK_CHANGED;
 }

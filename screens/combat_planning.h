@@ -11,11 +11,15 @@
 int open_combat_plan(World& w, CombatPlan& plan, int unit, int x, int y);
 
 // A unit with an attack order on the target: the left button withdraws it, the right
-// button asks the change-or-cancel popup.
-void click_committed_unit(World& w, CombatPlan& plan, int unit, int right_button);
+// button asks the change-or-cancel popup. 1 when the orders changed, 0 for a popup
+// closed without a choice.
+int click_committed_unit(World& w, CombatPlan& plan, int unit, int right_button);
 // A unit able to assault or bombard the target: the left button commits it, the right
-// button asks the attack popup.
-void click_candidate_unit(World& w, CombatPlan& plan, int unit, int right_button);
-// A press on an own ring unit or a support unit; answers 0 when the unit can do
-// nothing (a ring unit then gets the "No Attack" box, a support unit nothing).
+// button asks the attack popup. Answers as above.
+int click_candidate_unit(World& w, CombatPlan& plan, int unit, int right_button);
+
+enum : int { PLAN_CLICK_NOTHING = 0, PLAN_CLICK_CHANGED = 1, PLAN_CLICK_UNCHANGED = 2 };
+// A press on an own ring unit or a support unit; PLAN_CLICK_NOTHING when the unit can
+// do nothing (a ring unit then gets the "No Attack" box, a support unit nothing), and
+// PLAN_CLICK_UNCHANGED when its popup was closed without a choice (nothing to redraw).
 int click_plan_unit(World& w, CombatPlan& plan, int unit, int right_button, int from_support);

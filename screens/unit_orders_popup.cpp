@@ -1,5 +1,6 @@
 #include "screens/unit_orders_popup.h"
 
+#include <string_view>
 #include <vector>
 
 #include "rules/attack_orders.h"
@@ -8,10 +9,15 @@
 #include "rules/divide.h"
 #include "rules/movement.h"
 #include "rules/step_cost.h"
+#include "rules/supply.h"
 #include "rules/transport.h"
+#include "shell/buttons.h"
+#include "shell/control_panel.h"
 #include "shell/display.h"
 #include "shell/hit_test.h"
+#include "shell/present.h"
 #include "shell/shell.h"
+#include "shell/view_options.h"
 #include "world/helpers.h"
 #include "world/map.h"
 #include "world/mobility.h"
@@ -332,16 +338,111 @@ void show_unit_orders_popup(World& w, int unit, int from_map, const UnitMenuTrac
     }
 }
 
+int& deployment_mode()
+{
+    static int mode = DEPLOY_PLACE_UNIT;
+    return mode;
+}
+
+const char* deployment_mode_name(int mode)
+{
+    static const char* const names[DEPLOY_MODE_COUNT] = {"Place Unit",      "Remove Unit",     "Place Supply",
+                                                         "Place Objective", "Objective Value", "Reentry Point",
+                                                         "Toggle Ownership"};
+    return mode >= 0 && mode < DEPLOY_MODE_COUNT ? names[mode] : "";
+}
+
+namespace {
+
+// Place Unit: the current unit, when off the map, goes to the hex and the next unit of
+// its force still off the map becomes current; on the map, its own hex opens its popup.
+void place_current_unit(World& w, int x, int y, const UnitMenuTracker& track)
+{
+    const int unit = w.current_unit;
+    if (is_unit_alive(w, unit, 0) && !is_unit_alive(w, unit, 1)) {
+        if (!place_unit_in_hex(w, x, y, unit))
+            return;
+        w.units[unit].target_x = NO_LOCATION;
+        int next = unit;
+        for (int i = 0; i < UNITS_PER_FORCE; ++i) {
+            next = find_next_unit(w, next, 1, 0);
+            if (next == unit || !is_unit_alive(w, next, 1))
+                break;
+        }
+        if (next != unit && is_unit_alive(w, next, 0)) {
+            w.current_unit = next;
+            const int n = get_unit_formation(w, next);
+            if (is_in_range(n, 0, FORMATIONS_PER_FORCE - 1))
+                w.current_formation = n;
+        }
+        notify(RefreshUnitPanel{});
+        return;
+    }
+    if (is_unit_alive(w, unit, 1) && w.units[unit].x == x && w.units[unit].y == y)
+        show_unit_orders_popup(w, unit, 1, track);
+}
+
+// Toggle Ownership sets the owner bit itself: going through the capture rule would cut
+// the hex's entrenchment on every toggle.
+void toggle_hex_ownership(World& w, int x, int y)
+{
+    hex_cell* c = cell_at(w, x, y);
+    if (!c)
+        return;
+    const int top = get_hex_top_unit(w, x, y);
+    const uint8_t owner = c->conditions & HEX_OWNER_FORCE2;
+    if (is_unit_alive(w, top, 1))
+        c->conditions = uint8_t((c->conditions & ~HEX_OWNER_FORCE2) | (get_unit_side(top) == 1 ? HEX_OWNER_FORCE2 : 0));
+    else
+        c->conditions ^= HEX_OWNER_FORCE2;
+    if ((c->conditions & HEX_OWNER_FORCE2) != owner)
+        notify(RedrawHex{x, y, 0, 1});
+}
+
+int editor_right_click(World& w, int x, int y, const UnitMenuTracker& track)
+{
+    take_undo_snapshot(w);
+    const int force = w.current_force;
+    switch (deployment_mode()) {
+    case DEPLOY_PLACE_UNIT: place_current_unit(w, x, y, track); break;
+    case DEPLOY_REMOVE_UNIT: {
+        const int top = get_hex_top_unit(w, x, y);
+        if (is_unit_alive(w, top, 1)) {
+            take_unit_off_map(w, top, 1);
+            notify(RedrawHex{x, y, 0, 1});
+            notify(RefreshStatusLines{});
+        }
+        break;
+    }
+    case DEPLOY_PLACE_SUPPLY: return is_in_range(force, 0, FORCE_COUNT - 1) ? toggle_supply_point(w, x, y, force) : 0;
+    case DEPLOY_PLACE_OBJECTIVE:
+        return is_in_range(force, 0, FORCE_COUNT - 1) ? place_objective_at(w, x, y, force, w.current_formation) : 0;
+    case DEPLOY_OBJECTIVE_VALUE: return edit_objective_value_at(w, x, y);
+    case DEPLOY_REENTRY_POINT: toggle_reentry_point(w, x, y); break;
+    case DEPLOY_TOGGLE_OWNERSHIP: toggle_hex_ownership(w, x, y); break;
+    default: deployment_mode() = DEPLOY_PLACE_UNIT; break;
+    }
+    return 1;
+}
+
+}  // namespace
+
 int handle_map_hex_click(World& w, int x, int y, int right_button, const UnitMenuTracker& track)
 {
     if (!right_button) {
         if (is_unit_alive(w, get_hex_top_unit(w, x, y), 1))
             return cycle_hex_stack_at(w, x, y);
+        if (game_settings().program_mode == PROGRAM_MODE_DEPLOYMENT) {
+            int& mode = deployment_mode();
+            mode = is_in_range(mode, 0, DEPLOY_MODE_COUNT - 2) ? mode + 1 : DEPLOY_PLACE_UNIT;
+            notify(RefreshStatusLines{});
+            notify(ShowMessageLine{
+                std::string(format_text("%s %s.", "Current deployment mode:", deployment_mode_name(mode))), 0});
+        }
         return 1;
     }
-    // The editors' right-click actions are not served here.
     if (game_settings().program_mode != PROGRAM_MODE_GAME)
-        return 0;
+        return editor_right_click(w, x, y, track);
     take_undo_snapshot(w);
     const int unit = w.current_unit;
     const bool own_hex = is_unit_alive(w, unit, 1) && w.units[unit].x == x && w.units[unit].y == y;
@@ -397,9 +498,43 @@ void show_unit_orders_popup(Shell& s, int unit, int from_map)
         show_unit_orders_popup(*s.world, unit, from_map, window_tracker(s));
 }
 
+void draw_deployment_mode_button(Shell& s)
+{
+    if (!s.display)
+        return;
+    Display& d = *s.display;
+    const plat::Point o = control_panel_origin(s);
+    draw_panel(d, o.x + 9, o.y + 70, 144, 25, PANEL_SUNK, 1);
+    draw_text_button(d, o.x + 13, o.y + 74, 0, deployment_mode_name(deployment_mode()), 0, 1);
+    present_rect(d, o.x + 9, o.y + 70, 144, 25);
+}
+
+namespace {
+
+void switch_view_on(Shell& s, const char* group)
+{
+    for (const OptionGroup& g : option_groups())
+        if (std::string_view(g.name) == group && s.config.*g.field == 0)
+            set_option(s, g, 1, 1);
+}
+
+}  // namespace
+
 int handle_map_hex_click(Shell& s, int x, int y)
 {
     if (!s.world || !s.host || !s.display)
         return 0;
-    return handle_map_hex_click(*s.world, x, y, s.right_button_pressed, window_tracker(s));
+    World& w = *s.world;
+    if (s.right_button_pressed && game_settings().program_mode != PROGRAM_MODE_GAME) {
+        const int unit = w.current_unit;
+        if (deployment_mode() == DEPLOY_PLACE_UNIT && is_unit_alive(w, unit, 0) && !is_unit_alive(w, unit, 1))
+            switch_view_on(s, "Unit Visibility");
+        else if (deployment_mode() == DEPLOY_TOGGLE_OWNERSHIP)
+            switch_view_on(s, "Possession");
+    }
+    const int mode = deployment_mode();
+    const int r = handle_map_hex_click(w, x, y, s.right_button_pressed, window_tracker(s));
+    if (deployment_mode() != mode)
+        draw_deployment_mode_button(s);
+    return r;
 }

@@ -31,13 +31,33 @@ int carry_out_unit_order(World& w, int unit, uint32_t id);
 using UnitMenuTracker = std::function<uint32_t(const plat::Menu&)>;
 void show_unit_orders_popup(World& w, int unit, int from_map, const UnitMenuTracker& track);
 
-// A click on a map hex: the right button in play gives the current unit an order on
-// the hex, or opens the popup on its own hex (0, nothing done, outside play); the left
-// button cycles the hex's stack.
+// The editors' right-click action on a map hex.
+enum : int {
+    DEPLOY_PLACE_UNIT = 0,
+    DEPLOY_REMOVE_UNIT = 1,
+    DEPLOY_PLACE_SUPPLY = 2,
+    DEPLOY_PLACE_OBJECTIVE = 3,
+    DEPLOY_OBJECTIVE_VALUE = 4,
+    DEPLOY_REENTRY_POINT = 5,
+    DEPLOY_TOGGLE_OWNERSHIP = 6,
+};
+inline constexpr int DEPLOY_MODE_COUNT = 7;
+int& deployment_mode();
+// The action's name; "" outside 0..6.
+const char* deployment_mode_name(int mode);
+
+// A click on a map hex. The right button in play gives the current unit an order on
+// the hex, or opens the popup on its own hex; in the editors it performs the
+// deployment action (answering, for supply, objective and objective value, what the
+// editor operation answered). The left button cycles the hex's stack; in deployment
+// on an empty hex it steps the deployment action.
 int handle_map_hex_click(World& w, int x, int y, int right_button, const UnitMenuTracker& track);
 
 struct Shell;
+// The deployment action's button of the control panel, presented at once.
+void draw_deployment_mode_button(Shell& s);
 // The same in the window: the popup at the mouse, then both buttons up and no hit
-// test matching until the mouse moves; the button from the click being handled.
+// test matching until the mouse moves; the button from the click being handled. Placing
+// a unit shows the units and toggling ownership the possession first.
 void show_unit_orders_popup(Shell& s, int unit, int from_map);
 int handle_map_hex_click(Shell& s, int x, int y);

@@ -278,8 +278,10 @@ void draw_control_panel(Shell& s)
         const plat::Point p = control_panel_button_position(s, b);
         draw_standard_button(d, p.x, p.y, fixed_icons[b], 1, 1);
     }
+    if (mode() == PROGRAM_MODE_DEPLOYMENT && screen_decisions().draw_deployment_button)
+        screen_decisions().draw_deployment_button(s);
     if (mode() != PROGRAM_MODE_GAME)
-        return;  // the deployment mode button and the microview draw themselves once they exist
+        return;  // the microview draws itself once it exists
     g_rows_drawn = compute_control_panel_rows(s);
     for (int b = 8; b < 4 * g_rows_drawn; ++b) {
         if (fixed_icons[b] < 0) {
@@ -522,8 +524,11 @@ int click_map_hex(Shell& s, int x, int y, int right)
     // a visible enemy stack turns over and shows its new top. An empty hex leaves the click
     // to the buttons.
     const int top = get_hex_top_unit(w, x, y);
-    if (!is_unit_alive(w, top, 1))
-        return 0;
+    if (!is_unit_alive(w, top, 1)) {
+        // In deployment a left click on an empty hex steps the right-click action.
+        auto& step = screen_decisions().map_hex_left_click;
+        return game_settings().program_mode == PROGRAM_MODE_DEPLOYMENT && step ? step(s, x, y) : 0;
+    }
     const bool selects =
         game_settings().program_mode != PROGRAM_MODE_GAME || w.game_over || top / UNITS_PER_FORCE == w.current_force;
     const int done = cycle_hex_stack_at(w, x, y);

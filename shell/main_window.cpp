@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/help_viewer.h"
+#include "rules/attack_orders.h"
 #include "rules/turn.h"
 #include "shell/bitmaps.h"
 #include "shell/buttons.h"
@@ -471,6 +472,12 @@ void handle_key(Shell& s, uint16_t vk)
         return;
     case KeyAction::undo: undo_last_action(w, 1); return;
     case KeyAction::end_turn: end_turn_command(s); return;
+    case KeyAction::combat_planning: {
+        const int u = w.current_unit;
+        if (has_assault_order(w, u))
+            decisions().show_combat_planning_dialog(u, w.units[u].target_x, w.units[u].target_y);
+        return;
+    }
     case KeyAction::group_composition:
         // Shows the stack of group_composition_hex once the map hit test and the screen exist.
         return;

@@ -54,7 +54,7 @@ const std::vector<LaterService>& later_services()
         {"play_back_opponent_turn", "the playback screen"},
         {"show_situation_briefing, show_news_summary, show_end_of_scenario", "the briefings and news"},
         {"show_events_editor", "the events editor"},
-        {"show_combat_planning_dialog, show_full_combat_report", "the combat screens"},
+        {"show_full_combat_report", "the combat screens"},
     };
     return table;
 }
@@ -236,7 +236,13 @@ void ShellServices::show_situation_briefing() {}
 void ShellServices::show_news_summary() {}
 void ShellServices::show_end_of_scenario() {}
 void ShellServices::show_events_editor() {}
-void ShellServices::show_combat_planning_dialog(int, int, int) {}
+
+void ShellServices::show_combat_planning_dialog(int unit, int x, int y)
+{
+    const auto& f = screen_decisions().show_combat_planning_dialog;
+    if (f && s_.host && s_.world && s_.display && s_.display_up)
+        f(s_, unit, x, y);
+}
 void ShellServices::show_full_combat_report(const std::string&) {}
 
 void ShellServices::fatal_exit(const std::string& title, const std::string& text, int code)

@@ -61,5 +61,11 @@ struct ScreenDecisions {
     std::function<int(Shell&, int unit, int kind, int x, int y)> choose_order_from_popup;
     // A right click on a map hex in play: the orders it gives. Nonzero when it acted.
     std::function<int(Shell&, int x, int y)> map_hex_right_click;
+    // A left click in deployment on a hex without a unit.
+    std::function<int(Shell&, int x, int y)> map_hex_left_click;
+    // The control panel's deployment-action button.
+    std::function<void(Shell&)> draw_deployment_button;
+    // The combat planning dialog for the unit and its target hex.
+    std::function<int(Shell&, int unit, int x, int y)> show_combat_planning_dialog;
 };
 ScreenDecisions& screen_decisions();

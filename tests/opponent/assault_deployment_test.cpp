@@ -25,21 +25,8 @@ protected:
     void SetUp() override
     {
         OpponentTest::SetUp();
-        loop_state().computer_moving = 1;
-        w.computer_player = COMPUTER_FORCE1;
-        own_all(0);
-        see_everything();
+        start_formation_move();
         opponent_state().po_search_radius = 3;
-        make_formation(0, 0, {1});
-        w.formations[0][0].status = FORMATION_STATUS_READY;
-        w.current_formation = 0;
-    }
-    // Both forces see every hex and its units.
-    void see_everything()
-    {
-        for (int x = 0; x <= w.map_max_x; ++x)
-            for (int y = 0; y <= w.map_max_y; ++y)
-                at(x, y).visibility |= 0x0f;
     }
     void TearDown() override
     {

@@ -168,34 +168,8 @@ TEST_F(NavalSupportTest, PrunedSearchMatchesThePlainReading)
         range = int(rng() % 8);
         set_objectives(0, 0, {{int(rng() % 8), int(rng() % 20)}, {int(rng() % 8), int(rng() % 20)}});
 
-        struct run {
-            objective_triple result;
-            std::vector<random_draw> draws;
-            std::vector<route_step> route;  // the planned entries before the end entry
-            route_claim claim;
-        };
-        auto play = [&](bool plain) {
-            run r;
-            draw_trace_recorder rec;
-            r.result = plain ? find_naval_support_objective_reference(w) : find_naval_support_objective(w);
-            r.draws = rec.draws();
-            r.route.assign(w.route, w.route + count_route_entries(w));
-            r.claim = w.route_owner;
-            return r;
-        };
-        const runtime_random_position start = save_runtime_random();
-        const run plain = play(true);
-        restore_runtime_random(start);
-        const run fast = play(false);
-        EXPECT_EQ(fast.result, plain.result) << "round " << round;
-        EXPECT_EQ(describe_first_trace_difference(fast.draws, plain.draws), "") << "round " << round;
-        EXPECT_TRUE(std::equal(
-            fast.route.begin(), fast.route.end(), plain.route.begin(),
-            [](const route_step& a, const route_step& b) { return a.x == b.x && a.y == b.y && a.cost == b.cost; }))
-            << "round " << round;
-        EXPECT_EQ(int(fast.claim.writer), int(plain.claim.writer));
-        EXPECT_EQ(fast.claim.goal_x, plain.claim.goal_x);
-        EXPECT_EQ(fast.claim.goal_y, plain.claim.goal_y);
+        expect_same_search([&] { return find_naval_support_objective_reference(w); },
+                           [&] { return find_naval_support_objective(w); }, round);
         expect_invariants();
         for (int e = 0; e < 8; ++e)
             take_off(UNITS_PER_FORCE + e);

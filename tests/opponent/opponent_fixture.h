@@ -17,7 +17,9 @@
 #include "opponent/po_log.h"
 #include "opponent/rule_hooks.h"
 #include "opponent/state.h"
+#include "rules/routes.h"
 #include "rules/rules_fixture.h"
+#include "world/draw_trace.h"
 #include "world/oob.h"
 #include "world/ownership.h"
 #include "world/strength.h"
@@ -123,6 +125,56 @@ protected:
         for (int x = 0; x <= w.map_max_x; ++x)
             for (int y = 0; y <= w.map_max_y; ++y)
                 set_hex_owner(w, x, y, force);
+    }
+    // The first force's computer move under way, every hex its own and in view, and
+    // formation 0 (unit 1), ready, the formation being moved.
+    void start_formation_move()
+    {
+        loop_state().computer_moving = 1;
+        w.computer_player = COMPUTER_FORCE1;
+        own_all(0);
+        see_everything();
+        make_formation(0, 0, {1});
+        w.formations[0][0].status = FORMATION_STATUS_READY;
+        w.current_formation = 0;
+    }
+
+    // What one objective search answered, drew and left in the shared route.
+    struct search_run {
+        objective_triple result;
+        std::vector<random_draw> draws;
+        std::vector<route_step> route;  // the planned entries before the end entry
+        route_claim claim;
+    };
+    template <class Search>
+    search_run run_search(Search&& search)
+    {
+        search_run r;
+        draw_trace_recorder rec;
+        r.result = search();
+        r.draws = rec.draws();
+        r.route.assign(w.route, w.route + count_route_entries(w));
+        r.claim = w.route_owner;
+        return r;
+    }
+    // A fast search against its plain reading, both from the same generator position.
+    template <class Plain, class Fast>
+    void expect_same_search(Plain&& plain, Fast&& fast, int round)
+    {
+        const runtime_random_position start = save_runtime_random();
+        const search_run a = run_search(plain);
+        restore_runtime_random(start);
+        const search_run b = run_search(fast);
+        EXPECT_EQ(b.result, a.result) << "round " << round;
+        EXPECT_EQ(describe_first_trace_difference(b.draws, a.draws), "") << "round " << round;
+        // The end entry's row and what lies beyond it are left from older plans.
+        EXPECT_TRUE(std::equal(
+            b.route.begin(), b.route.end(), a.route.begin(), a.route.end(),
+            [](const route_step& x, const route_step& y) { return x.x == y.x && x.y == y.y && x.cost == y.cost; }))
+            << "round " << round;
+        EXPECT_EQ(int(b.claim.writer), int(a.claim.writer)) << "round " << round;
+        EXPECT_EQ(b.claim.goal_x, a.claim.goal_x) << "round " << round;
+        EXPECT_EQ(b.claim.goal_y, a.claim.goal_y) << "round " << round;
     }
 
     std::filesystem::path log_dir;

@@ -188,32 +188,14 @@ TEST_F(SeaborneTest, AreaLabelsMatchThePlainReading)
                                          LOCAL_ORDERS_CONSOLIDATE};
         forward(locals[rng() % 3], int(rng() % 5));
 
-        struct run {
-            objective_triple result;
-            std::vector<random_draw> draws;
-            std::vector<route_step> route;  // the planned entries before the end entry
-            route_claim claim;
+        auto searched = [&](auto search) {
+            return [&, search] {
+                const objective_triple r = search(w, 1);
+                EXPECT_TRUE(are_reach_marks_clear(w));
+                return r;
+            };
         };
-        auto play = [&](bool plain) {
-            run r;
-            draw_trace_recorder rec;
-            r.result = plain ? find_seaborne_objective_reference(w, 1) : find_seaborne_objective(w, 1);
-            r.draws = rec.draws();
-            r.route.assign(w.route, w.route + count_route_entries(w));
-            r.claim = w.route_owner;
-            EXPECT_TRUE(are_reach_marks_clear(w));
-            return r;
-        };
-        const run plain = play(true);
-        const run fast = play(false);
-        EXPECT_EQ(fast.result, plain.result) << "round " << round;
-        EXPECT_EQ(describe_first_trace_difference(fast.draws, plain.draws), "") << "round " << round;
-        EXPECT_TRUE(std::equal(
-            fast.route.begin(), fast.route.end(), plain.route.begin(), plain.route.end(),
-            [](const route_step& a, const route_step& b) { return a.x == b.x && a.y == b.y && a.cost == b.cost; }))
-            << "round " << round;
-        EXPECT_EQ(fast.claim.goal_x, plain.claim.goal_x);
-        EXPECT_EQ(fast.claim.goal_y, plain.claim.goal_y);
+        expect_same_search(searched(find_seaborne_objective_reference), searched(find_seaborne_objective), round);
         expect_invariants();
     }
 }

@@ -1,5 +1,6 @@
 #include "rules/combat_support.h"
 
+#include <cstring>
 #include <random>
 
 #include "combat_fixture.h"
@@ -355,3 +356,80 @@ TEST_F(CombatSupportTest, BattleStrengthSumsOfBothSides)
 }
 
 }  // namespace
+
+TEST_F(CombatSupportTest, GroundSupportFireEqualsThePlainReading)
+{
+    std::mt19937 rng(23);
+    // Firing types (artillery, bombarding, headquarters, coastal, warship) and others.
+    static const int types[] = {ARTILLERY, 17, 27, 79, 7, HQ, 1, COASTAL, 63, 65, NAVAL, INFANTRY, ARMOR, AIR, 30};
+    auto plain = make_world();
+    for (int fixture = 0; fixture < 40; ++fixture) {
+        SCOPED_TRACE(fixture);
+        for (int x = 0; x <= w.map_max_x; ++x)
+            for (int y = 0; y <= w.map_max_y; ++y) {
+                hex_cell& c = at(x, y);
+                c.set_terrain(TERRAIN_DEEP_WATER, rng() % 6 == 0 ? TERRAIN_WHOLE_HEX : 0);
+                c.flags = uint8_t(rng() % 8 == 0 ? HEX_ANCHORAGE : 0);
+                c.extra_distance = uint8_t(rng() % 9 == 0 ? 1 : 0);
+            }
+        for (int k = 0; k < 60; ++k) {
+            const int u = (k % 2) * UNITS_PER_FORCE + 2 + k;
+            const int type = types[rng() % std::size(types)];
+            const bool off = rng() % 10 == 0;
+            add(u, type, {{gun, 1 + rng() % 10}, {soft, rng() % 30}}, off ? NO_LOCATION : int(rng() % 20),
+                off ? NO_LOCATION : int(rng() % 20));
+            unit_record& r = w.units[u];
+            switch (rng() % 8) {
+            case 0: r.status = UNIT_STATUS_SEA_TRANSPORT; break;
+            case 1:
+            case 2:
+                r.status = rng() % 2 ? UNIT_STATUS_ATTACK : UNIT_STATUS_LIMITED_ATTACK;
+                r.target_x = r.target_y = 5;
+                break;
+            case 3:
+                // Not in use, or eliminated: no items left, off the map.
+                take_off(u);
+                for (equipment_slot& s : r.equipment) {
+                    s.count = 0;
+                    if (rng() % 2)
+                        s.authorized = 0;
+                }
+                if (rng() % 2)
+                    r.status = UNIT_STATUS_ELIMINATED;
+                break;
+            default: break;
+            }
+            if (rng() % 4 == 0)
+                move_to_formation(u, 1 + int(rng() % 2));
+            r.flags &= ~uint32_t(UNIT_FLAG_VETERAN);
+            r.proficiency = int(rng() % 100);
+        }
+        for (int side = 0; side < 2; ++side)
+            for (int mode : {SUPPORT_DEFENCE, SUPPORT_ATTACK, SUPPORT_UNCONDITIONAL})
+                for (int round : {0, 1, SUPPORT_CHECK_ROUND}) {
+                    SCOPED_TRACE(testing::Message() << "side " << side << " mode " << mode << " round " << round);
+                    *plain = w;
+                    const runtime_random_position start = save_runtime_random();
+                    svc.clear();
+                    std::vector<random_draw> reference, fast;
+                    int expected, sum;
+                    {
+                        draw_trace_recorder rec;
+                        expected = get_ground_support_fire_reference(*plain, side, 5, 5, mode, round);
+                        reference = rec.draws();
+                    }
+                    const std::vector<Notification> notes = svc.notes;
+                    restore_runtime_random(start);
+                    svc.clear();
+                    {
+                        draw_trace_recorder rec;
+                        sum = get_ground_support_fire(w, side, 5, 5, mode, round);
+                        fast = rec.draws();
+                    }
+                    EXPECT_EQ(sum, expected);
+                    EXPECT_EQ(describe_first_trace_difference(reference, fast), "");
+                    EXPECT_TRUE(svc.notes == notes);
+                    EXPECT_EQ(std::memcmp(plain->units, w.units, sizeof w.units), 0);
+                }
+    }
+}

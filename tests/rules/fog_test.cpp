@@ -175,16 +175,34 @@ TEST_F(FogTest, FastStepsMatchThePlainReading)
         find_type([](uint32_t f) { return (f & EQUIPMENT_FLAG_RECON) && !(f & EQUIPMENT_FLAGS_AIRCRAFT); });
     ASSERT_GE(plane, 0);
     ASSERT_GE(scout, 0);
-    static const int kinds[] = {
-        TERRAIN_URBAN,         TERRAIN_DENSE_URBAN, TERRAIN_HILLS,           TERRAIN_FOREST, TERRAIN_BADLANDS,
-        TERRAIN_MOUNTAINS,     TERRAIN_ROAD,        TERRAIN_IMPROVED_ROAD,   TERRAIN_RAIL,   TERRAIN_DEEP_WATER,
-        TERRAIN_SHALLOW_WATER, TERRAIN_ESCARPMENT,  TERRAIN_MAJOR_ESCARPMENT};
+    static const int kinds[] = {TERRAIN_URBAN,
+                                TERRAIN_DENSE_URBAN,
+                                TERRAIN_HILLS,
+                                TERRAIN_FOREST,
+                                TERRAIN_BADLANDS,
+                                TERRAIN_MOUNTAINS,
+                                TERRAIN_ROAD,
+                                TERRAIN_IMPROVED_ROAD,
+                                TERRAIN_RAIL,
+                                TERRAIN_DEEP_WATER,
+                                TERRAIN_SHALLOW_WATER,
+                                TERRAIN_ESCARPMENT,
+                                TERRAIN_MAJOR_ESCARPMENT,
+                                TERRAIN_URBAN_RUIN,
+                                TERRAIN_DENSE_URBAN_RUIN,
+                                TERRAIN_EVERGREEN_FOREST,
+                                TERRAIN_JUNGLE,
+                                TERRAIN_LIGHT_WOODS,
+                                TERRAIN_RIVER,
+                                TERRAIN_MAJOR_CANAL};
+    constexpr int kind_count = int(std::size(kinds));
     auto plain = make_world();
     for (int round = 0; round < 30; ++round) {
         reset_scenario(w);
         w.map_max_x = int(19 + rng() % 10);
         w.map_max_y = int(19 + rng() % 10);
         w.game_options[OPTION_FOG_OF_WAR] = 1;
+        w.game_options[OPTION_ENVIRONMENT] = round % 2;
         w.calendar.turn_length = TURN_LENGTH_HALF_DAY;
         w.calendar.current_turn = int(rng() % 4);
         for (int f = 0; f < 2; ++f) {
@@ -198,8 +216,10 @@ TEST_F(FogTest, FastStepsMatchThePlainReading)
             for (int y = 0; y <= w.map_max_y; ++y) {
                 hex_cell& c = at(x, y);
                 for (int k = int(rng() % 3); k > 0; --k)
-                    c.set_terrain(kinds[rng() % 13], uint8_t(rng() % 64) | TERRAIN_WHOLE_HEX);
-                c.flags |= uint8_t((rng() % 8 == 0 ? HEX_AIRFIELD : 0) | (rng() % 6 == 0 ? HEX_PEAK : 0));
+                    c.set_terrain(kinds[rng() % kind_count], uint8_t(rng() % 64) | TERRAIN_WHOLE_HEX);
+                c.flags |= uint8_t((rng() % 8 == 0 ? HEX_AIRFIELD : 0) | (rng() % 6 == 0 ? HEX_PEAK : 0) |
+                                   (rng() % 8 == 0 ? HEX_ANCHORAGE : 0) | (rng() % 4 == 0 ? HEX_BRIDGE_DESTROYED : 0) |
+                                   (rng() % 25 == 0 ? HEX_NON_PLAYABLE : 0));
                 c.conditions |=
                     uint8_t((rng() % 2 ? HEX_OWNER_FORCE2 : 0) | (rng() % 7 == 0 ? HEX_LIGHT_PRECIPITATION : 0) |
                             (rng() % 9 == 0 ? HEX_HEAVY_PRECIPITATION : 0));

@@ -56,13 +56,6 @@ protected:
         u.movement_left = u.movement_full = 100;
         return unit;
     }
-    // Every hex seen and in view by both forces.
-    void see_everything()
-    {
-        for (int x = 0; x <= w.map_max_x; ++x)
-            for (int y = 0; y <= w.map_max_y; ++y)
-                at(x, y).visibility |= 0x0f;
-    }
     void paint(int x, int y, int kind, uint8_t mask = HEXSIDE_ALL | TERRAIN_WHOLE_HEX)
     {
         at(x, y).set_terrain(kind, mask);

@@ -149,7 +149,7 @@ TEST_F(RoutesTest, TheStepMemoPlansTheSameRoutes)
 {
     std::mt19937 rng(5);
     w.map_max_x = w.map_max_y = 24;
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 90; ++round) {
         random_terrain(rng, 50, true);
         for (int i = 0; i < MAP_CELLS; ++i)
             w.hex_stack_top[i] = MAX_UNITS;
@@ -165,15 +165,24 @@ TEST_F(RoutesTest, TheStepMemoPlansTheSameRoutes)
             w.units[2000].parent = 2000;
             at(ex, ey).visibility = HEX_UNITS_SEEN_F1 | HEX_IN_VIEW_F1;
         }
+        // The weights of the walks: the search modes of the opponent's plans,
+        // a routed mover, and plans without the enemy rules.
+        const int search_mode = round % 5 == 1 ? 3 : round % 5 == 3 ? 4 : 0;
+        if (round % 7 == 2)
+            w.units[MOVER].status = UNIT_STATUS_ROUTED;
+        const int check_enemy = round % 4 != 3;
         route_step plain[ROUTE_CAPACITY], memoised[ROUTE_CAPACITY];
         // Neither reading draws from the game's generator.
         const uint64_t draws = runtime_random().draws;
-        set_route_step_memo(false);
-        plan_route(w, x0, y0, x1, y1, MOVER, 1);
-        std::memcpy(plain, w.route, sizeof plain);
-        set_route_step_memo(true);
-        plan_route(w, x0, y0, x1, y1, MOVER, 1);
-        std::memcpy(memoised, w.route, sizeof memoised);
+        {
+            route_search_mode_scope scope(w, search_mode);
+            set_route_step_memo(false);
+            plan_route(w, x0, y0, x1, y1, MOVER, check_enemy);
+            std::memcpy(plain, w.route, sizeof plain);
+            set_route_step_memo(true);
+            plan_route(w, x0, y0, x1, y1, MOVER, check_enemy);
+            std::memcpy(memoised, w.route, sizeof memoised);
+        }
         EXPECT_EQ(runtime_random().draws, draws);
         int n = count_route_entries(w);
         for (int i = 0; i <= n && i < ROUTE_CAPACITY; ++i)

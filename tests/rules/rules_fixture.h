@@ -90,6 +90,13 @@ protected:
     }
 
     hex_cell& at(int x, int y) { return w.map_hexes[hex_index(x, y)]; }
+    // Every hex seen and in view by both forces.
+    void see_everything()
+    {
+        for (int x = 0; x <= w.map_max_x; ++x)
+            for (int y = 0; y <= w.map_max_y; ++y)
+                at(x, y).visibility |= 0x0f;
+    }
 
     // After every call of a rule that changes the world.
     void expect_invariants() { EXPECT_EQ(describe_findings(check_world_invariants(w)), ""); }

@@ -111,6 +111,7 @@ TEST_F(AttackPopupTest, AnswersWithoutAMenu)
     EXPECT_EQ(build_order_popup(w, 4000, 0, 5, 5, false).answer, ATTACK_CHOICE_ABORT);
     EXPECT_EQ(build_order_popup(w, -5, 4, 5, 5, false).answer, ATTACK_CHOICE_ABORT);
     EXPECT_EQ(build_order_popup(w, attacker, 9, 5, 5, false).answer, ATTACK_CHOICE_ABORT);
+    EXPECT_EQ(build_order_popup(w, attacker, ORDER_MENU_COMMIT, 5, 5, false).answer, ATTACK_CHOICE_ABORT);
     // A move of an air or naval unit, and of a stack with one unit able to pay.
     const int plane = add(40, AIR, {{bomber, 10}}, 9, 9);
     EXPECT_EQ(build_order_popup(w, plane, ORDER_MENU_MOVE, 9, 8, false).answer, 0);

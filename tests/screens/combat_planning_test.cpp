@@ -58,7 +58,7 @@ TEST_F(CombatPlanningTest, ClickTable)
     // Right click, popup closed: nothing changes.
     const std::vector<unit_record> before(w.units, w.units + MAX_UNITS);
     svc.answer_popup(ATTACK_CHOICE_ABORT);
-    click_plan_unit(w, plan, attacker, 1, 0);
+    EXPECT_EQ(click_plan_unit(w, plan, attacker, 1, 0), PLAN_CLICK_UNCHANGED);  // nothing to redraw
     EXPECT_EQ(svc.asked.back(), "choose_order_from_popup 1 0 5 5");
     EXPECT_EQ(std::memcmp(before.data(), w.units, sizeof(unit_record) * MAX_UNITS), 0);
     // Right click with an answer: the rules carry it out.

@@ -222,9 +222,11 @@ TEST_F(UnitOrdersPopupTest, RightClickDispatch)
     });
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(svc.count<RefreshStatusLines>(), 4);
-    // Outside play a right click gives no order.
+    // Outside play a right click gives no order: it is the editor's deployment action
+    // (Place Unit, with the current unit already on the map elsewhere: nothing).
     game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
-    EXPECT_EQ(handle_map_hex_click(w, 5, 5, 1, nullptr), 0);
+    deployment_mode() = DEPLOY_PLACE_UNIT;
+    EXPECT_EQ(handle_map_hex_click(w, 5, 5, 1, nullptr), 1);
     EXPECT_EQ(w.units[unit].status, UNIT_STATUS_MOBILE);
     game_settings().program_mode = PROGRAM_MODE_GAME;
     (void)enemy;

@@ -1,0 +1,142 @@
+// Every screen of the map orders, left by Esc, by a menu command and by a resize:
+// the back buffer afterwards is the one before, and the units are as they were.
+#include <cstring>
+#include <functional>
+
+#include "planning_dialog_fixture.h"
+#include "rules/attack_orders.h"
+#include "screens/attack_popup.h"
+#include "screens/combat_planning_dialog.h"
+#include "screens/unit_orders_popup.h"
+#include "shell/shell_services.h"
+#include "shell/text.h"
+#include "world/services.h"
+
+namespace {
+
+enum class Out { esc, command, resize };
+
+class ScreenHygieneTest : public ScreenShellTest {
+protected:
+    void SetUp() override
+    {
+        ScreenShellTest::SetUp();
+        enemy = add(2000, INFANTRY, {{soft, 40}}, 5, 5);
+        attacker = add(1, INFANTRY, {{soft, 5}}, 5, 6);
+        w.units[enemy].flags |= UNIT_FLAG_OVERRUN_FAILED;  // the overrun on opening was tried already
+        w.current_unit = attacker;
+        s().display->mouse_position = {300, 300};
+        clear_status_lines(*s().display, 0);
+    }
+
+    // Opens the screen with `open` and leaves it by `out`; `inside` runs first, while
+    // the screen is up, and opens a box or popup above it: Esc then closes that first
+    // and the screen with a second Esc.
+    void leave_by(Out out, const std::function<void()>& open, const std::function<void()>& inside = {})
+    {
+        const int escapes = inside ? 2 : 1;
+        const plat::Surface before = snapshot();
+        const std::vector<unit_record> units_before = units();
+        if (inside)
+            at_time(30, inside);
+        at_time(inside ? 60 : 30, [&, out] {
+            switch (out) {
+            case Out::esc:
+                for (int i = 0; i < escapes; ++i)
+                    backend.script().after(10).key_down(plat::key::escape).key_up(plat::key::escape);
+                break;
+            case Out::command: backend.queue().post(plat::msg::command, 40047); break;  // Location Grid
+            case Out::resize: backend.script().after(5).resize(760, 560); break;
+            }
+        });
+        open();
+        EXPECT_EQ(std::memcmp(units_before.data(), w.units, sizeof(unit_record) * MAX_UNITS), 0);
+        EXPECT_EQ(loop_state().dialog_open, 0);
+        if (out == Out::resize) {
+            drain();
+            const plat::Surface after = snapshot();
+            paint_screen(s());
+            EXPECT_EQ(after.px, snapshot().px);  // nothing of the screen outlives the new layout
+            backend.script().after(5).resize(800, 600);
+            backend.pump();
+            drain();
+        } else {
+            EXPECT_EQ(snapshot().px, before.px);
+            drain();  // the command runs after the screen
+        }
+        paint_screen(s());
+        clear_status_lines(*s().display, 0);
+    }
+
+    int enemy = 0, attacker = 0;
+};
+
+TEST_F(ScreenHygieneTest, PopupsAndTheDialogLeftEveryWay)
+{
+    ShellServices shell_services(s());  // popups and boxes in the window
+    install_order_popup();
+    for (const Out out : {Out::esc, Out::command, Out::resize}) {
+        SCOPED_TRACE(int(out));
+        // The unit orders popup on the unit's own hex.
+        s().right_button_pressed = 1;
+        leave_by(out, [&] { EXPECT_EQ(handle_map_hex_click(s(), 5, 6), 1); });
+        // The attack popup.
+        leave_by(out, [&] { EXPECT_EQ(show_order_popup(s(), attacker, 0, 5, 5), ATTACK_CHOICE_ABORT); });
+        // The planning dialog, and the orders popup of a unit inside it.
+        leave_by(out, [&] { show_combat_planning_dialog(s(), attacker, 5, 5); });
+
+        const plat::Point c = planning_ring_counter_origin(planning_dialog_origin({800, 600}), 3, 0);
+        leave_by(
+            out, [&] { show_combat_planning_dialog(s(), attacker, 5, 5); },
+            [&] { backend.script().move(c.x + 10, c.y + 10).click(plat::MouseButton::right); });
+    }
+}
+
+TEST_F(ScreenHygieneTest, TheNoAttackBoxInsideTheDialog)
+{
+    ShellServices shell_services(s());
+    const int spent = add(2, INFANTRY, {{soft, 5}}, 4, 5);
+    w.units[spent].flags |= UNIT_FLAG_MOVE_DONE;
+    w.units[spent].movement_left = 0;
+    ASSERT_EQ(can_assault_hex(w, spent, 5, 5), 0);
+    // South-west of the target: the first counter there.
+    const plat::Point c = planning_ring_counter_origin(planning_dialog_origin({800, 600}), 4, 0);
+    for (const Out out : {Out::esc, Out::command, Out::resize}) {
+        SCOPED_TRACE(int(out));
+        leave_by(
+            out, [&] { show_combat_planning_dialog(s(), attacker, 5, 5); },
+            [&] { backend.script().move(c.x + 10, c.y + 10).click(plat::MouseButton::left); });
+    }
+}
+
+TEST_F(ScreenHygieneTest, KeyPPlansTheCurrentUnitsAssault)
+{
+    ShellServices shell_services(s());
+    install_order_popup();
+    const auto key = [&](uint16_t vk) {
+        backend.script().after(5).key_down(vk).key_up(vk);
+        for (int i = 0; i < 3; ++i) {
+            backend.wait(10);
+            drain();
+        }
+    };
+    // Without an assault order, P does nothing.
+    const plat::Surface before = snapshot();
+    key(plat::key::letter_a + 'P' - 'A');
+    EXPECT_EQ(snapshot().px, before.px);
+    // With one, the dialog opens on its target; Esc leaves it.
+    set_attack_order(w, attacker, 5, 5, UNIT_STATUS_ATTACK);
+    ASSERT_EQ(has_assault_order(w, attacker), 1);
+    bool shown = false;
+    at_time(30, [&] {
+        shown = loop_state().dialog_open == 1;
+        backend.script().after(5).key_down(plat::key::escape).key_up(plat::key::escape);
+    });
+    key(plat::key::letter_a + 'P' - 'A');
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(loop_state().dialog_open, 0);
+    EXPECT_EQ(w.units[attacker].status, UNIT_STATUS_ATTACK);
+    cancel_attack_order(w, attacker);
+}
+
+}  // namespace

@@ -157,7 +157,11 @@ void build_small(World& w)
             w.formations[force][2].objectives[0] = {31, 14, 10};
         else
             w.formations[force][2].objectives[0] = {10, 16, 10};
+        // Supply from the map edge behind each force: the road, the rail line and the
+        // north, so that one raider on the road's end does not starve a whole force.
         w.supply_points[force][0] = {force == 0 ? 0 : 39, 15, 0};
+        w.supply_points[force][1] = {force == 0 ? 0 : 39, 22, 0};
+        w.supply_points[force][2] = {force == 0 ? 0 : 39, 6, 0};
     }
     set_field_text(w.header.force_name[0], field_text(w.forces[0].name));
     set_field_text(w.header.force_name[1], field_text(w.forces[1].name));

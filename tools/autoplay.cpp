@@ -1,9 +1,11 @@
 // autoplay: plays a scenario headless, both forces on the computer's side of the
 // turn flow, and prints the world hash after every force turn. Exits non-zero when
 // the world invariant checker finds anything or a box or prompt nobody scripted
-// comes up.
+// comes up. The summary line ends with the victory balance (force 2 minus force 1)
+// and how many of the formations' objective hexes each force holds.
 //
-//   autoplay [--seed S] [--turns N] [--mode pass|random|computer|computer-random] SCENARIO_FILE
+//   autoplay [--seed S] [--turns N] [--mode pass|random|computer|computer-random|random-computer]
+//            [--po-log FOLDER] SCENARIO_FILE
 //
 // pass:   both forces end their turns without orders.
 // random: random orders from the driver's own generator: moves, assaults,
@@ -11,6 +13,7 @@
 //         formation orders.
 // computer: the computer opponent plays both forces.
 // computer-random: the computer plays the first force, random orders the second.
+// random-computer: random orders the first force, the computer plays the second.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -48,7 +51,7 @@
 
 namespace {
 
-enum class play_mode { pass, random, computer, computer_random };
+enum class play_mode { pass, random, computer, computer_random, random_computer };
 
 struct options {
     uint32_t seed = 1;
@@ -60,10 +63,10 @@ struct options {
 
 int usage()
 {
-    std::fprintf(
-        stderr,
-        "usage: autoplay [--seed S] [--turns N] [--mode pass|random|computer|computer-random] [--po-log FOLDER] "
-        "SCENARIO_FILE\n");
+    std::fprintf(stderr,
+                 "usage: autoplay [--seed S] [--turns N] [--mode pass|random|computer|computer-random|random-computer] "
+                 "[--po-log FOLDER] "
+                 "SCENARIO_FILE\n");
     return 2;
 }
 
@@ -101,6 +104,8 @@ bool parse(int argc, char** argv, options& o)
                 o.mode = play_mode::computer;
             else if (m == "computer-random")
                 o.mode = play_mode::computer_random;
+            else if (m == "random-computer")
+                o.mode = play_mode::random_computer;
             else
                 return false;
         } else if (a == "--po-log" && i + 1 < argc) {
@@ -231,12 +236,13 @@ struct driver {
         if (world.current_turn() >= opt.turns)
             return 0;
         std::string found;
-        const bool computer =
-            opt.mode == play_mode::computer || (opt.mode == play_mode::computer_random && world.current_force == 0);
+        const bool computer = opt.mode == play_mode::computer ||
+                              (opt.mode == play_mode::computer_random && world.current_force == 0) ||
+                              (opt.mode == play_mode::random_computer && world.current_force == 1);
         if (computer) {
             if (!play_computer_move(world, first))
                 found = "the computer's move stopped\n";
-        } else if (first && (opt.mode == play_mode::random || opt.mode == play_mode::computer_random)) {
+        } else if (first && opt.mode != play_mode::pass) {
             found = player.give_orders(world);
         }
         if (found.empty())
@@ -292,6 +298,14 @@ struct objective_owners {
                         hexes.push_back({o.x, o.y});
                         owners.push_back(get_hex_owner(w, o.x, o.y));
                     }
+    }
+    // How many of them the force holds now.
+    int held(const World& w, int force) const
+    {
+        int n = 0;
+        for (const hex_pos& h : hexes)
+            n += get_hex_owner(w, h.x, h.y) == force;
+        return n;
     }
     int changed(const World& w) const
     {
@@ -361,7 +375,8 @@ int main(int argc, char** argv)
         runtime_random().draws = 0;
 
         install_combat_hooks();
-        if (opt.mode == play_mode::computer || opt.mode == play_mode::computer_random)
+        if (opt.mode == play_mode::computer || opt.mode == play_mode::computer_random ||
+            opt.mode == play_mode::random_computer)
             connect_opponent_to_turn_flow();
         const objective_owners objectives(w);
         driver d{opt, w, random_player(opt.seed), {}};
@@ -373,10 +388,10 @@ int main(int argc, char** argv)
         const std::uintptr_t spread = d.probe_high >= d.probe_low ? d.probe_high - d.probe_low : 0;
         std::printf("summary turns=%d force_turns=%d game_over=%d draws=%" PRIu64 " hash=%016" PRIx64
                     " findings=%d stack_growth=%zu time_ms=%.0f battles=%d objectives_changed=%d lost=%d/%d"
-                    " victory_balance=%d\n",
+                    " victory_balance=%d objectives_held=%d/%d\n",
                     d.last_turn_seen + 1, d.force_turns, w.game_over, runtime_random().draws, hash_world(w), d.findings,
                     std::size_t(spread), ms, counter.battles, objectives.changed(w), count_units_lost(w, 0),
-                    count_units_lost(w, 1), get_victory_balance(w));
+                    count_units_lost(w, 1), get_victory_balance(w), objectives.held(w, 0), objectives.held(w, 1));
         if (spread != 0)
             std::fprintf(stderr, "autoplay: the force turns' call depth changed by %zu bytes\n", std::size_t(spread));
         if (d.findings || spread != 0)

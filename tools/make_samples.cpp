@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 
 #include "world/geometry.h"
 #include "world/headless_services.h"
@@ -116,6 +117,10 @@ void paint_small_map(World& w)
     for (int x = 21; x <= w.map_max_x; ++x)
         for (int y = 0; y <= w.map_max_y; ++y)
             set_hex_owner(w, x, y, 1);
+    // Victory points, even at the start: Haldern and Mill Ford on the west bank,
+    // Osterwick's two town hexes on the east.
+    for (auto [x, y, value] : {std::tuple{10, 15, 10}, {20, 8, 5}, {30, 15, 10}, {31, 14, 5}})
+        w.map_hexes[hex_index(x, y)].objective_value = uint8_t(value);
 }
 
 void build_small(World& w)
@@ -143,7 +148,20 @@ void build_small(World& w)
             }
             add_formation(w, force, n, names[force][n], base + n * 4, 4, force == 0 ? 30 : 10, 15);
         }
+        // The northern regiments make for Mill Ford first, which the west holds and the
+        // east must take; the others make for the enemy's town down the road, the tanks
+        // by a second town hex.
+        w.formations[force][0].objectives[0] = {20, 8, 10};
+        w.formations[force][0].objectives[1] = {force == 0 ? 31 : 10, force == 0 ? 14 : 15, 20};
+        if (force == 0)
+            w.formations[force][2].objectives[0] = {31, 14, 10};
+        else
+            w.formations[force][2].objectives[0] = {10, 16, 10};
+        // Supply from the map edge behind each force: the road, the rail line and the
+        // north, so that one raider on the road's end does not starve a whole force.
         w.supply_points[force][0] = {force == 0 ? 0 : 39, 15, 0};
+        w.supply_points[force][1] = {force == 0 ? 0 : 39, 22, 0};
+        w.supply_points[force][2] = {force == 0 ? 0 : 39, 6, 0};
     }
     set_field_text(w.header.force_name[0], field_text(w.forces[0].name));
     set_field_text(w.header.force_name[1], field_text(w.forces[1].name));

@@ -745,7 +745,8 @@ TEST_F(ScenarioIoTest, CompleteFlagFollowsTheCriticalFindings)
     ASSERT_EQ(load_scenario_path(w, sample, SCENARIO_KIND_SCENARIO), 1);
     ASSERT_EQ(save(w, "again.SCE", SCENARIO_KIND_SCENARIO), 1);
     EXPECT_EQ(w.header.complete, 2);
-    w.supply_points[1][0].x = NO_LOCATION;
+    for (supply_point& p : w.supply_points[1])
+        p.x = NO_LOCATION;
     ASSERT_EQ(save(w, "again.SCE", SCENARIO_KIND_SCENARIO), 1);
     EXPECT_EQ(w.header.complete, 0);
 }

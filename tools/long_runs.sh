@@ -1,0 +1,95 @@
+#!/bin/sh
+# The long computer-against-computer runs (not part of CI). Each run keeps its
+# autoplay output and /usr/bin/time -v figures in the log folder, and the summary
+# table at the end lists for each: battles, objective changes, losses, findings,
+# stack growth, peak memory and time.
+#
+#   tools/long_runs.sh [--build DIR] [--asan-build DIR] [--logs DIR] SECTION...
+#
+# Sections:
+#   sanitized  small sample 200 and 1000 turns under the sanitizer build
+#   straight   small sample 100 turns, medium 50 turns (normal build)
+#   resume     the computer's determinism battery, 100 turns with save and resume
+#   quality    the computer against random orders, both ways round: 20 seeds on the
+#              small sample, 10 on the medium; counts the games the computer ends
+#              ahead on victory points
+#   maximal    maximal sample 10 turns (normal build; slow)
+#   all        every section, maximal last
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build"
+asan="$root/build-asan"
+logs=/tmp/long_runs
+quality_turns_small=${QUALITY_TURNS_SMALL:-60}
+quality_turns_medium=${QUALITY_TURNS_MEDIUM:-30}
+sections=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --build) build=$2; shift 2 ;;
+    --asan-build) asan=$2; shift 2 ;;
+    --logs) logs=$2; shift 2 ;;
+    sanitized | straight | resume | quality | maximal) sections="$sections $1"; shift ;;
+    all) sections="sanitized straight resume quality maximal"; shift ;;
+    *) echo "usage: $0 [--build DIR] [--asan-build DIR] [--logs DIR] sanitized|straight|resume|quality|maximal|all..." >&2; exit 2 ;;
+    esac
+done
+[ -n "$sections" ] || { echo "$0: no section given" >&2; exit 2; }
+mkdir -p "$logs"
+scenarios="$build/data/Scenarios"
+small="$scenarios/Border Crossing.SCE"
+medium="$scenarios/Harrow Gap.SCE"
+maximal="$scenarios/Grand Campaign.SCE"
+failed=0
+
+# run NAME AUTOPLAY ARGS...: one game, its summary and peak memory into the table.
+run() {
+    name=$1; shift
+    /usr/bin/time -v -o "$logs/$name.time" "$@" >"$logs/$name.out" 2>"$logs/$name.err"
+    rc=$?
+    [ $rc -eq 0 ] || failed=1
+    peak=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$logs/$name.time")
+    summary=$(grep '^summary' "$logs/$name.out" | cut -d' ' -f2-)
+    echo "$name rc=$rc peak_kb=$peak $summary" | tee -a "$logs/table.txt"
+}
+
+for s in $sections; do
+    case $s in
+    sanitized)
+        run small-200-asan "$asan/tools/autoplay" --seed 1 --turns 200 --mode computer "$small"
+        run small-1000-asan "$asan/tools/autoplay" --seed 2 --turns 1000 --mode computer "$small"
+        ;;
+    straight)
+        run small-100 "$build/tools/autoplay" --seed 1 --turns 100 --mode computer "$small"
+        run medium-50 "$build/tools/autoplay" --seed 1 --turns 50 --mode computer "$medium"
+        ;;
+    resume)
+        ASHFALL_BATTERY_TURNS=100 /usr/bin/time -v -o "$logs/resume.time" "$build/tests/opponent_tests" \
+            --gtest_filter='ComputerDeterminism*' >"$logs/resume.out" 2>&1 || failed=1
+        echo "resume $(tail -1 "$logs/resume.out")" | tee -a "$logs/table.txt"
+        ;;
+    quality)
+        # victory_balance is force 2 minus force 1.
+        for sample in small medium; do
+            if [ $sample = small ]; then file=$small; seeds=20; turns=$quality_turns_small; else file=$medium; seeds=10; turns=$quality_turns_medium; fi
+            for mode in computer-random random-computer; do
+                ahead=0
+                seed=1
+                while [ $seed -le $seeds ]; do
+                    run "quality-$sample-$mode-$seed" "$build/tools/autoplay" --seed $seed --turns $turns --mode $mode "$file"
+                    balance=$(sed -n 's/.*victory_balance=\(-*[0-9]*\).*/\1/p' "$logs/quality-$sample-$mode-$seed.out")
+                    if [ -n "$balance" ]; then
+                        if [ $mode = computer-random ] && [ "$balance" -lt 0 ]; then ahead=$((ahead + 1)); fi
+                        if [ $mode = random-computer ] && [ "$balance" -gt 0 ]; then ahead=$((ahead + 1)); fi
+                    fi
+                    seed=$((seed + 1))
+                done
+                echo "quality $sample $mode: the computer ends ahead in $ahead of $seeds games" | tee -a "$logs/table.txt"
+            done
+        done
+        ;;
+    maximal)
+        run maximal-10 "$build/tools/autoplay" --seed 1 --turns 10 --mode computer "$maximal"
+        ;;
+    esac
+done
+exit $failed

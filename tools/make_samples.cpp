@@ -238,6 +238,11 @@ void paint_medium_map(World& w)
     for (int x = MEDIUM_RIVER; x <= w.map_max_x; ++x)
         for (int y = 0; y <= w.map_max_y; ++y)
             set_hex_owner(w, x, y, 1);
+    // Victory points, even at the start: the three towns behind each bank; the crossings
+    // on the river itself count for nothing.
+    for (const town& t : medium_towns)
+        if (t.x != MEDIUM_RIVER)
+            w.map_hexes[hex_index(t.x, t.y)].objective_value = uint8_t(t.x == 99 || t.x == 20 ? 20 : 10);
 }
 
 void build_medium(World& w)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "battery.h"
 #include "opponent/assault_deployment.h"
 #include "opponent/assault_planning.h"
 #include "opponent/positions.h"
@@ -54,12 +55,6 @@ struct battery_options {
     int channels = 5;
     bool reference = false;
     int save_at = -1;  // the game turn whose first force turn is saved
-};
-
-struct force_turn {
-    int turn, force;
-    uint64_t hash;
-    std::size_t draws;  // draws made before it
 };
 
 struct battery_run {
@@ -180,28 +175,10 @@ protected:
         return run;
     }
 
-    // Empty when both runs agree from the given force turn and draw of `a` on.
     static std::string compare(const battery_run& a, const battery_run& b, std::size_t a_turn = 0,
                                std::size_t a_draw = 0)
     {
-        std::ostringstream out;
-        const std::size_t a_left = a.turns.size() - std::min(a.turns.size(), a_turn);
-        for (std::size_t i = 0; i < std::min(a_left, b.turns.size()); ++i) {
-            const force_turn& x = a.turns[a_turn + i];
-            const force_turn& y = b.turns[i];
-            if (x.turn != y.turn || x.force != y.force || x.hash != y.hash) {
-                out << "force turn " << i << " (turn " << x.turn + 1 << ", force " << x.force + 1 << ") differs; ";
-                break;
-            }
-        }
-        if (a_left != b.turns.size())
-            out << "force turns " << a_left << " against " << b.turns.size() << "; ";
-        const std::vector<random_draw> tail(a.draws.begin() + std::ptrdiff_t(std::min(a_draw, a.draws.size())),
-                                            a.draws.end());
-        const std::string draw = describe_first_trace_difference(tail, b.draws);
-        if (!out.str().empty() || !draw.empty())
-            out << "first differing draw: " << (draw.empty() ? std::string("none") : draw);
-        return out.str();
+        return compare_battery_runs(a, b, a_turn, a_draw);
     }
 
     std::string directory;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "battery.h"
 #include "rules/event_engine.h"
 #include "rules/replacements.h"
 #include "rules/routes.h"
@@ -49,13 +50,6 @@ struct battery_options {
     int channels = 5;
     bool reference = false;
     int save_at = -1;  // the game turn whose first force turn is saved
-};
-
-// One force turn as the battery sees it at its start.
-struct force_turn {
-    int turn, force;
-    uint64_t hash;
-    std::size_t draws;  // draws made before it
 };
 
 struct battery_run {
@@ -237,29 +231,10 @@ protected:
         return run;
     }
 
-    // Empty when both runs agree from the given force turns on; otherwise the first
-    // force turn that differs and the first draw where they part.
     static std::string compare(const battery_run& a, const battery_run& b, std::size_t a_turn = 0,
                                std::size_t a_draw = 0)
     {
-        std::ostringstream out;
-        const std::size_t n = std::min(a.turns.size() - std::min(a.turns.size(), a_turn), b.turns.size());
-        for (std::size_t i = 0; i < n; ++i) {
-            const force_turn& x = a.turns[a_turn + i];
-            const force_turn& y = b.turns[i];
-            if (x.turn != y.turn || x.force != y.force || x.hash != y.hash) {
-                out << "force turn " << i << " (turn " << x.turn + 1 << ", force " << x.force + 1 << ") differs; ";
-                break;
-            }
-        }
-        if (a.turns.size() - std::min(a.turns.size(), a_turn) != b.turns.size())
-            out << "force turns " << a.turns.size() - a_turn << " against " << b.turns.size() << "; ";
-        const std::vector<random_draw> tail(a.draws.begin() + std::ptrdiff_t(std::min(a_draw, a.draws.size())),
-                                            a.draws.end());
-        const std::string draw = describe_first_trace_difference(tail, b.draws);
-        if (!out.str().empty() || !draw.empty())
-            out << "first differing draw: " << (draw.empty() ? std::string("none") : draw);
-        return out.str();
+        return compare_battery_runs(a, b, a_turn, a_draw);
     }
 
     std::string directory;

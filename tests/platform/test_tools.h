@@ -1,5 +1,6 @@
 #pragma once
 
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +14,22 @@
 
 #include "platform/process.h"
 
+extern char** environ;
+
 namespace plat::testing {
+
+// Starts args[0] (a path) with the given environment and file actions, without waiting;
+// its pid, or 0 when it could not be started.
+inline pid_t spawn_process(std::vector<std::string> args, char** env = environ,
+                           const posix_spawn_file_actions_t* actions = nullptr)
+{
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return ::posix_spawn(&pid, args[0].c_str(), actions, nullptr, argv.data(), env) == 0 ? pid : 0;
+}
 
 // A program of the test machine by name, searched in PATH.
 inline std::optional<std::string> find_tool(const std::string& name)

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,8 +13,6 @@
 #include <vector>
 
 #include "test_tools.h"
-
-extern char** environ;
 
 namespace plat::testing {
 
@@ -33,12 +30,7 @@ public:
         // -noreset: the server would otherwise reset when its last client leaves, refusing the next one meanwhile.
         std::vector<std::string> args{
             *xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (::posix_spawn(&pid_, xvfb->c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-            pid_ = 0;
+        pid_ = spawn_process(args);
         ::close(fds[1]);
         std::string number;
         if (pid_ > 0)
@@ -86,5 +78,23 @@ private:
     pid_t pid_ = 0;
     std::string display_;
 };
+
+// Starts the server for a test under X and points DISPLAY at it: "" then, or why the
+// test cannot run here (a sanitizer build, whose leak checker reports what the X and
+// D-Bus client libraries keep; Xvfb or xdotool missing, or ImageMagick when the test
+// reads the screen back).
+inline std::string start_x_session(XServer& x, bool reads_screen)
+{
+#ifdef __SANITIZE_ADDRESS__
+    (void)x;
+    (void)reads_screen;
+    return "the X and D-Bus client libraries keep allocations the leak checker reports";
+#else
+    if (!find_tool("xdotool") || (reads_screen && (!find_tool("import") || !find_tool("convert"))) || !x.start())
+        return reads_screen ? "Xvfb, xdotool or ImageMagick not available" : "Xvfb or xdotool not available";
+    ::setenv("DISPLAY", x.display().c_str(), 1);
+    return "";
+#endif
+}
 
 }  // namespace plat::testing

@@ -46,13 +46,9 @@ std::optional<Msg> wait_for(Backend& b, uint32_t id)
 
 TEST(RealWindow, ClickFromXdotoolArrivesAtClientCoordinatesAndPresentIsOnScreen)
 {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the X and D-Bus client libraries keep allocations the leak checker reports";
-#endif
     XServer x;
-    if (!find_tool("xdotool") || !x.start())
-        GTEST_SKIP() << "Xvfb or xdotool not available";
-    setenv("DISPLAY", x.display().c_str(), 1);
+    if (const std::string why = start_x_session(x, false); !why.empty())
+        GTEST_SKIP() << why;
     setenv("SDL_VIDEODRIVER", "x11", 1);
     constexpr int menu = 20;
     std::string error;
@@ -104,13 +100,9 @@ std::optional<uint32_t> screen_pixel(const std::string& display, const std::stri
 
 TEST(RealWindow, MenuBarOpensByXdotoolClickShowsItsDropdownAndPostsTheChosenCommand)
 {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the X and D-Bus client libraries keep allocations the leak checker reports";
-#endif
     XServer x;
-    if (!find_tool("xdotool") || !find_tool("import") || !find_tool("convert") || !x.start())
-        GTEST_SKIP() << "Xvfb, xdotool or ImageMagick not available";
-    setenv("DISPLAY", x.display().c_str(), 1);
+    if (const std::string why = start_x_session(x, true); !why.empty())
+        GTEST_SKIP() << why;
     setenv("SDL_VIDEODRIVER", "x11", 1);
     constexpr int menu = 20;
     std::string error;
@@ -164,13 +156,9 @@ TEST(RealWindow, MenuBarOpensByXdotoolClickShowsItsDropdownAndPostsTheChosenComm
 
 TEST(RealWindow, WindowlessMessageBoxIsAnsweredByEnterAndEsc)
 {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the X and D-Bus client libraries keep allocations the leak checker reports";
-#endif
     XServer x;
-    if (!find_tool("xdotool") || !x.start())
-        GTEST_SKIP() << "Xvfb or xdotool not available";
-    setenv("DISPLAY", x.display().c_str(), 1);
+    if (const std::string why = start_x_session(x, false); !why.empty())
+        GTEST_SKIP() << why;
     setenv("SDL_VIDEODRIVER", "x11", 1);
     const struct {
         const char* key;

@@ -148,13 +148,9 @@ void play_headless(World& w, const Orders& o, HeadlessServices& svc)
 
 TEST(PlayerUnderX, MoveAttackAndEndTurnMatchAHeadlessRun)
 {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the X and D-Bus client libraries keep allocations the leak checker reports";
-#endif
     XServer x;
-    if (!find_tool("xdotool") || !x.start())
-        GTEST_SKIP() << "Xvfb or xdotool not available";
-    setenv("DISPLAY", x.display().c_str(), 1);
+    if (const std::string why = start_x_session(x, false); !why.empty())
+        GTEST_SKIP() << why;
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 

@@ -30,15 +30,11 @@ const std::string title = "Gravenholt, Ashfall";
 struct GameUnderX : ::testing::Test {
     void SetUp() override
     {
-#ifdef __SANITIZE_ADDRESS__
-        GTEST_SKIP() << "the X and D-Bus client libraries keep allocations the leak checker reports";
-#endif
         program = data_dir() + "/../shell/program/ashfall";
         if (::access(program.c_str(), X_OK) != 0)
             GTEST_SKIP() << "the program is not built";
-        if (!find_tool("xdotool") || !find_tool("import") || !find_tool("convert") || !x.start())
-            GTEST_SKIP() << "Xvfb, xdotool or ImageMagick not available";
-        setenv("DISPLAY", x.display().c_str(), 1);  // for xdotool
+        if (const std::string why = start_x_session(x, true); !why.empty())
+            GTEST_SKIP() << why;
         plat::testing::write_text(game / "registry.ini", "[Software\\Brightwend\\Gravenholt, Ashfall]\ngame_path=" +
                                                              game.path() + "\ncd_path=" + data_dir() + "/\n");
         std::filesystem::create_directories(game / "Scenarios");

@@ -29,16 +29,12 @@ using plat::testing::XServer;
 
 TEST(ProgramUnderX, StartsOnTheStartScreenPlaysMusicOpensAMenuAndQuitsThroughIt)
 {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the X and D-Bus client libraries keep allocations the leak checker reports";
-#endif
     const std::string program = data_dir() + "/../shell/program/ashfall";
     if (::access(program.c_str(), X_OK) != 0)
         GTEST_SKIP() << "the program is not built";
     XServer x;
-    if (!find_tool("xdotool") || !find_tool("import") || !find_tool("convert") || !x.start())
-        GTEST_SKIP() << "Xvfb, xdotool or ImageMagick not available";
-    setenv("DISPLAY", x.display().c_str(), 1);  // for xdotool
+    if (const std::string why = start_x_session(x, true); !why.empty())
+        GTEST_SKIP() << why;
 
     // A game folder of its own; pictures, music and effects come from the CD folder (the build's data).
     TempDir game;

@@ -18,8 +18,6 @@
 #include "platform/surface.h"
 #include "platform/test_tools.h"
 
-extern char** environ;
-
 namespace xvfb_session {
 
 using plat::testing::find_tool;
@@ -29,12 +27,7 @@ using plat::testing::TempDir;
 
 inline pid_t spawn(std::vector<std::string> args, char** env)
 {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    return posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), env) == 0 ? pid : 0;
+    return plat::testing::spawn_process(std::move(args), env);
 }
 
 // The program, ended at the end of the test if it is still running.
@@ -95,14 +88,9 @@ inline std::string tool_output(const std::string& name, std::vector<std::string>
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const bool started = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    const pid_t pid = plat::testing::spawn_process(args, environ, &actions);
     posix_spawn_file_actions_destroy(&actions);
-    if (!started)
+    if (!pid)
         return {};
     waitpid(pid, nullptr, 0);
     const auto bytes = read_bytes(out);

@@ -1,50 +1,110 @@
 #!/usr/bin/env bash
-# The whole test suite: the normal build, the sanitizer build, and a short run of every fuzz target.
+# The whole test suite: the normal build, the sanitizer build, the platform layer without SDL, the audio
+# layer under ThreadSanitizer, and a bounded run of every fuzz target.
+# What does not depend on each other overlaps: a tree's tests run while the next tree builds, and the
+# fuzz targets run beside the sanitizer build. Each step's output comes whole when the step ends.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/check_layers.sh
-./setup.sh --all
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 jobs=$(nproc)
-ctest --test-dir build --output-on-failure -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+begun=$SECONDS
+failed=()
 
+# step NAME COMMAND...: runs in the foreground; a failure is recorded and the suite goes on.
+step() {
+  local name=$1 from=$SECONDS rc=0
+  shift
+  "$@" || rc=$?
+  echo "== $name: $((SECONDS - from)) s$( ((rc == 0)) || echo ", failed")"
+  ((rc == 0)) || failed+=("$name")
+  return $rc
+}
+# spawn NAME COMMAND...: the same in the background, its output kept until `collect NAME`.
+declare -A pids
+spawn() {
+  local name=$1
+  shift
+  (step "$name" "$@") >"$logs/$name.log" 2>&1 &
+  pids[$name]=$!
+}
+collect() {
+  local name=$1 rc=0
+  wait "${pids[$name]}" || rc=$?
+  cat "$logs/$name.log"
+  ((rc == 0)) || failed+=("$name")
+}
+
+ctest_tree() { # dir
+  ctest --test-dir "$1" --output-on-failure -j "$jobs"
+}
+asan_tests() {
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest_tree build-asan
+}
 # The platform layer without SDL.
-./build-nosdl/tests/platform_tests --gtest_brief=1
-
+nosdl_tests() {
+  ./setup.sh --tree nosdl && ./build-nosdl/tests/platform_tests --gtest_brief=1
+}
 # The audio layer and the streams under ThreadSanitizer: refills on timer threads race the owner.
-cmake -S . -B build-tsan -G Ninja -DASHFALL_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=thread -g" \
-  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
-cmake --build build-tsan -j "$jobs" --target audio_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build-tsan/tests/audio_tests --gtest_brief=1
+tsan_tests() {
+  ./setup.sh --tree tsan &&
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build-tsan/tests/audio_tests --gtest_brief=1
+}
 
 # Fuzz targets: a bounded run each, side by side, from the seeds in tests/fuzz/corpus/<target>.
-shopt -s nullglob
-pids=() names=() logs=() works=()
-for f in build-fuzz/tests/fuzz/fuzz_*; do
-  [ -x "$f" ] || continue
-  name=$(basename "$f")
-  work=$(mktemp -d)
-  seeds=tests/fuzz/corpus/$name
-  [ -d "$seeds" ] || seeds=""
-  # The loader runs longest, on inputs as large as a saved game of a big map.
-  seconds=10 limits=()
-  if [ "$name" = fuzz_loader ]; then seconds=120 limits=(-max_len=1048576); fi
-  echo "fuzz: $name (${seconds} s)"
-  "$f" -max_total_time=$seconds -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "${limits[@]}" "$work" $seeds \
-    2>"$work.log" &
-  pids+=($!) names+=("$name") logs+=("$work.log") works+=("$work")
-done
-failed=0
-for i in "${!pids[@]}"; do
-  if ! wait "${pids[$i]}"; then
-    echo "fuzz: ${names[$i]} failed"
-    tail -n 60 "${logs[$i]}"
-    failed=1
-  fi
-  rm -rf "${works[$i]}" "${logs[$i]}"
-done
-((failed == 0)) || exit 1
+fuzz_runs() {
+  shopt -s nullglob
+  local pids=() names=() logs=() works=() failed=0 f name work seeds seconds limits i
+  for f in build-fuzz/tests/fuzz/fuzz_*; do
+    [ -x "$f" ] || continue
+    name=$(basename "$f")
+    work=$(mktemp -d)
+    seeds=tests/fuzz/corpus/$name
+    [ -d "$seeds" ] || seeds=""
+    # The loader runs longest, on inputs as large as a saved game of a big map.
+    seconds=10 limits=()
+    if [ "$name" = fuzz_loader ]; then seconds=120 limits=(-max_len=1048576); fi
+    echo "fuzz: $name (${seconds} s)"
+    "$f" -max_total_time=$seconds -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "${limits[@]}" "$work" $seeds \
+      2>"$work.log" &
+    pids+=($!) names+=("$name") logs+=("$work.log") works+=("$work")
+  done
+  ((${#pids[@]})) || { echo "fuzz: no targets built"; return 1; }
+  for i in "${!pids[@]}"; do
+    if ! wait "${pids[$i]}"; then
+      echo "fuzz: ${names[$i]} failed"
+      tail -n 60 "${logs[$i]}"
+      failed=1
+    fi
+    rm -rf "${works[$i]}" "${logs[$i]}"
+  done
+  ((failed == 0))
+}
+
+# The two small trees, one after the other, beside the sanitizer tests.
+small_trees() {
+  local rc=0
+  step "nosdl" nosdl_tests || rc=1
+  step "tsan" tsan_tests || rc=1
+  return $rc
+}
+
+step "build" ./setup.sh || exit 1
+spawn "tests" ctest_tree build
+if step "build-fuzz" ./setup.sh --tree fuzz; then spawn "fuzz" fuzz_runs; fi
+if step "build-asan" ./setup.sh --tree asan; then asan_ok=1; else asan_ok=0; fi
+collect "tests"
+spawn "small trees" small_trees
+if ((asan_ok)); then step "tests-asan" asan_tests || true; fi
+collect "small trees"
+if [ -n "${pids[fuzz]:-}" ]; then collect "fuzz"; fi
+
+echo "== whole suite: $((SECONDS - begun)) s"
+if ((${#failed[@]})); then
+  echo "failed: ${failed[*]}"
+  exit 1
+fi
 echo "all tests passed"

@@ -2,7 +2,10 @@
 # Installs what the build and the tests need (Debian), then configures and builds.
 #   ./setup.sh          install and build the program
 #   ./setup.sh --run    the same, then start the program
-#   ./setup.sh --all    also build the sanitizer build and the fuzz targets (the test script uses this)
+#   ./setup.sh --all    also build the other trees below
+#   ./setup.sh --tree T only install and build tree T (the test script uses this):
+#                       asan (AddressSanitizer and UBSan), fuzz (the libFuzzer targets),
+#                       nosdl (the platform tests without SDL), tsan (the audio tests under ThreadSanitizer)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -28,13 +31,29 @@ fi
 jobs=$(nproc)
 mem_gib=$(awk '/MemAvailable/ {print int($2 / 1048576)}' /proc/meminfo 2>/dev/null || echo "$jobs")
 if [ "${mem_gib:-0}" -lt "$jobs" ]; then jobs=$((mem_gib > 0 ? mem_gib : 1)); fi
-build() { # dir, extra cmake args...
-  local dir=$1; shift
+build() { # dir, target, extra cmake args...
+  local dir=$1 target=$2; shift 2
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  cmake --build "$dir" -j "$jobs" --target "$target"
 }
+tree() { # name
+  case $1 in
+    asan) build build-asan all -DASHFALL_SANITIZE=ON -DASHFALL_BENCH=OFF ;;
+    fuzz) build build-fuzz fuzz_targets -DASHFALL_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ ;;
+    # The platform layer also builds without SDL (headless backend only).
+    nosdl) build build-nosdl platform_tests -DASHFALL_WITH_SDL=OFF -DASHFALL_BENCH=OFF ;;
+    # The audio layer and the streams under ThreadSanitizer.
+    tsan) build build-tsan audio_tests -DASHFALL_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=thread -g" \
+      -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread ;;
+    *) echo "setup.sh: no tree '$1' (asan, fuzz, nosdl, tsan)" >&2; exit 2 ;;
+  esac
+}
+if [ "${1:-}" = "--tree" ]; then
+  tree "${2:-}"
+  exit 0
+fi
 
-build build
+build build all
 
 # Record where the game lives, as an installer would, unless a record exists already.
 config_home=${XDG_CONFIG_HOME:-}
@@ -48,11 +67,7 @@ if [ ! -e "$registry" ] && mkdir -p "$(dirname "$registry")" 2>/dev/null; then
     >"$registry" || true
 fi
 if [ "${1:-}" = "--all" ]; then
-  build build-asan -DASHFALL_SANITIZE=ON -DASHFALL_BENCH=OFF
-  build build-fuzz -DASHFALL_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-  # The platform layer also builds without SDL (headless backend only).
-  cmake -S . -B build-nosdl -G Ninja -DASHFALL_WITH_SDL=OFF -DASHFALL_BENCH=OFF >/dev/null
-  cmake --build build-nosdl -j "$jobs" --target platform_tests
+  for t in asan fuzz nosdl tsan; do tree $t; done
 fi
 if [ "${1:-}" = "--run" ]; then
   exec ./build/shell/program/ashfall

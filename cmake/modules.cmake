@@ -34,6 +34,14 @@ function(ashfall_module name)
   endif()
 endfunction()
 
+# How every test program builds: its own code (not the libraries it tests) without optimisation,
+# on a precompiled gtest header. Most of a test file's compile time goes to gtest's macros and the
+# fixtures' templates, which -O2 only slows down; the code under test keeps its level.
+function(ashfall_test_build target)
+  target_compile_options(${target} PRIVATE -O0)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <string> <vector>)
+endfunction()
+
 # One test program per folder of tests/, linked with the module of the same name.
 function(ashfall_tests name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
@@ -44,6 +52,7 @@ function(ashfall_tests name)
     return()
   endif()
   add_executable(${name}_tests ${srcs})
+  ashfall_test_build(${name}_tests)
   target_link_libraries(${name}_tests PRIVATE ${name} ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name}_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/support)
   # Where the tests find the sources and the generated data; SDL uses its dummy drivers

@@ -84,22 +84,17 @@ fuzz_runs() {
   ((failed == 0))
 }
 
-# The two small trees, one after the other, beside the sanitizer tests.
-small_trees() {
-  local rc=0
-  step "nosdl" nosdl_tests || rc=1
-  step "tsan" tsan_tests || rc=1
-  return $rc
-}
-
 step "build" ./setup.sh || exit 1
 spawn "tests" ctest_tree build
 if step "build-fuzz" ./setup.sh --tree fuzz; then spawn "fuzz" fuzz_runs; fi
 if step "build-asan" ./setup.sh --tree asan; then asan_ok=1; else asan_ok=0; fi
 collect "tests"
-spawn "small trees" small_trees
+# The two small trees beside the sanitizer tests.
+spawn "nosdl" nosdl_tests
+spawn "tsan" tsan_tests
 if ((asan_ok)); then step "tests-asan" asan_tests || true; fi
-collect "small trees"
+collect "nosdl"
+collect "tsan"
 if [ -n "${pids[fuzz]:-}" ]; then collect "fuzz"; fi
 
 echo "== whole suite: $((SECONDS - begun)) s"

@@ -54,6 +54,14 @@ tsan_tests() {
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build-tsan/tests/audio_tests --gtest_brief=1
 }
 
+# The two small trees, one after the other (beside the sanitizer tests).
+small_trees() {
+  local rc=0
+  step "nosdl" nosdl_tests || rc=1
+  step "tsan" tsan_tests || rc=1
+  return $rc
+}
+
 # Fuzz targets: a bounded run each, side by side, from the seeds in tests/fuzz/corpus/<target>.
 fuzz_runs() {
   shopt -s nullglob
@@ -89,12 +97,9 @@ spawn "tests" ctest_tree build
 if step "build-fuzz" ./setup.sh --tree fuzz; then spawn "fuzz" fuzz_runs; fi
 if step "build-asan" ./setup.sh --tree asan; then asan_ok=1; else asan_ok=0; fi
 collect "tests"
-# The two small trees beside the sanitizer tests.
-spawn "nosdl" nosdl_tests
-spawn "tsan" tsan_tests
+spawn "small trees" small_trees
 if ((asan_ok)); then step "tests-asan" asan_tests || true; fi
-collect "nosdl"
-collect "tsan"
+collect "small trees"
 if [ -n "${pids[fuzz]:-}" ]; then collect "fuzz"; fi
 
 echo "== whole suite: $((SECONDS - begun)) s"

@@ -2,7 +2,7 @@
 # The whole test suite: the normal build, the sanitizer build, the platform layer without SDL, the audio
 # layer under ThreadSanitizer, and a bounded run of every fuzz target.
 # What does not depend on each other overlaps: a tree's tests run while the next tree builds, and the
-# fuzz targets run beside the sanitizer build. Each step's output comes whole when the step ends.
+# fuzz tree builds and runs beside the sanitizer build. Each step's output comes whole when it ends.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/check_layers.sh
@@ -62,6 +62,11 @@ small_trees() {
   return $rc
 }
 
+# The fuzz tree, then its runs (beside the sanitizer build).
+fuzz_tree() {
+  step "build-fuzz" ./setup.sh --tree fuzz && fuzz_runs
+}
+
 # Fuzz targets: a bounded run each, side by side, from the seeds in tests/fuzz/corpus/<target>.
 fuzz_runs() {
   shopt -s nullglob
@@ -94,13 +99,13 @@ fuzz_runs() {
 
 step "build" ./setup.sh || exit 1
 spawn "tests" ctest_tree build
-if step "build-fuzz" ./setup.sh --tree fuzz; then spawn "fuzz" fuzz_runs; fi
+spawn "fuzz" fuzz_tree
 if step "build-asan" ./setup.sh --tree asan; then asan_ok=1; else asan_ok=0; fi
 collect "tests"
 spawn "small trees" small_trees
 if ((asan_ok)); then step "tests-asan" asan_tests || true; fi
 collect "small trees"
-if [ -n "${pids[fuzz]:-}" ]; then collect "fuzz"; fi
+collect "fuzz"
 
 echo "== whole suite: $((SECONDS - begun)) s"
 if ((${#failed[@]})); then

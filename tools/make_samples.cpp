@@ -162,6 +162,24 @@ void build_small(World& w)
         w.supply_points[force][0] = {force == 0 ? 0 : 39, 15, 0};
         w.supply_points[force][1] = {force == 0 ? 0 : 39, 22, 0};
         w.supply_points[force][2] = {force == 0 ? 0 : 39, 6, 0};
+        // Each home town keeps a garrison that defends its two victory point hexes and
+        // takes them back when they fall: two battalions in the town centre (a rifle and
+        // an artillery battalion), a rifle battalion in the second town hex.
+        const int town_x = force == 0 ? 10 : 30, town_y = 15;
+        const int second_x = force == 0 ? 10 : 31, second_y = force == 0 ? 16 : 14;
+        for (int i = 0; i < 3; ++i) {
+            const int u = base + 12 + i;
+            equip(w, u, i == 1 ? 1 : 0);
+            set_field_text(w.units[u].name, format_text("%s Bn %d", force ? "E" : "W", 13 + i));
+            if (i < 2)
+                put_on_stack(w, u, town_x, town_y);
+            else
+                put_on_stack(w, u, second_x, second_y);
+        }
+        add_formation(w, force, 3, force == 0 ? "Haldern Garrison" : "Osterwick Garrison", base + 12, 3, town_x,
+                      town_y);
+        w.formations[force][3].objectives[1] = {second_x, second_y, 10};
+        w.formations[force][3].orders = FORMATION_ORDERS_DEFEND;
     }
     set_field_text(w.header.force_name[0], field_text(w.forces[0].name));
     set_field_text(w.header.force_name[1], field_text(w.forces[1].name));

@@ -291,8 +291,9 @@ void build_medium(World& w)
                 set_field_text(w.units[u].name, format_text("%s %d/%d Bn", force ? "V" : "M", n + 1, i + 1));
                 put_on_stack(w, u, x0 + i % 5, y0 + i / 5);
             }
-            // The path: the formation's own ground, the crossing in its band, the nearer
-            // enemy town, and the far side of the map.
+            // The path: the formation's own ground, the crossing in its band, and the nearer
+            // enemy town, which it then holds (a march on to the empty far edge of the map
+            // left the towns it took to the first raiders).
             const int row = y0 + 1;
             const town& target = medium_towns[force == 0 ? (band < 5 ? 4 : 5) : (band < 5 ? 1 : 2)];
             formation_record& f = w.formations[force][n];
@@ -301,7 +302,6 @@ void build_medium(World& w)
                           first, MEDIUM_FORMATION_UNITS, x0 + 2, row);
             f.objectives[1] = {MEDIUM_RIVER + toward * 2, row, 20};
             f.objectives[2] = {target.x, target.y, 30};
-            f.objectives[3] = {force == 0 ? 110 : 9, row, 40};
             f.orders = line == 2 ? FORMATION_ORDERS_SECURE : FORMATION_ORDERS_ATTACK;
             f.status = FORMATION_STATUS_READY;
         }

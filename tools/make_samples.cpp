@@ -292,8 +292,8 @@ void build_medium(World& w)
                 put_on_stack(w, u, x0 + i % 5, y0 + i / 5);
             }
             // The path: the formation's own ground, the crossing in its band, and the nearer
-            // enemy town, which it then holds (a march on to the empty far edge of the map
-            // left the towns it took to the first raiders).
+            // enemy town, which it then holds (marching on to the empty far edge of the map
+            // would leave the town it took to the first raiders).
             const int row = y0 + 1;
             const town& target = medium_towns[force == 0 ? (band < 5 ? 4 : 5) : (band < 5 ? 1 : 2)];
             formation_record& f = w.formations[force][n];

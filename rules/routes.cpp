@@ -51,6 +51,25 @@ struct step_memo {
     };
     std::vector<ranking> rankings[2];
     uint32_t plan = 0;
+    // Per hex, what the walks' weights read of it (the facts bits below), made on
+    // first use while the prices hold.
+    struct hex_facts {
+        uint32_t stamp = 0;
+        uint8_t bits = 0;
+    };
+    std::vector<hex_facts> facts = std::vector<hex_facts>(MAP_CELLS);
+    uint32_t facts_stamp = 0;
+};
+
+enum : uint8_t {
+    FACT_TOP_FORCE1 = 1,  // the top unit is of the first force
+    FACT_TOP_FORCE2 = 2,  // of the second
+    FACT_OWNER_FORCE2 = 4,
+    FACT_ROAD_USABLE = 8,
+    FACT_ROAD_TERRAIN = 16,  // a road or an improved road, usable or not
+    FACT_ADJACENCY_KNOWN = 32,
+    FACT_NEXT_TO_FORCE1 = 64,
+    FACT_NEXT_TO_FORCE2 = 128,
 };
 
 // At namespace scope: the step price's every call reads it.
@@ -71,6 +90,24 @@ int neighbour_slot(int x0, int y0, int x1, int y1)
     return y1 == low ? base : y1 == low + 1 ? base + 1 : -1;
 }
 
+// The memo's price of the step from (x0, y0) to its neighbour in `slot`, (x1, y1).
+int memo_price(step_memo& m, int x0, int y0, int slot, int x1, int y1, int check_enemy)
+{
+    // Both prices of a step (without and with the enemy rules) are read at once.
+    uint16_t* e = &m.prices[(std::size_t(hex_index(x0, y0)) * 6 + std::size_t(slot)) * 2];
+    const int check = check_enemy != 0;
+    if ((e[check] >> 8) != m.epoch) {
+        // A plan without the enemy rules asks for none of their prices.
+        const bool with_enemy = check || m.check_enemy;
+        int prices[2];
+        m.pricer->costs(x0, y0, x1, y1, m.cls, m.recon, with_enemy, prices);
+        e[0] = uint16_t(m.epoch << 8 | prices[0]);
+        if (with_enemy)
+            e[1] = uint16_t(m.epoch << 8 | prices[1]);
+    }
+    return e[check] & 0xff;
+}
+
 int priced(const World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy, int cls, int recon)
 {
     step_memo& m = memo();
@@ -80,19 +117,75 @@ int priced(const World& w, int x0, int y0, int x1, int y1, int unit, int check_e
     // Hexes that are not neighbours (smoothing asks for them) are never a step.
     if (slot < 0)
         return ROUTE_IMPASSABLE;
-    // Both prices of a step (without and with the enemy rules) are read at once.
-    uint16_t* e = &m.prices[(std::size_t(hex_index(x0, y0)) * 6 + std::size_t(slot)) * 2];
-    const int check = check_enemy != 0;
-    if ((e[check] >> 8) != m.epoch) {
-        // A plan without the enemy rules asks for none of their prices.
-        const bool with_enemy = check || m.check_enemy;
-        int prices[2];
-        m.pricer->costs(x0, y0, x1, y1, cls, recon, with_enemy, prices);
-        e[0] = uint16_t(m.epoch << 8 | prices[0]);
-        if (with_enemy)
-            e[1] = uint16_t(m.epoch << 8 | prices[1]);
+    return memo_price(m, x0, y0, slot, x1, y1, check_enemy);
+}
+
+// The neighbours on the map with their slots (see neighbour_slot).
+int neighbours_with_slots(const World& w, int x, int y, hex_pos (&nb)[6], uint8_t (&slot)[6])
+{
+    const int count = get_hex_neighbours_on_map(w, x, y, nb);
+    for (int i = 0; i < count; ++i)
+        slot[i] = uint8_t(count == 6 ? i : neighbour_slot(x, y, nb[i].x, nb[i].y));
+    return count;
+}
+
+uint8_t facts_of(const World& w, step_memo& m, int x, int y)
+{
+    const std::size_t i = std::size_t(hex_index(x, y));
+    step_memo::hex_facts& f = m.facts[i];
+    if (f.stamp != m.facts_stamp) {
+        uint8_t b = 0;
+        const int top = w.hex_stack_top[i];
+        if (top >= 0 && top < MAX_UNITS)
+            b |= top < UNITS_PER_FORCE ? FACT_TOP_FORCE1 : FACT_TOP_FORCE2;
+        const hex_cell& c = w.map_hexes[i];
+        if (c.conditions & HEX_OWNER_FORCE2)
+            b |= FACT_OWNER_FORCE2;
+        if (is_hex_any_road_usable(w, x, y))
+            b |= FACT_ROAD_USABLE;
+        if (c.terrain(TERRAIN_ROAD) || c.terrain(TERRAIN_IMPROVED_ROAD))
+            b |= FACT_ROAD_TERRAIN;
+        f = {m.facts_stamp, b};
     }
-    return e[check] & 0xff;
+    return f.bits;
+}
+
+// is_adjacent_to_side for a force 0 or 1, from the facts.
+bool next_to_force(const World& w, step_memo& m, int x, int y, int force)
+{
+    uint8_t b = facts_of(w, m, x, y);
+    if (!(b & FACT_ADJACENCY_KNOWN)) {
+        b |= FACT_ADJACENCY_KNOWN;
+        hex_pos n[6];
+        const int count = get_hex_neighbours_on_map(w, x, y, n);
+        for (int i = 0; i < count; ++i) {
+            const uint8_t top = facts_of(w, m, n[i].x, n[i].y) & (FACT_TOP_FORCE1 | FACT_TOP_FORCE2);
+            b |= top == FACT_TOP_FORCE1 ? FACT_NEXT_TO_FORCE1 : top == FACT_TOP_FORCE2 ? FACT_NEXT_TO_FORCE2 : 0;
+        }
+        m.facts[std::size_t(hex_index(x, y))].bits = b;
+    }
+    return b & (force == 0 ? FACT_NEXT_TO_FORCE1 : FACT_NEXT_TO_FORCE2);
+}
+
+// get_route_lookahead for the memo's own unit and class, from the memo and the facts.
+int memo_lookahead(const World& w, step_memo& m, int x, int y, int goal_x, int goal_y, int distance, int road_bonus,
+                   int check_enemy)
+{
+    int best = 99, seen = 0;
+    hex_pos n[6];
+    uint8_t slot[6];
+    const int count = neighbours_with_slots(w, x, y, n, slot);
+    for (int i = 0; i < count && seen < 2; ++i) {
+        if (get_hex_distance(n[i].x, n[i].y, goal_x, goal_y) >= distance)
+            continue;
+        int v = 2 * memo_price(m, x, y, slot[i], n[i].x, n[i].y, check_enemy);
+        if (road_bonus && (facts_of(w, m, n[i].x, n[i].y) & FACT_ROAD_TERRAIN))
+            v -= 1;
+        if (v < best)
+            best = v;
+        ++seen;
+    }
+    return best;
 }
 
 uint32_t next_stamp(uint32_t& counter, std::vector<uint32_t>& table)
@@ -118,6 +211,10 @@ public:
         if (!kept && ++m.epoch == 256) {
             std::fill(m.prices.begin(), m.prices.end(), 0);
             m.epoch = 1;
+        }
+        if (!kept && ++m.facts_stamp == 0) {
+            std::fill(m.facts.begin(), m.facts.end(), step_memo::hex_facts{});
+            m.facts_stamp = 1;
         }
         m.pricer.emplace(w, unit, m.hexes);
         if (++m.plan == 0) {
@@ -410,12 +507,17 @@ int search_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int 
         if (rankings->empty())
             rankings->resize(MAP_CELLS);
     }
+    // Within a plan of this unit the scan reads the memo's prices and hex facts;
+    // otherwise (and in the plain reading) it asks the rules each time.
+    const bool fast =
+        m.active && &w == m.world && unit == m.unit && cls == m.cls && recon == m.recon && (force == 0 || force == 1);
     for (;;) {
         if (same_hex(r[n], x1, y1))
             break;
         int best = 999, cx = 0, cy = 0, cc = 0;
         hex_pos nb[6];
-        int count = get_hex_neighbours_on_map(w, hx, hy, nb);
+        uint8_t nb_slot[6];
+        int count = fast ? neighbours_with_slots(w, hx, hy, nb, nb_slot) : get_hex_neighbours_on_map(w, hx, hy, nb);
         step_memo::ranking* rank = rankings ? &(*rankings)[std::size_t(hex_index(hx, hy))] : nullptr;
         if (!rank || rank->plan != m.plan) {
             // The scan of the neighbours: the step taken is the first best of
@@ -431,51 +533,69 @@ int search_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int 
             auto look = [&](int k) {
                 if (looked[k])
                     return look_value[k];
-                const int v =
-                    get_route_lookahead(w, nb[k].x, nb[k].y, x1, y1, unit, dist, road_bonus, cls, recon, check_enemy);
+                const int v = fast ? memo_lookahead(w, m, nb[k].x, nb[k].y, x1, y1, dist, road_bonus, check_enemy)
+                                   : get_route_lookahead(w, nb[k].x, nb[k].y, x1, y1, unit, dist, road_bonus, cls,
+                                                         recon, check_enemy);
                 if (m.enabled) {
                     look_value[k] = v;
                     looked[k] = true;
                 }
                 return v;
             };
+            auto price = [&](int k, int check) {
+                return fast ? memo_price(m, hx, hy, nb_slot[k], nb[k].x, nb[k].y, check)
+                            : priced(w, hx, hy, nb[k].x, nb[k].y, unit, check, cls, recon);
+            };
             bool chosen = false;
             int chosen_index = -1;
             for (int i = 0; i < count; ++i) {
                 const int nx = nb[i].x, ny = nb[i].y;
-                if (priced(w, hx, hy, nx, ny, unit, 0, cls, recon) == ROUTE_IMPASSABLE)
+                // The fast scan passes over the farther hexes before pricing them:
+                // the goal is never farther, so the same hexes are weighed.
+                int d = fast ? get_hex_distance(nx, ny, x1, y1) : 0;
+                if (fast && d > dist)
+                    continue;
+                if (price(i, 0) == ROUTE_IMPASSABLE)
                     continue;
                 if (nx == x1 && ny == y1) {
                     best = 0;
                     cx = nx;
                     cy = ny;
-                    cc = priced(w, hx, hy, nx, ny, unit, check_enemy, cls, recon);
+                    cc = price(i, check_enemy);
                     chosen = true;
                     ranked.goal = int8_t(i);
                     ranked.cost[0] = uint8_t(cc);
                     break;
                 }
-                int d = get_hex_distance(nx, ny, x1, y1);
-                if (d > dist)
-                    continue;
-                int c = priced(w, hx, hy, nx, ny, unit, check_enemy, cls, recon);
-                const bool stack = holds_stack(w, nx, ny);
+                if (!fast) {
+                    d = get_hex_distance(nx, ny, x1, y1);
+                    if (d > dist)
+                        continue;
+                }
+                int c = price(i, check_enemy);
+                const uint8_t facts = fast ? facts_of(w, m, nx, ny) : 0;
+                const bool stack = fast ? (facts & (FACT_TOP_FORCE1 | FACT_TOP_FORCE2)) != 0 : holds_stack(w, nx, ny);
+                auto owner = [&] { return fast ? ((facts & FACT_OWNER_FORCE2) ? 1 : 0) : get_hex_owner(w, nx, ny); };
+                auto next_to_enemy = [&] {
+                    return fast ? next_to_force(w, m, nx, ny, enemy) : is_adjacent_to_side(w, nx, ny, enemy) != 0;
+                };
                 int wt;
                 if (mode == 0 && stack)
                     wt = 3 * c;
                 else if (w.route_search_mode == 4 && stack)
-                    wt = get_hex_owner(w, nx, ny) == force ? 4 * c : 2 * c;
+                    wt = owner() == force ? 4 * c : 2 * c;
                 else
                     wt = 2 * c;
                 if (w.route_search_mode == 3) {
-                    int owner = get_hex_owner(w, nx, ny);
-                    if (owner == enemy ||
-                        (owner == force && is_adjacent_to_side(w, nx, ny, enemy) && !is_hex_held_by(w, nx, ny, force)))
+                    int o = owner();
+                    const bool held = fast ? (facts & (force == 0 ? FACT_TOP_FORCE1 : FACT_TOP_FORCE2)) != 0
+                                           : is_hex_held_by(w, nx, ny, force) != 0;
+                    if (o == enemy || (o == force && next_to_enemy() && !held))
                         wt = 4 * c;
                 } else if (mode == 3) {
-                    wt = is_adjacent_to_side(w, nx, ny, enemy) ? 4 * c : 2 * c;
+                    wt = next_to_enemy() ? 4 * c : 2 * c;
                 }
-                const bool road = is_hex_any_road_usable(w, nx, ny);
+                const bool road = fast ? (facts & FACT_ROAD_USABLE) != 0 : is_hex_any_road_usable(w, nx, ny) != 0;
                 if (road && road_bonus)
                     wt -= 1;
                 if (d == dist && (!road || mode == 2))
@@ -506,12 +626,19 @@ int search_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int 
                 // The scan keeps the first of the lowest weights, a later one of
                 // the same weight only for a higher look-ahead: one order, from
                 // which passing over the visited hexes leaves the same choice.
-                if (ranked.goal < 0)
-                    std::stable_sort(ranked.slot, ranked.slot + ranked.count, [&](uint8_t a, uint8_t b) {
-                        if (weight[a] != weight[b])
-                            return weight[a] < weight[b];
-                        return look(a) > look(b);
-                    });
+                // A stable insertion sort of at most six.
+                auto before = [&](uint8_t a, uint8_t b) {
+                    if (weight[a] != weight[b])
+                        return weight[a] < weight[b];
+                    return look(a) > look(b);
+                };
+                for (int k = 1; ranked.goal < 0 && k < ranked.count; ++k) {
+                    const uint8_t v = ranked.slot[k];
+                    int j = k;
+                    for (; j > 0 && before(v, ranked.slot[j - 1]); --j)
+                        ranked.slot[j] = ranked.slot[j - 1];
+                    ranked.slot[j] = v;
+                }
                 for (int k = 0; ranked.goal < 0 && k < ranked.count; ++k)
                     ranked.cost[k] = step_cost_of[ranked.slot[k]];
                 *rank = ranked;

@@ -216,7 +216,7 @@ public:
             std::fill(m.facts.begin(), m.facts.end(), step_memo::hex_facts{});
             m.facts_stamp = 1;
         }
-        m.pricer.emplace(w, unit, m.hexes);
+        m.pricer.emplace(w, unit, m.hexes, !kept);
         if (++m.plan == 0) {
             for (std::vector<step_memo::ranking>& r : m.rankings)
                 std::fill(r.begin(), r.end(), step_memo::ranking{});
@@ -709,19 +709,37 @@ void smooth_route(World& w, int unit, int check_enemy, int movement_class)
         for (int k = 0; k + 3 < ROUTE_MAX_ENTRIES && !is_end(r[k + 3]);) {
             bool joined = false;
             if (get_hex_distance(r[k].x, r[k].y, r[k + 3].x, r[k + 3].y) == 2) {
+                // The last hex, in the order of the neighbours of r[k]'s neighbours,
+                // next to both r[k] and r[k + 3].
                 bool found = false;
                 hex_pos m{};
                 hex_pos n1[6];
                 int c1 = get_hex_neighbours_on_map(w, r[k].x, r[k].y, n1);
-                for (int i = 0; i < c1; ++i) {
-                    hex_pos n2[6];
-                    int c2 = get_hex_neighbours_on_map(w, n1[i].x, n1[i].y, n2);
-                    for (int j = 0; j < c2; ++j)
-                        if (is_hex_adjacent(n2[j].x, n2[j].y, r[k].x, r[k].y) &&
-                            is_hex_adjacent(n2[j].x, n2[j].y, r[k + 3].x, r[k + 3].y)) {
-                            m = n2[j];
-                            found = true;
-                        }
+                auto between = [&](const hex_pos& h) {
+                    return is_hex_adjacent(h.x, h.y, r[k].x, r[k].y) &&
+                           is_hex_adjacent(h.x, h.y, r[k + 3].x, r[k + 3].y);
+                };
+                if (memo().enabled) {
+                    // Searched from the end: the first found is the last.
+                    for (int i = c1 - 1; i >= 0 && !found; --i) {
+                        hex_pos n2[6];
+                        int c2 = get_hex_neighbours_on_map(w, n1[i].x, n1[i].y, n2);
+                        for (int j = c2 - 1; j >= 0 && !found; --j)
+                            if (between(n2[j])) {
+                                m = n2[j];
+                                found = true;
+                            }
+                    }
+                } else {
+                    for (int i = 0; i < c1; ++i) {
+                        hex_pos n2[6];
+                        int c2 = get_hex_neighbours_on_map(w, n1[i].x, n1[i].y, n2);
+                        for (int j = 0; j < c2; ++j)
+                            if (between(n2[j])) {
+                                m = n2[j];
+                                found = true;
+                            }
+                    }
                 }
                 if (found) {
                     int p1 = price(r[k], m.x, m.y);

@@ -22,9 +22,15 @@ namespace {
 // Step costs memoised within one plan_route call: the world does not change
 // while a plan is made, and the unit, class and recon strength are fixed.
 struct step_memo {
-    // Per hex, direction and enemy check: the plan's epoch (high byte) and the
-    // price (low byte). Small entries keep the table within the caches.
-    std::vector<uint16_t> prices = std::vector<uint16_t>(std::size_t(MAP_CELLS) * 12);
+    // What a walk reads of each hex, in one half cache line: per direction and
+    // enemy check the price (low byte) with its epoch (high byte); the stamp of
+    // the walk that visited it; the facts bits below (low byte) with their stamp.
+    struct alignas(32) hex_memo {
+        uint16_t prices[12];
+        uint32_t visited;
+        uint32_t facts;
+    };
+    std::vector<hex_memo> cells = std::vector<hex_memo>(MAP_CELLS);
     uint16_t epoch = 0;
     bool enabled = true;
     bool active = false;
@@ -33,8 +39,7 @@ struct step_memo {
     // Prices the misses with the unit's facts and each hex's stack read once.
     step_hex_cache hexes;
     std::optional<step_pricer> pricer;
-    // Hexes of the walk so far, stamped per walk instead of scanned.
-    std::vector<uint32_t> visited = std::vector<uint32_t>(MAP_CELLS);
+    // The stamp of the walk so far in `visited`, instead of a scan.
     uint32_t walk = 0;
     // The last entry naming each hex, for the loop search of one candidate.
     std::vector<int16_t> loop_last = std::vector<int16_t>(MAP_CELLS);
@@ -42,24 +47,19 @@ struct step_memo {
     int goal_x = NO_LOCATION, goal_y = NO_LOCATION;
     // Per hex, for walks toward the plan's goal in modes 1 and 2: the
     // neighbours a step may take, best first (made on first use each plan).
-    struct ranking {
-        uint32_t plan = 0;
+    struct alignas(16) ranking {
+        uint16_t plan = 0;
         int8_t goal = -1;  // the goal's slot when the goal is a step away
         uint8_t count = 0;
         uint8_t slot[6];
         uint8_t cost[6];
     };
     std::vector<ranking> rankings[2];
-    uint32_t plan = 0;
-    // Per hex, what the walks' weights read of it (the facts bits below), made on
-    // first use while the prices hold.
-    struct hex_facts {
-        uint32_t stamp = 0;
-        uint8_t bits = 0;
-    };
-    std::vector<hex_facts> facts = std::vector<hex_facts>(MAP_CELLS);
+    uint16_t plan = 0;
+    // The stamp of the facts made while the prices hold (24 bits).
     uint32_t facts_stamp = 0;
 };
+static_assert(sizeof(step_memo::hex_memo) == 32 && sizeof(step_memo::ranking) == 16);
 
 enum : uint8_t {
     FACT_TOP_FORCE1 = 1,  // the top unit is of the first force
@@ -94,7 +94,7 @@ int neighbour_slot(int x0, int y0, int x1, int y1)
 int memo_price(step_memo& m, int x0, int y0, int slot, int x1, int y1, int check_enemy)
 {
     // Both prices of a step (without and with the enemy rules) are read at once.
-    uint16_t* e = &m.prices[(std::size_t(hex_index(x0, y0)) * 6 + std::size_t(slot)) * 2];
+    uint16_t* e = &m.cells[std::size_t(hex_index(x0, y0))].prices[slot * 2];
     const int check = check_enemy != 0;
     if ((e[check] >> 8) != m.epoch) {
         // A plan without the enemy rules asks for none of their prices.
@@ -132,8 +132,8 @@ int neighbours_with_slots(const World& w, int x, int y, hex_pos (&nb)[6], uint8_
 uint8_t facts_of(const World& w, step_memo& m, int x, int y)
 {
     const std::size_t i = std::size_t(hex_index(x, y));
-    step_memo::hex_facts& f = m.facts[i];
-    if (f.stamp != m.facts_stamp) {
+    uint32_t& f = m.cells[i].facts;
+    if ((f >> 8) != m.facts_stamp) {
         uint8_t b = 0;
         const int top = w.hex_stack_top[i];
         if (top >= 0 && top < MAX_UNITS)
@@ -145,9 +145,9 @@ uint8_t facts_of(const World& w, step_memo& m, int x, int y)
             b |= FACT_ROAD_USABLE;
         if (c.terrain(TERRAIN_ROAD) || c.terrain(TERRAIN_IMPROVED_ROAD))
             b |= FACT_ROAD_TERRAIN;
-        f = {m.facts_stamp, b};
+        f = m.facts_stamp << 8 | b;
     }
-    return f.bits;
+    return uint8_t(f);
 }
 
 // is_adjacent_to_side for a force 0 or 1, from the facts.
@@ -162,7 +162,8 @@ bool next_to_force(const World& w, step_memo& m, int x, int y, int force)
             const uint8_t top = facts_of(w, m, n[i].x, n[i].y) & (FACT_TOP_FORCE1 | FACT_TOP_FORCE2);
             b |= top == FACT_TOP_FORCE1 ? FACT_NEXT_TO_FORCE1 : top == FACT_TOP_FORCE2 ? FACT_NEXT_TO_FORCE2 : 0;
         }
-        m.facts[std::size_t(hex_index(x, y))].bits = b;
+        uint32_t& f = m.cells[std::size_t(hex_index(x, y))].facts;
+        f = (f & ~0xffu) | b;
     }
     return b & (force == 0 ? FACT_NEXT_TO_FORCE1 : FACT_NEXT_TO_FORCE2);
 }
@@ -188,15 +189,6 @@ int memo_lookahead(const World& w, step_memo& m, int x, int y, int goal_x, int g
     return best;
 }
 
-uint32_t next_stamp(uint32_t& counter, std::vector<uint32_t>& table)
-{
-    if (++counter == 0) {
-        std::fill(table.begin(), table.end(), 0);
-        counter = 1;
-    }
-    return counter;
-}
-
 // Turns the memo on for one plan and off on every exit.
 class plan_memo_scope {
 public:
@@ -209,11 +201,13 @@ public:
         if (!m.enabled)
             return;
         if (!kept && ++m.epoch == 256) {
-            std::fill(m.prices.begin(), m.prices.end(), 0);
+            for (step_memo::hex_memo& c : m.cells)
+                std::fill(std::begin(c.prices), std::end(c.prices), 0);
             m.epoch = 1;
         }
-        if (!kept && ++m.facts_stamp == 0) {
-            std::fill(m.facts.begin(), m.facts.end(), step_memo::hex_facts{});
+        if (!kept && ++m.facts_stamp == 1u << 24) {
+            for (step_memo::hex_memo& c : m.cells)
+                c.facts = 0;
             m.facts_stamp = 1;
         }
         m.pricer.emplace(w, unit, m.hexes, !kept);
@@ -495,8 +489,13 @@ int search_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int 
     const int enemy = 1 - force;
 
     step_memo& m = memo();
-    const uint32_t walk = next_stamp(m.walk, m.visited);
-    m.visited[std::size_t(hex_index(x0, y0))] = walk;
+    if (++m.walk == 0) {
+        for (step_memo::hex_memo& c : m.cells)
+            c.visited = 0;
+        m.walk = 1;
+    }
+    const uint32_t walk = m.walk;
+    m.cells[std::size_t(hex_index(x0, y0))].visited = walk;
     int n = 0, hx = x0, hy = y0, reached = 0;
     // A walk toward the plan's goal in mode 1 or 2 reads each hex's ranking of
     // its neighbours, made once per plan by the scan below.
@@ -608,7 +607,7 @@ int search_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int 
                 }
                 if (wt > best)
                     continue;
-                if (m.visited[std::size_t(hex_index(nx, ny))] == walk)
+                if (m.cells[std::size_t(hex_index(nx, ny))].visited == walk)
                     wt = 1000;
                 bool replace = wt < best;
                 if (!replace && wt == best && chosen)
@@ -651,7 +650,7 @@ int search_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int 
         } else {
             for (int k = 0; k < rank->count; ++k) {
                 const hex_pos p = nb[rank->slot[k]];
-                if (m.visited[std::size_t(hex_index(p.x, p.y))] != walk) {
+                if (m.cells[std::size_t(hex_index(p.x, p.y))].visited != walk) {
                     best = 0;
                     cx = p.x;
                     cy = p.y;
@@ -668,7 +667,7 @@ int search_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int 
         if (n >= ROUTE_MAX_ENTRIES)
             break;
         r[n] = {cx, cy, cc};
-        m.visited[std::size_t(hex_index(cx, cy))] = walk;
+        m.cells[std::size_t(hex_index(cx, cy))].visited = walk;
         hx = cx;
         hy = cy;
         dist = get_hex_distance(hx, hy, x1, y1);

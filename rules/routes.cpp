@@ -288,6 +288,19 @@ bool take(World& w, plan_state& p, const route_step* candidate, int unit)
     return false;
 }
 
+// Takes a candidate joined from walks as take() does, but only when it reaches
+// the goal: a join cut at the route's length never arrives, and its cost, which
+// lacks the steps cut off, must not beat a route that does.
+bool take_join(World& w, plan_state& p, int unit, int x1, int y1)
+{
+    const int n = count_entries(p.candidate);
+    if (n >= 2 && same_hex(p.candidate[n - 1], x1, y1))
+        return take(w, p, p.candidate, unit);
+    std::memcpy(w.route, p.candidate, sizeof w.route);
+    get_route_cost(w, unit, 0);
+    return false;
+}
+
 // Appends the walk in `w.route` to the candidate (without its first entry when
 // `skip_first`), up to ROUTE_MAX_ENTRIES, and writes the end entry.
 void append_walk(World& w, route_step* cand, int& n, bool skip_first)
@@ -409,7 +422,7 @@ void line_detour(World& w, plan_state& p, int x0, int y0, int x1, int y1, int un
         return;
     append_walk(w, p.candidate, n, true);
     remove_loops(w, p.candidate, unit, check_enemy, cls, recon);
-    take(w, p, p.candidate, unit);
+    take_join(w, p, unit, x1, y1);
 }
 
 // Two walks through a waypoint joined into the candidate; false unless both arrive.
@@ -896,7 +909,7 @@ void plan_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int c
                     }
                 }
             if (found && walk_through(w, p, x0, y0, via.x, via.y, x1, y1, unit, 2, check_enemy))
-                take(w, p, p.candidate, unit);
+                take_join(w, p, unit, x1, y1);
         }
     }
 
@@ -932,7 +945,7 @@ void plan_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int c
                     if (!terrain || !walk_through(w, p, x0, y0, x, y, x1, y1, unit, 1, check_enemy))
                         continue;
                     remove_loops(w, p.candidate, unit, check_enemy, cls, recon);
-                    if (take(w, p, p.candidate, unit) && !water)
+                    if (take_join(w, p, unit, x1, y1) && !water)
                         land_taken = true;
                 }
         }

@@ -293,6 +293,34 @@ TEST_F(RoutesTest, AWalkWithNoWayOnEndsWithAnImpassableEntry)
     EXPECT_EQ(w.route[1].x, NO_LOCATION);
 }
 
+// Across the whole open map the goal is farther than a walk's 424 steps, so no
+// direct walk arrives, while two walks through a midway hex each arrive and
+// together run past the route's length. The join cut there never reaches the
+// goal and is no plan, with the memo and without.
+TEST_F(RoutesTest, AJoinCutAtTheRoutesLengthIsNeverThePlan)
+{
+    w.map_max_x = w.map_max_y = MAP_SIZE - 1;
+    place_mover(0, 0);
+    w.units[MOVER].movement_left = w.units[MOVER].movement_full = 2000;
+    const int x1 = MAP_SIZE - 1, y1 = MAP_SIZE - 1;
+    ASSERT_GT(get_hex_distance(0, 0, x1, y1), ROUTE_MAX_STEPS);
+    ASSERT_LE(get_hex_distance(0, 0, x1, y1), 2 * ROUTE_MAX_STEPS);
+    EXPECT_EQ(search_route(w, 0, 0, x1, y1, MOVER, 1, 1), 0);
+    for (bool memo : {false, true}) {
+        set_route_step_memo(memo);
+        plan_route(w, 0, 0, x1, y1, MOVER, 1);
+        const int n = count_route_entries(w);
+        EXPECT_EQ(n, 1) << "memo " << memo << ": a route of " << n << " entries ending at " << w.route[n - 1].x << ","
+                        << w.route[n - 1].y;
+    }
+    set_route_step_memo(true);
+    // A goal the two walks reach within the route's length is planned as before.
+    plan_route(w, 0, 0, 200, 150, MOVER, 1);
+    const int n = count_route_entries(w);
+    ASSERT_GE(n, 2);
+    EXPECT_TRUE(w.route[n - 1].x == 200 && w.route[n - 1].y == 150);
+}
+
 TEST_F(RoutesTest, SmoothingDropsADetourHex)
 {
     w.map_max_x = w.map_max_y = 19;

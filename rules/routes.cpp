@@ -198,8 +198,11 @@ public:
         // Within a cache scope the prices of the unit's previous plan may still hold.
         const bool kept =
             route_prices_still_hold(w, unit) && m.world == &w && m.unit == unit && m.cls == cls && m.recon == recon;
-        if (!m.enabled)
+        if (!m.enabled) {
+            // A plain plan between two plans of the unit leaves nothing to keep.
+            m.world = nullptr;
             return;
+        }
         if (!kept && ++m.epoch == 256) {
             for (step_memo::hex_memo& c : m.cells)
                 std::fill(std::begin(c.prices), std::end(c.prices), 0);

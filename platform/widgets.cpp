@@ -57,9 +57,10 @@ LoopEnd run_modal(WidgetHost& h, const std::function<bool(const Msg&)>& on_input
         default: break;
         }
         if (is_input_message(m.id)) {
-            q.translate(m);
+            // A key that ends the loop is spent: its character would answer the next box.
             if (on_input(m))
                 return LoopEnd::by_widget;
+            q.translate(m);
         } else {
             q.dispatch(m);
         }

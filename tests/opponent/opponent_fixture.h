@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -71,14 +70,24 @@ protected:
         std::filesystem::remove_all(log_dir, ec);
     }
 
+    // A log line without its closing "  (<n>ms)", which depends on the machine.
+    static std::string without_timing(const std::string& line)
+    {
+        const std::size_t open = line.rfind("  (");
+        if (open == std::string::npos || line.size() < open + 7 || !line.ends_with("ms)"))
+            return line;
+        for (std::size_t i = open + 3; i < line.size() - 3; ++i)
+            if (line[i] < '0' || line[i] > '9')
+                return line;
+        return line.substr(0, open);
+    }
     // The log's lines without their timings.
     std::vector<std::string> log_lines() const
     {
         std::vector<std::string> lines;
         std::ifstream in(po_log_path());
-        static const std::regex timing("  \\([0-9]+ms\\)$");
         for (std::string line; std::getline(in, line);)
-            lines.push_back(std::regex_replace(line, timing, ""));
+            lines.push_back(without_timing(line));
         return lines;
     }
     bool logged(const std::string& line) const

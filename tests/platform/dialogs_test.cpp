@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/codepage.h"
 #include "platform/file_dialog.h"
@@ -174,6 +175,42 @@ TEST(FileDialog, SaveAddsTheDefaultExtensionAndConfirmsBeforeReplacing)
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->name, "Campaign 1.SAL");
     EXPECT_EQ(std::filesystem::path(fresh->folder), std::filesystem::path(g.saves()));
+}
+
+// The key that ends a dialog is its own: no character of it is left for the next box.
+TEST(Dialogs, TheKeyThatEndsADialogLeavesNoCharacterBehind)
+{
+    GameFolder g;
+    TempDir dir;
+    write_text(dir / "Harnox.hlp", "# Orders\nMove.\n");
+    const struct {
+        const char* name;
+        uint16_t key;
+        std::function<void(WidgetHost&)> run;
+    } cases[] = {
+        {"file dialog, Enter", key::enter,
+         [&](WidgetHost& h) {
+             const auto got = open_file_dialog(h, saved_games(g));
+             ASSERT_TRUE(got);
+             EXPECT_EQ(got->name, "a.SAL");
+         }},
+        {"file dialog, Esc", key::escape, [&](WidgetHost& h) { EXPECT_FALSE(open_file_dialog(h, saved_games(g))); }},
+        {"message box, Enter", key::enter,
+         [](WidgetHost& h) { EXPECT_EQ(message_box(h, "Note", "Done.", BoxButtons::ok), box_result::ok); }},
+        {"message box, Esc", key::escape,
+         [](WidgetHost& h) { EXPECT_EQ(message_box(h, "Note", "Go on?", BoxButtons::ok_cancel), box_result::cancel); }},
+        {"help viewer, Esc", key::escape, [&](WidgetHost& h) { EXPECT_TRUE(show_help(h, dir / "Harnox.hlp")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WidgetBench w;
+        Script& s = w.script().at(10);
+        if (c.key == key::enter && std::string(c.name).starts_with("file"))
+            s.text("a.SAL");
+        s.key_down(c.key);
+        c.run(w.h);
+        EXPECT_TRUE(w.posted(msg::character).empty());
+    }
 }
 
 TEST(TextDialog, TemplatesAndTheirGeometry)

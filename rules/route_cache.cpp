@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "world/map.h"
+
 namespace {
 
 // What a cached route answers: a plan (kind 0) or one walk of search mode m (kind m + 1).
@@ -218,11 +220,26 @@ bool find_cached_walk(World& w, int x0, int y0, int x1, int y1, int unit, int mo
     return find(w, mode + 1, x0, y0, x1, y1, unit, check_enemy, reached);
 }
 
-bool begin_cached_walk(World& w, int unit) { return begin(w, unit); }
+// A walk between two hexes on the map writes the start's place and every later
+// entry whole, and nothing else: it is learnt without marking the table.
+bool begin_cached_walk(World& w, int unit) { return usable(w, unit) && cache().routes.size() < MAX_CACHED_ROUTES; }
 
 void store_cached_walk(World& w, int x0, int y0, int x1, int y1, int unit, int mode, int check_enemy, int reached)
 {
-    store(w, mode + 1, x0, y0, x1, y1, unit, check_enemy, reached);
+    if (!usable(w, unit) || !cell_at(w, x0, y0) || !cell_at(w, x1, y1))
+        return;
+    route_cache& c = cache();
+    int n = ROUTE_CAPACITY;
+    while (n > 1 && std::memcmp(&w.route[n - 1], &END_ENTRY, sizeof END_ENTRY) == 0)
+        --n;
+    c.world = &w;
+    cached_route& r = c.routes[key_of(w, mode + 1, x0, y0, x1, y1, unit, mover_of(w, unit, true), check_enemy)];
+    c.counts.most_kept = std::max<int64_t>(c.counts.most_kept, int64_t(c.routes.size()));
+    r.owner = w.route_owner;
+    r.result = reached;
+    r.steps.assign(w.route, w.route + n);
+    r.written.assign(std::size_t(n), 7);
+    r.written[0] = 3;
 }
 
 bool route_prices_still_hold(const World& w, int unit)

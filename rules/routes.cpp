@@ -22,9 +22,15 @@ namespace {
 // Step costs memoised within one plan_route call: the world does not change
 // while a plan is made, and the unit, class and recon strength are fixed.
 struct step_memo {
-    // Per hex, direction and enemy check: the plan's epoch (high byte) and the
-    // price (low byte). Small entries keep the table within the caches.
-    std::vector<uint16_t> prices = std::vector<uint16_t>(std::size_t(MAP_CELLS) * 12);
+    // What a walk reads of each hex, in one half cache line: per direction and
+    // enemy check the price (low byte) with its epoch (high byte); the stamp of
+    // the walk that visited it; the facts bits below (low byte) with their stamp.
+    struct alignas(32) hex_memo {
+        uint16_t prices[12];
+        uint32_t visited;
+        uint32_t facts;
+    };
+    std::vector<hex_memo> cells = std::vector<hex_memo>(MAP_CELLS);
     uint16_t epoch = 0;
     bool enabled = true;
     bool active = false;
@@ -33,8 +39,7 @@ struct step_memo {
     // Prices the misses with the unit's facts and each hex's stack read once.
     step_hex_cache hexes;
     std::optional<step_pricer> pricer;
-    // Hexes of the walk so far, stamped per walk instead of scanned.
-    std::vector<uint32_t> visited = std::vector<uint32_t>(MAP_CELLS);
+    // The stamp of the walk so far in `visited`, instead of a scan.
     uint32_t walk = 0;
     // The last entry naming each hex, for the loop search of one candidate.
     std::vector<int16_t> loop_last = std::vector<int16_t>(MAP_CELLS);
@@ -42,15 +47,29 @@ struct step_memo {
     int goal_x = NO_LOCATION, goal_y = NO_LOCATION;
     // Per hex, for walks toward the plan's goal in modes 1 and 2: the
     // neighbours a step may take, best first (made on first use each plan).
-    struct ranking {
-        uint32_t plan = 0;
+    struct alignas(16) ranking {
+        uint16_t plan = 0;
         int8_t goal = -1;  // the goal's slot when the goal is a step away
         uint8_t count = 0;
         uint8_t slot[6];
         uint8_t cost[6];
     };
     std::vector<ranking> rankings[2];
-    uint32_t plan = 0;
+    uint16_t plan = 0;
+    // The stamp of the facts made while the prices hold (24 bits).
+    uint32_t facts_stamp = 0;
+};
+static_assert(sizeof(step_memo::hex_memo) == 32 && sizeof(step_memo::ranking) == 16);
+
+enum : uint8_t {
+    FACT_TOP_FORCE1 = 1,  // the top unit is of the first force
+    FACT_TOP_FORCE2 = 2,  // of the second
+    FACT_OWNER_FORCE2 = 4,
+    FACT_ROAD_USABLE = 8,
+    FACT_ROAD_TERRAIN = 16,  // a road or an improved road, usable or not
+    FACT_ADJACENCY_KNOWN = 32,
+    FACT_NEXT_TO_FORCE1 = 64,
+    FACT_NEXT_TO_FORCE2 = 128,
 };
 
 // At namespace scope: the step price's every call reads it.
@@ -71,6 +90,24 @@ int neighbour_slot(int x0, int y0, int x1, int y1)
     return y1 == low ? base : y1 == low + 1 ? base + 1 : -1;
 }
 
+// The memo's price of the step from (x0, y0) to its neighbour in `slot`, (x1, y1).
+int memo_price(step_memo& m, int x0, int y0, int slot, int x1, int y1, int check_enemy)
+{
+    // Both prices of a step (without and with the enemy rules) are read at once.
+    uint16_t* e = &m.cells[std::size_t(hex_index(x0, y0))].prices[slot * 2];
+    const int check = check_enemy != 0;
+    if ((e[check] >> 8) != m.epoch) {
+        // A plan without the enemy rules asks for none of their prices.
+        const bool with_enemy = check || m.check_enemy;
+        int prices[2];
+        m.pricer->costs(x0, y0, x1, y1, m.cls, m.recon, with_enemy, prices);
+        e[0] = uint16_t(m.epoch << 8 | prices[0]);
+        if (with_enemy)
+            e[1] = uint16_t(m.epoch << 8 | prices[1]);
+    }
+    return e[check] & 0xff;
+}
+
 int priced(const World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy, int cls, int recon)
 {
     step_memo& m = memo();
@@ -80,28 +117,76 @@ int priced(const World& w, int x0, int y0, int x1, int y1, int unit, int check_e
     // Hexes that are not neighbours (smoothing asks for them) are never a step.
     if (slot < 0)
         return ROUTE_IMPASSABLE;
-    // Both prices of a step (without and with the enemy rules) are read at once.
-    uint16_t* e = &m.prices[(std::size_t(hex_index(x0, y0)) * 6 + std::size_t(slot)) * 2];
-    const int check = check_enemy != 0;
-    if ((e[check] >> 8) != m.epoch) {
-        // A plan without the enemy rules asks for none of their prices.
-        const bool with_enemy = check || m.check_enemy;
-        int prices[2];
-        m.pricer->costs(x0, y0, x1, y1, cls, recon, with_enemy, prices);
-        e[0] = uint16_t(m.epoch << 8 | prices[0]);
-        if (with_enemy)
-            e[1] = uint16_t(m.epoch << 8 | prices[1]);
-    }
-    return e[check] & 0xff;
+    return memo_price(m, x0, y0, slot, x1, y1, check_enemy);
 }
 
-uint32_t next_stamp(uint32_t& counter, std::vector<uint32_t>& table)
+// The neighbours on the map with their slots (see neighbour_slot).
+int neighbours_with_slots(const World& w, int x, int y, hex_pos (&nb)[6], uint8_t (&slot)[6])
 {
-    if (++counter == 0) {
-        std::fill(table.begin(), table.end(), 0);
-        counter = 1;
+    const int count = get_hex_neighbours_on_map(w, x, y, nb);
+    for (int i = 0; i < count; ++i)
+        slot[i] = uint8_t(count == 6 ? i : neighbour_slot(x, y, nb[i].x, nb[i].y));
+    return count;
+}
+
+uint8_t facts_of(const World& w, step_memo& m, int x, int y)
+{
+    const std::size_t i = std::size_t(hex_index(x, y));
+    uint32_t& f = m.cells[i].facts;
+    if ((f >> 8) != m.facts_stamp) {
+        uint8_t b = 0;
+        const int top = w.hex_stack_top[i];
+        if (top >= 0 && top < MAX_UNITS)
+            b |= top < UNITS_PER_FORCE ? FACT_TOP_FORCE1 : FACT_TOP_FORCE2;
+        const hex_cell& c = w.map_hexes[i];
+        if (c.conditions & HEX_OWNER_FORCE2)
+            b |= FACT_OWNER_FORCE2;
+        if (is_hex_any_road_usable(w, x, y))
+            b |= FACT_ROAD_USABLE;
+        if (c.terrain(TERRAIN_ROAD) || c.terrain(TERRAIN_IMPROVED_ROAD))
+            b |= FACT_ROAD_TERRAIN;
+        f = m.facts_stamp << 8 | b;
     }
-    return counter;
+    return uint8_t(f);
+}
+
+// is_adjacent_to_side for a force 0 or 1, from the facts.
+bool next_to_force(const World& w, step_memo& m, int x, int y, int force)
+{
+    uint8_t b = facts_of(w, m, x, y);
+    if (!(b & FACT_ADJACENCY_KNOWN)) {
+        b |= FACT_ADJACENCY_KNOWN;
+        hex_pos n[6];
+        const int count = get_hex_neighbours_on_map(w, x, y, n);
+        for (int i = 0; i < count; ++i) {
+            const uint8_t top = facts_of(w, m, n[i].x, n[i].y) & (FACT_TOP_FORCE1 | FACT_TOP_FORCE2);
+            b |= top == FACT_TOP_FORCE1 ? FACT_NEXT_TO_FORCE1 : top == FACT_TOP_FORCE2 ? FACT_NEXT_TO_FORCE2 : 0;
+        }
+        uint32_t& f = m.cells[std::size_t(hex_index(x, y))].facts;
+        f = (f & ~0xffu) | b;
+    }
+    return b & (force == 0 ? FACT_NEXT_TO_FORCE1 : FACT_NEXT_TO_FORCE2);
+}
+
+// get_route_lookahead for the memo's own unit and class, from the memo and the facts.
+int memo_lookahead(const World& w, step_memo& m, int x, int y, int goal_x, int goal_y, int distance, int road_bonus,
+                   int check_enemy)
+{
+    int best = 99, seen = 0;
+    hex_pos n[6];
+    uint8_t slot[6];
+    const int count = neighbours_with_slots(w, x, y, n, slot);
+    for (int i = 0; i < count && seen < 2; ++i) {
+        if (get_hex_distance(n[i].x, n[i].y, goal_x, goal_y) >= distance)
+            continue;
+        int v = 2 * memo_price(m, x, y, slot[i], n[i].x, n[i].y, check_enemy);
+        if (road_bonus && (facts_of(w, m, n[i].x, n[i].y) & FACT_ROAD_TERRAIN))
+            v -= 1;
+        if (v < best)
+            best = v;
+        ++seen;
+    }
+    return best;
 }
 
 // Turns the memo on for one plan and off on every exit.
@@ -113,13 +198,22 @@ public:
         // Within a cache scope the prices of the unit's previous plan may still hold.
         const bool kept =
             route_prices_still_hold(w, unit) && m.world == &w && m.unit == unit && m.cls == cls && m.recon == recon;
-        if (!m.enabled)
+        if (!m.enabled) {
+            // A plain plan between two plans of the unit leaves nothing to keep.
+            m.world = nullptr;
             return;
+        }
         if (!kept && ++m.epoch == 256) {
-            std::fill(m.prices.begin(), m.prices.end(), 0);
+            for (step_memo::hex_memo& c : m.cells)
+                std::fill(std::begin(c.prices), std::end(c.prices), 0);
             m.epoch = 1;
         }
-        m.pricer.emplace(w, unit, m.hexes);
+        if (!kept && ++m.facts_stamp == 1u << 24) {
+            for (step_memo::hex_memo& c : m.cells)
+                c.facts = 0;
+            m.facts_stamp = 1;
+        }
+        m.pricer.emplace(w, unit, m.hexes, !kept);
         if (++m.plan == 0) {
             for (std::vector<step_memo::ranking>& r : m.rankings)
                 std::fill(r.begin(), r.end(), step_memo::ranking{});
@@ -194,6 +288,19 @@ bool take(World& w, plan_state& p, const route_step* candidate, int unit)
         std::memcpy(p.best, w.route, sizeof p.best);
         return true;
     }
+    return false;
+}
+
+// Takes a candidate joined from walks as take() does, but only when it reaches
+// the goal: a join cut at the route's length never arrives, and its cost, which
+// lacks the steps cut off, must not beat a route that does.
+bool take_join(World& w, plan_state& p, int unit, int x1, int y1)
+{
+    const int n = count_entries(p.candidate);
+    if (n >= 2 && same_hex(p.candidate[n - 1], x1, y1))
+        return take(w, p, p.candidate, unit);
+    std::memcpy(w.route, p.candidate, sizeof w.route);
+    get_route_cost(w, unit, 0);
     return false;
 }
 
@@ -318,7 +425,7 @@ void line_detour(World& w, plan_state& p, int x0, int y0, int x1, int y1, int un
         return;
     append_walk(w, p.candidate, n, true);
     remove_loops(w, p.candidate, unit, check_enemy, cls, recon);
-    take(w, p, p.candidate, unit);
+    take_join(w, p, unit, x1, y1);
 }
 
 // Two walks through a waypoint joined into the candidate; false unless both arrive.
@@ -398,8 +505,13 @@ int search_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int 
     const int enemy = 1 - force;
 
     step_memo& m = memo();
-    const uint32_t walk = next_stamp(m.walk, m.visited);
-    m.visited[std::size_t(hex_index(x0, y0))] = walk;
+    if (++m.walk == 0) {
+        for (step_memo::hex_memo& c : m.cells)
+            c.visited = 0;
+        m.walk = 1;
+    }
+    const uint32_t walk = m.walk;
+    m.cells[std::size_t(hex_index(x0, y0))].visited = walk;
     int n = 0, hx = x0, hy = y0, reached = 0;
     // A walk toward the plan's goal in mode 1 or 2 reads each hex's ranking of
     // its neighbours, made once per plan by the scan below.
@@ -410,12 +522,17 @@ int search_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int 
         if (rankings->empty())
             rankings->resize(MAP_CELLS);
     }
+    // Within a plan of this unit the scan reads the memo's prices and hex facts;
+    // otherwise (and in the plain reading) it asks the rules each time.
+    const bool fast =
+        m.active && &w == m.world && unit == m.unit && cls == m.cls && recon == m.recon && (force == 0 || force == 1);
     for (;;) {
         if (same_hex(r[n], x1, y1))
             break;
         int best = 999, cx = 0, cy = 0, cc = 0;
         hex_pos nb[6];
-        int count = get_hex_neighbours_on_map(w, hx, hy, nb);
+        uint8_t nb_slot[6];
+        int count = fast ? neighbours_with_slots(w, hx, hy, nb, nb_slot) : get_hex_neighbours_on_map(w, hx, hy, nb);
         step_memo::ranking* rank = rankings ? &(*rankings)[std::size_t(hex_index(hx, hy))] : nullptr;
         if (!rank || rank->plan != m.plan) {
             // The scan of the neighbours: the step taken is the first best of
@@ -431,51 +548,69 @@ int search_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int 
             auto look = [&](int k) {
                 if (looked[k])
                     return look_value[k];
-                const int v =
-                    get_route_lookahead(w, nb[k].x, nb[k].y, x1, y1, unit, dist, road_bonus, cls, recon, check_enemy);
+                const int v = fast ? memo_lookahead(w, m, nb[k].x, nb[k].y, x1, y1, dist, road_bonus, check_enemy)
+                                   : get_route_lookahead(w, nb[k].x, nb[k].y, x1, y1, unit, dist, road_bonus, cls,
+                                                         recon, check_enemy);
                 if (m.enabled) {
                     look_value[k] = v;
                     looked[k] = true;
                 }
                 return v;
             };
+            auto price = [&](int k, int check) {
+                return fast ? memo_price(m, hx, hy, nb_slot[k], nb[k].x, nb[k].y, check)
+                            : priced(w, hx, hy, nb[k].x, nb[k].y, unit, check, cls, recon);
+            };
             bool chosen = false;
             int chosen_index = -1;
             for (int i = 0; i < count; ++i) {
                 const int nx = nb[i].x, ny = nb[i].y;
-                if (priced(w, hx, hy, nx, ny, unit, 0, cls, recon) == ROUTE_IMPASSABLE)
+                // The fast scan passes over the farther hexes before pricing them:
+                // the goal is never farther, so the same hexes are weighed.
+                int d = fast ? get_hex_distance(nx, ny, x1, y1) : 0;
+                if (fast && d > dist)
+                    continue;
+                if (price(i, 0) == ROUTE_IMPASSABLE)
                     continue;
                 if (nx == x1 && ny == y1) {
                     best = 0;
                     cx = nx;
                     cy = ny;
-                    cc = priced(w, hx, hy, nx, ny, unit, check_enemy, cls, recon);
+                    cc = price(i, check_enemy);
                     chosen = true;
                     ranked.goal = int8_t(i);
                     ranked.cost[0] = uint8_t(cc);
                     break;
                 }
-                int d = get_hex_distance(nx, ny, x1, y1);
-                if (d > dist)
-                    continue;
-                int c = priced(w, hx, hy, nx, ny, unit, check_enemy, cls, recon);
-                const bool stack = holds_stack(w, nx, ny);
+                if (!fast) {
+                    d = get_hex_distance(nx, ny, x1, y1);
+                    if (d > dist)
+                        continue;
+                }
+                int c = price(i, check_enemy);
+                const uint8_t facts = fast ? facts_of(w, m, nx, ny) : 0;
+                const bool stack = fast ? (facts & (FACT_TOP_FORCE1 | FACT_TOP_FORCE2)) != 0 : holds_stack(w, nx, ny);
+                auto owner = [&] { return fast ? ((facts & FACT_OWNER_FORCE2) ? 1 : 0) : get_hex_owner(w, nx, ny); };
+                auto next_to_enemy = [&] {
+                    return fast ? next_to_force(w, m, nx, ny, enemy) : is_adjacent_to_side(w, nx, ny, enemy) != 0;
+                };
                 int wt;
                 if (mode == 0 && stack)
                     wt = 3 * c;
                 else if (w.route_search_mode == 4 && stack)
-                    wt = get_hex_owner(w, nx, ny) == force ? 4 * c : 2 * c;
+                    wt = owner() == force ? 4 * c : 2 * c;
                 else
                     wt = 2 * c;
                 if (w.route_search_mode == 3) {
-                    int owner = get_hex_owner(w, nx, ny);
-                    if (owner == enemy ||
-                        (owner == force && is_adjacent_to_side(w, nx, ny, enemy) && !is_hex_held_by(w, nx, ny, force)))
+                    int o = owner();
+                    const bool held = fast ? (facts & (force == 0 ? FACT_TOP_FORCE1 : FACT_TOP_FORCE2)) != 0
+                                           : is_hex_held_by(w, nx, ny, force) != 0;
+                    if (o == enemy || (o == force && next_to_enemy() && !held))
                         wt = 4 * c;
                 } else if (mode == 3) {
-                    wt = is_adjacent_to_side(w, nx, ny, enemy) ? 4 * c : 2 * c;
+                    wt = next_to_enemy() ? 4 * c : 2 * c;
                 }
-                const bool road = is_hex_any_road_usable(w, nx, ny);
+                const bool road = fast ? (facts & FACT_ROAD_USABLE) != 0 : is_hex_any_road_usable(w, nx, ny) != 0;
                 if (road && road_bonus)
                     wt -= 1;
                 if (d == dist && (!road || mode == 2))
@@ -488,7 +623,7 @@ int search_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int 
                 }
                 if (wt > best)
                     continue;
-                if (m.visited[std::size_t(hex_index(nx, ny))] == walk)
+                if (m.cells[std::size_t(hex_index(nx, ny))].visited == walk)
                     wt = 1000;
                 bool replace = wt < best;
                 if (!replace && wt == best && chosen)
@@ -506,12 +641,19 @@ int search_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int 
                 // The scan keeps the first of the lowest weights, a later one of
                 // the same weight only for a higher look-ahead: one order, from
                 // which passing over the visited hexes leaves the same choice.
-                if (ranked.goal < 0)
-                    std::stable_sort(ranked.slot, ranked.slot + ranked.count, [&](uint8_t a, uint8_t b) {
-                        if (weight[a] != weight[b])
-                            return weight[a] < weight[b];
-                        return look(a) > look(b);
-                    });
+                // A stable insertion sort of at most six.
+                auto before = [&](uint8_t a, uint8_t b) {
+                    if (weight[a] != weight[b])
+                        return weight[a] < weight[b];
+                    return look(a) > look(b);
+                };
+                for (int k = 1; ranked.goal < 0 && k < ranked.count; ++k) {
+                    const uint8_t v = ranked.slot[k];
+                    int j = k;
+                    for (; j > 0 && before(v, ranked.slot[j - 1]); --j)
+                        ranked.slot[j] = ranked.slot[j - 1];
+                    ranked.slot[j] = v;
+                }
                 for (int k = 0; ranked.goal < 0 && k < ranked.count; ++k)
                     ranked.cost[k] = step_cost_of[ranked.slot[k]];
                 *rank = ranked;
@@ -524,7 +666,7 @@ int search_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int 
         } else {
             for (int k = 0; k < rank->count; ++k) {
                 const hex_pos p = nb[rank->slot[k]];
-                if (m.visited[std::size_t(hex_index(p.x, p.y))] != walk) {
+                if (m.cells[std::size_t(hex_index(p.x, p.y))].visited != walk) {
                     best = 0;
                     cx = p.x;
                     cy = p.y;
@@ -541,7 +683,7 @@ int search_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int 
         if (n >= ROUTE_MAX_ENTRIES)
             break;
         r[n] = {cx, cy, cc};
-        m.visited[std::size_t(hex_index(cx, cy))] = walk;
+        m.cells[std::size_t(hex_index(cx, cy))].visited = walk;
         hx = cx;
         hy = cy;
         dist = get_hex_distance(hx, hy, x1, y1);
@@ -582,19 +724,37 @@ void smooth_route(World& w, int unit, int check_enemy, int movement_class)
         for (int k = 0; k + 3 < ROUTE_MAX_ENTRIES && !is_end(r[k + 3]);) {
             bool joined = false;
             if (get_hex_distance(r[k].x, r[k].y, r[k + 3].x, r[k + 3].y) == 2) {
+                // The last hex, in the order of the neighbours of r[k]'s neighbours,
+                // next to both r[k] and r[k + 3].
                 bool found = false;
                 hex_pos m{};
                 hex_pos n1[6];
                 int c1 = get_hex_neighbours_on_map(w, r[k].x, r[k].y, n1);
-                for (int i = 0; i < c1; ++i) {
-                    hex_pos n2[6];
-                    int c2 = get_hex_neighbours_on_map(w, n1[i].x, n1[i].y, n2);
-                    for (int j = 0; j < c2; ++j)
-                        if (is_hex_adjacent(n2[j].x, n2[j].y, r[k].x, r[k].y) &&
-                            is_hex_adjacent(n2[j].x, n2[j].y, r[k + 3].x, r[k + 3].y)) {
-                            m = n2[j];
-                            found = true;
-                        }
+                auto between = [&](const hex_pos& h) {
+                    return is_hex_adjacent(h.x, h.y, r[k].x, r[k].y) &&
+                           is_hex_adjacent(h.x, h.y, r[k + 3].x, r[k + 3].y);
+                };
+                if (memo().enabled) {
+                    // Searched from the end: the first found is the last.
+                    for (int i = c1 - 1; i >= 0 && !found; --i) {
+                        hex_pos n2[6];
+                        int c2 = get_hex_neighbours_on_map(w, n1[i].x, n1[i].y, n2);
+                        for (int j = c2 - 1; j >= 0 && !found; --j)
+                            if (between(n2[j])) {
+                                m = n2[j];
+                                found = true;
+                            }
+                    }
+                } else {
+                    for (int i = 0; i < c1; ++i) {
+                        hex_pos n2[6];
+                        int c2 = get_hex_neighbours_on_map(w, n1[i].x, n1[i].y, n2);
+                        for (int j = 0; j < c2; ++j)
+                            if (between(n2[j])) {
+                                m = n2[j];
+                                found = true;
+                            }
+                    }
                 }
                 if (found) {
                     int p1 = price(r[k], m.x, m.y);
@@ -752,7 +912,7 @@ void plan_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int c
                     }
                 }
             if (found && walk_through(w, p, x0, y0, via.x, via.y, x1, y1, unit, 2, check_enemy))
-                take(w, p, p.candidate, unit);
+                take_join(w, p, unit, x1, y1);
         }
     }
 
@@ -788,7 +948,7 @@ void plan_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int c
                     if (!terrain || !walk_through(w, p, x0, y0, x, y, x1, y1, unit, 1, check_enemy))
                         continue;
                     remove_loops(w, p.candidate, unit, check_enemy, cls, recon);
-                    if (take(w, p, p.candidate, unit) && !water)
+                    if (take_join(w, p, unit, x1, y1) && !water)
                         land_taken = true;
                 }
         }

@@ -681,9 +681,11 @@ void step_hex_cache::begin()
     }
 }
 
-step_pricer::step_pricer(const World& w, int unit, step_hex_cache& cache) : w_(w), mover_(w, unit), cache_(cache)
+step_pricer::step_pricer(const World& w, int unit, step_hex_cache& cache, bool fresh)
+        : w_(w), mover_(w, unit), cache_(cache)
 {
-    cache_.begin();
+    if (fresh || cache_.hexes.empty())
+        cache_.begin();
 }
 
 int step_pricer::cost(int x0, int y0, int x1, int y1, int check_enemy, int movement_class, int recon_strength)

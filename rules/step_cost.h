@@ -109,7 +109,9 @@ struct step_hex_cache {
 // of control once. Only one pricer may use a cache at a time.
 class step_pricer {
 public:
-    step_pricer(const World& w, int unit, step_hex_cache& cache);
+    // Not `fresh`: the cache's readings are kept from the previous pricer, which
+    // priced for the same unit record in the same unchanged world.
+    step_pricer(const World& w, int unit, step_hex_cache& cache, bool fresh = true);
     int cost(int x0, int y0, int x1, int y1, int check_enemy, int movement_class, int recon_strength);
     // Without (prices[0]) and with (prices[1]) the enemy rules, in one reading;
     // prices[1] is left unset when `with_enemy` is false.

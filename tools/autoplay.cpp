@@ -5,7 +5,7 @@
 // and how many of the formations' objective hexes each force holds.
 //
 //   autoplay [--seed S] [--turns N] [--mode pass|random|computer|computer-random|random-computer]
-//            [--po-log FOLDER] SCENARIO_FILE
+//            [--po-log FOLDER] [--trace] SCENARIO_FILE
 //
 // pass:   both forces end their turns without orders.
 // random: random orders from the driver's own generator: moves, assaults,
@@ -14,6 +14,9 @@
 // computer: the computer opponent plays both forces.
 // computer-random: the computer plays the first force, random orders the second.
 // random-computer: random orders the first force, the computer plays the second.
+// --trace: after every force turn a "trace" line with the victory totals, the owners
+// of the victory point hexes and supply points, and each force's live units (hex,
+// supplied flag, supply level).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -33,6 +36,7 @@
 #include "rules/combat_hooks.h"
 #include "rules/divide.h"
 #include "rules/event_engine.h"
+#include "rules/force_strength.h"
 #include "rules/movement.h"
 #include "rules/routes.h"
 #include "rules/transport.h"
@@ -46,6 +50,7 @@
 #include "world/ownership.h"
 #include "world/services.h"
 #include "world/stacks.h"
+#include "world/strength.h"
 #include "world/world.h"
 #include "world/world_hash.h"
 
@@ -59,13 +64,14 @@ struct options {
     play_mode mode = play_mode::pass;
     std::string scenario;
     std::string po_log_folder;  // where the computer opponent's log is kept, when asked
+    bool trace = false;
 };
 
 int usage()
 {
     std::fprintf(stderr,
                  "usage: autoplay [--seed S] [--turns N] [--mode pass|random|computer|computer-random|random-computer] "
-                 "[--po-log FOLDER] "
+                 "[--po-log FOLDER] [--trace] "
                  "SCENARIO_FILE\n");
     return 2;
 }
@@ -108,6 +114,8 @@ bool parse(int argc, char** argv, options& o)
                 o.mode = play_mode::random_computer;
             else
                 return false;
+        } else if (a == "--trace") {
+            o.trace = true;
         } else if (a == "--po-log" && i + 1 < argc) {
             o.po_log_folder = argv[++i];
         } else if (!a.empty() && a[0] != '-' && o.scenario.empty()) {
@@ -211,6 +219,33 @@ private:
     std::mt19937 gen_;
 };
 
+// The trace line of a force turn (--trace).
+void print_trace(const World& w)
+{
+    std::printf("trace turn=%d force=%d balance=%d held=%d/%d strength=%d/%d", w.current_turn() + 1, w.current_force,
+                get_victory_balance(w), sum_held_objective_values(w, 0), sum_held_objective_values(w, 1),
+                sum_force_strength(w, 0, STRENGTH_CONTEXT_RAW), sum_force_strength(w, 1, STRENGTH_CONTEXT_RAW));
+    std::printf(" vp_hexes");
+    for (int x = 0; x <= w.map_max_x; ++x)
+        for (int y = 0; y <= w.map_max_y; ++y)
+            if (w.map_hexes[hex_index(x, y)].objective_value)
+                std::printf(" %d,%d:%d", x, y, get_hex_owner(w, x, y));
+    for (int f = 0; f < FORCE_COUNT; ++f) {
+        std::printf(" supply%d", f);
+        for (const supply_point& p : w.supply_points[f])
+            if (is_on_map(w, p.x, p.y))
+                std::printf(" %d,%d:%d", p.x, p.y, get_hex_owner(w, p.x, p.y));
+    }
+    for (int f = 0; f < FORCE_COUNT; ++f) {
+        std::printf(" units%d", f);
+        for (int u = first_unit_of_force(f); u < first_unit_of_force(f) + UNITS_PER_FORCE; ++u)
+            if (is_unit_alive(w, u, 1))
+                std::printf(" %d@%d,%d%s%d", u, w.units[u].x, w.units[u].y,
+                            w.units[u].flags & UNIT_FLAG_SUPPLIED ? "s" : "u", w.units[u].supply);
+    }
+    std::printf("\n");
+}
+
 struct driver {
     const options& opt;
     World& w;
@@ -259,6 +294,8 @@ struct driver {
             std::printf(" total=%.2f", total);
         }
         std::printf("\n");
+        if (opt.trace)
+            print_trace(world);
         last_turn_seen = world.current_turn();
         ++force_turns;
         if (!found.empty()) {

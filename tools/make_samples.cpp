@@ -162,6 +162,24 @@ void build_small(World& w)
         w.supply_points[force][0] = {force == 0 ? 0 : 39, 15, 0};
         w.supply_points[force][1] = {force == 0 ? 0 : 39, 22, 0};
         w.supply_points[force][2] = {force == 0 ? 0 : 39, 6, 0};
+        // Each home town keeps a garrison that defends its two victory point hexes and
+        // takes them back when they fall: two battalions in the town centre (a rifle and
+        // an artillery battalion), a rifle battalion in the second town hex.
+        const int town_x = force == 0 ? 10 : 30, town_y = 15;
+        const int second_x = force == 0 ? 10 : 31, second_y = force == 0 ? 16 : 14;
+        for (int i = 0; i < 3; ++i) {
+            const int u = base + 12 + i;
+            equip(w, u, i == 1 ? 1 : 0);
+            set_field_text(w.units[u].name, format_text("%s Bn %d", force ? "E" : "W", 13 + i));
+            if (i < 2)
+                put_on_stack(w, u, town_x, town_y);
+            else
+                put_on_stack(w, u, second_x, second_y);
+        }
+        add_formation(w, force, 3, force == 0 ? "Haldern Garrison" : "Osterwick Garrison", base + 12, 3, town_x,
+                      town_y);
+        w.formations[force][3].objectives[1] = {second_x, second_y, 10};
+        w.formations[force][3].orders = FORMATION_ORDERS_DEFEND;
     }
     set_field_text(w.header.force_name[0], field_text(w.forces[0].name));
     set_field_text(w.header.force_name[1], field_text(w.forces[1].name));
@@ -273,8 +291,9 @@ void build_medium(World& w)
                 set_field_text(w.units[u].name, format_text("%s %d/%d Bn", force ? "V" : "M", n + 1, i + 1));
                 put_on_stack(w, u, x0 + i % 5, y0 + i / 5);
             }
-            // The path: the formation's own ground, the crossing in its band, the nearer
-            // enemy town, and the far side of the map.
+            // The path: the formation's own ground, the crossing in its band, and the nearer
+            // enemy town, which it then holds (marching on to the empty far edge of the map
+            // would leave the town it took to the first raiders).
             const int row = y0 + 1;
             const town& target = medium_towns[force == 0 ? (band < 5 ? 4 : 5) : (band < 5 ? 1 : 2)];
             formation_record& f = w.formations[force][n];
@@ -283,7 +302,6 @@ void build_medium(World& w)
                           first, MEDIUM_FORMATION_UNITS, x0 + 2, row);
             f.objectives[1] = {MEDIUM_RIVER + toward * 2, row, 20};
             f.objectives[2] = {target.x, target.y, 30};
-            f.objectives[3] = {force == 0 ? 110 : 9, row, 40};
             f.orders = line == 2 ? FORMATION_ORDERS_SECURE : FORMATION_ORDERS_ATTACK;
             f.status = FORMATION_STATUS_READY;
         }

@@ -17,6 +17,17 @@ std::array<hex_pos, 6> get_hex_neighbours(int x, int y)
 
 int get_hex_neighbours_on_map(const World& w, int x, int y, hex_pos (&out)[6])
 {
+    // Away from the map's edges every neighbour is on the map.
+    if (x >= 1 && y >= 1 && x < w.map_max_x && y < w.map_max_y && x + 1 < MAP_SIZE && y + 1 < MAP_SIZE) {
+        const int low = (x & 1) ? y - 1 : y;
+        out[0] = {x - 1, low};
+        out[1] = {x - 1, low + 1};
+        out[2] = {x, y - 1};
+        out[3] = {x, y + 1};
+        out[4] = {x + 1, low};
+        out[5] = {x + 1, low + 1};
+        return 6;
+    }
     int n = 0;
     for (hex_pos p : get_hex_neighbours(x, y))
         if (cell_at(w, p.x, p.y))
@@ -61,23 +72,6 @@ int get_direction_of_hexside(int side)
     case HEXSIDE_NW: return COMPASS_NW;
     default: return COMPASS_NONE;
     }
-}
-
-int is_hex_adjacent(int x1, int y1, int x2, int y2) { return get_hex_distance(x1, y1, x2, y2) == 1; }
-
-int get_hex_distance(int x1, int y1, int x2, int y2)
-{
-    int dy = std::abs(y1 - y2);
-    if (x1 == x2)
-        return dy;
-    int dx = std::abs(x1 - x2);
-    if (dx % 2 == 0)
-        return dy > dx / 2 ? dx / 2 + dy : dx;
-    int h = (dx + 1) / 2;
-    bool odd = x1 & 1;
-    if ((odd && y2 < y1) || (!odd && y1 < y2))
-        return dy >= h ? (dx - 1) / 2 + dy : dx;
-    return dy >= h ? h + dy : dx;
 }
 
 int get_effective_distance(const World& w, int x1, int y1, int x2, int y2)

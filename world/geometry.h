@@ -38,9 +38,23 @@ hex_pos get_adjacent_hex(int x, int y, int compass);
 int get_hexside_of_direction(int compass);
 // Compass code of a single hexside bit; COMPASS_NONE for anything else.
 int get_direction_of_hexside(int side);
-int is_hex_adjacent(int x1, int y1, int x2, int y2);
 
-int get_hex_distance(int x1, int y1, int x2, int y2);
+// Inline: the planners ask it for every neighbour they weigh.
+inline int get_hex_distance(int x1, int y1, int x2, int y2)
+{
+    const int dy = y1 > y2 ? y1 - y2 : y2 - y1;
+    if (x1 == x2)
+        return dy;
+    const int dx = x1 > x2 ? x1 - x2 : x2 - x1;
+    if (dx % 2 == 0)
+        return dy > dx / 2 ? dx / 2 + dy : dx;
+    const int h = (dx + 1) / 2;
+    const bool odd = x1 & 1;
+    if ((odd && y2 < y1) || (!odd && y1 < y2))
+        return dy >= h ? (dx - 1) / 2 + dy : dx;
+    return dy >= h ? h + dy : dx;
+}
+inline int is_hex_adjacent(int x1, int y1, int x2, int y2) { return get_hex_distance(x1, y1, x2, y2) == 1; }
 int get_effective_distance(const World& w, int x1, int y1, int x2, int y2);
 
 // Longest hex line that fits the route table (d + 2 entries).

@@ -51,6 +51,7 @@ protected:
     void TearDown() override
     {
         set_route_cache(true);
+        set_route_step_memo(true);
         OpponentTest::TearDown();
     }
 
@@ -203,8 +204,11 @@ TEST_F(RouteCacheTest, TheSampleGamesAreThePlainReadingsGames)
 {
     game_settings().po_log_on = 1;
     for (const auto& [name, turns] : {std::pair{"Border Crossing.SCE", 4}, std::pair{"Harrow Gap.SCE", 2}}) {
+        // The plain reading: every plan afresh, every price asked of the rules.
         set_route_cache(false);
+        set_route_step_memo(false);
         const game plain = play_sample(name, turns);
+        set_route_step_memo(true);
         set_route_cache(true);
         route_cache_stats() = {};
         const game cached = play_sample(name, turns);

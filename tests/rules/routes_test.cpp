@@ -153,8 +153,20 @@ TEST_F(RoutesTest, TheStepMemoPlansTheSameRoutes)
         random_terrain(rng, 50, true);
         for (int i = 0; i < MAP_CELLS; ++i)
             w.hex_stack_top[i] = MAX_UNITS;
+        // Owned halves with stray hexes: the weights of search modes 3 and 4 read owners.
+        const int front = int(rng() % 25);
+        for (int x = 0; x < 25; ++x)
+            for (int y = 0; y < 25; ++y)
+                if ((x >= front) != (rng() % 9 == 0))
+                    at(x, y).conditions |= HEX_OWNER_FORCE2;
         int x0 = int(rng() % 25), y0 = int(rng() % 25), x1 = int(rng() % 25), y1 = int(rng() % 25);
         place_mover(x0, y0);
+        // An own stack the walks may pass through or beside.
+        int ox = int(rng() % 25), oy = int(rng() % 25);
+        if (w.hex_stack_top[hex_index(ox, oy)] == MAX_UNITS) {
+            add_unit(7, GROUND, {{foot, 5}}, ox, oy);
+            w.units[7].parent = 7;
+        }
         // Few points shrink the midway detour's reach below the box.
         if (round % 2)
             w.units[MOVER].movement_left = int(8 + rng() % 40);
@@ -188,10 +200,13 @@ TEST_F(RoutesTest, TheStepMemoPlansTheSameRoutes)
         for (int i = 0; i <= n && i < ROUTE_CAPACITY; ++i)
             ASSERT_TRUE(plain[i].x == memoised[i].x && plain[i].y == memoised[i].y && plain[i].cost == memoised[i].cost)
                 << "round " << round << " entry " << i;
-        w.hex_stack_top[hex_index(ex, ey)] = MAX_UNITS;
-        w.units[2000] = unit_record{};
-        w.units[2000].next_in_hex = MAX_UNITS;
-        w.units[2000].parent = 2000;
+        for (int u : {7, 2000}) {
+            if (w.units[u].x != NO_LOCATION && w.hex_stack_top[hex_index(w.units[u].x, w.units[u].y)] == u)
+                w.hex_stack_top[hex_index(w.units[u].x, w.units[u].y)] = MAX_UNITS;
+            w.units[u] = unit_record{};
+            w.units[u].next_in_hex = MAX_UNITS;
+            w.units[u].parent = u;
+        }
     }
 }
 
@@ -276,6 +291,34 @@ TEST_F(RoutesTest, AWalkWithNoWayOnEndsWithAnImpassableEntry)
     EXPECT_EQ(w.route[0].x, 2);
     EXPECT_EQ(w.route[0].y, 4);
     EXPECT_EQ(w.route[1].x, NO_LOCATION);
+}
+
+// Across the whole open map the goal is farther than a walk's 424 steps, so no
+// direct walk arrives, while two walks through a midway hex each arrive and
+// together run past the route's length. The join cut there never reaches the
+// goal and is no plan, with the memo and without.
+TEST_F(RoutesTest, AJoinCutAtTheRoutesLengthIsNeverThePlan)
+{
+    w.map_max_x = w.map_max_y = MAP_SIZE - 1;
+    place_mover(0, 0);
+    w.units[MOVER].movement_left = w.units[MOVER].movement_full = 2000;
+    const int x1 = MAP_SIZE - 1, y1 = MAP_SIZE - 1;
+    ASSERT_GT(get_hex_distance(0, 0, x1, y1), ROUTE_MAX_STEPS);
+    ASSERT_LE(get_hex_distance(0, 0, x1, y1), 2 * ROUTE_MAX_STEPS);
+    EXPECT_EQ(search_route(w, 0, 0, x1, y1, MOVER, 1, 1), 0);
+    for (bool memo : {false, true}) {
+        set_route_step_memo(memo);
+        plan_route(w, 0, 0, x1, y1, MOVER, 1);
+        const int n = count_route_entries(w);
+        EXPECT_EQ(n, 1) << "memo " << memo << ": a route of " << n << " entries ending at " << w.route[n - 1].x << ","
+                        << w.route[n - 1].y;
+    }
+    set_route_step_memo(true);
+    // A goal the two walks reach within the route's length is planned as before.
+    plan_route(w, 0, 0, 200, 150, MOVER, 1);
+    const int n = count_route_entries(w);
+    ASSERT_GE(n, 2);
+    EXPECT_TRUE(w.route[n - 1].x == 200 && w.route[n - 1].y == 150);
 }
 
 TEST_F(RoutesTest, SmoothingDropsADetourHex)

@@ -712,7 +712,7 @@ TEST_F(ScenarioIoTest, SampleScenariosLoad)
         int max_x, max_y, units;
     };
     const Case cases[] = {
-        {"Border Crossing.SCE", 39, 29, 24}, {"Harrow Gap.SCE", 119, 79, 600}, {"Grand Campaign.SCE", 299, 299, 4000}};
+        {"Border Crossing.SCE", 39, 29, 30}, {"Harrow Gap.SCE", 119, 79, 600}, {"Grand Campaign.SCE", 299, 299, 4000}};
     game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite: the normal build, the sanitizer build, the platform layer without SDL, the audio
 # layer under ThreadSanitizer, and a bounded run of every fuzz target.
-# What does not depend on each other overlaps: a tree's tests run while the next tree builds, and the
-# fuzz tree builds and runs beside the sanitizer build. Each step's output comes whole when it ends.
+# What does not depend on each other overlaps: the fuzz tree builds and runs beside the sanitizer build,
+# and the small trees build beside the sanitizer tests. Each step's output comes whole when it ends.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/check_layers.sh
@@ -98,10 +98,10 @@ fuzz_runs() {
 }
 
 step "build" ./setup.sh || exit 1
-spawn "tests" ctest_tree build
+# Alone: the tests under Xvfb drive a real window and keep to its pace.
+step "tests" ctest_tree build || true
 spawn "fuzz" fuzz_tree
 if step "build-asan" ./setup.sh --tree asan; then asan_ok=1; else asan_ok=0; fi
-collect "tests"
 spawn "small trees" small_trees
 if ((asan_ok)); then step "tests-asan" asan_tests || true; fi
 collect "small trees"

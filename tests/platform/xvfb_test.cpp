@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -165,7 +166,9 @@ TEST(RealWindow, WindowlessMessageBoxIsAnsweredByEnterAndEsc)
         int want;
     } cases[] = {{"Return", box_result::yes}, {"Escape", box_result::cancel}};
     for (const auto& c : cases) {
-        // The box blocks this thread; another presses the key on it once it is up.
+        // The box blocks this thread; another presses the key on it once it is up, and
+        // again until it is answered (a box still mapping its window loses a key).
+        std::atomic<bool> answered{false};
         std::thread presser([&] {
             for (int i = 0; i < 40 && run_tool("xdotool", {"search", "--name", "Gravenholt"}) != 0; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -173,11 +176,16 @@ TEST(RealWindow, WindowlessMessageBoxIsAnsweredByEnterAndEsc)
             if (const char* shots = std::getenv("ASHFALL_WIDGET_SHOTS"))
                 run_tool("import",
                          {"-display", x.display(), "-window", "root", std::string(shots) + "/windowless.png"});
-            run_tool("xdotool",
-                     {"search", "--name", "Gravenholt", "mousemove", "--window", "%1", "20", "20", "key", c.key});
+            for (int i = 0; i < 60 && !answered; ++i) {
+                run_tool("xdotool",
+                         {"search", "--name", "Gravenholt", "mousemove", "--window", "%1", "20", "20", "key", c.key});
+                for (int k = 0; k < 10 && !answered; ++k)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
         });
         const auto got = show_windowless_message_box("Gravenholt", "Install the game now?", BoxButtons::yes_no_cancel,
                                                      BoxIcon::question);
+        answered = true;
         presser.join();
         ASSERT_TRUE(got) << c.key;
         EXPECT_EQ(*got, c.want) << c.key;

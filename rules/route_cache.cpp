@@ -141,6 +141,20 @@ bool begin(World& w, int unit)
     return true;
 }
 
+// Keeps the route table's first n entries, with what the planner wrote of each, and its owner.
+void keep(World& w, int kind, int x0, int y0, int x1, int y1, int unit, int check_enemy, int result, int n,
+          const uint8_t* written)
+{
+    route_cache& c = cache();
+    c.world = &w;
+    cached_route& r = c.routes[key_of(w, kind, x0, y0, x1, y1, unit, mover_of(w, unit, true), check_enemy)];
+    c.counts.most_kept = std::max<int64_t>(c.counts.most_kept, int64_t(c.routes.size()));
+    r.owner = w.route_owner;
+    r.result = result;
+    r.steps.assign(w.route, w.route + n);
+    r.written.assign(written, written + n);
+}
+
 void store(World& w, int kind, int x0, int y0, int x1, int y1, int unit, int check_enemy, int result)
 {
     route_cache& c = cache();
@@ -163,15 +177,8 @@ void store(World& w, int kind, int x0, int y0, int x1, int y1, int unit, int che
             n = k + 1;
     }
     c.frames.pop_back();
-    if (!usable(w, unit))
-        return;
-    c.world = &w;
-    cached_route& r = c.routes[key_of(w, kind, x0, y0, x1, y1, unit, mover_of(w, unit, true), check_enemy)];
-    c.counts.most_kept = std::max<int64_t>(c.counts.most_kept, int64_t(c.routes.size()));
-    r.owner = w.route_owner;
-    r.result = result;
-    r.steps.assign(w.route, w.route + n);
-    r.written.assign(written, written + n);
+    if (usable(w, unit))
+        keep(w, kind, x0, y0, x1, y1, unit, check_enemy, result, n, written);
 }
 
 }  // namespace
@@ -228,18 +235,13 @@ void store_cached_walk(World& w, int x0, int y0, int x1, int y1, int unit, int m
 {
     if (!usable(w, unit) || !cell_at(w, x0, y0) || !cell_at(w, x1, y1))
         return;
-    route_cache& c = cache();
     int n = ROUTE_CAPACITY;
     while (n > 1 && std::memcmp(&w.route[n - 1], &END_ENTRY, sizeof END_ENTRY) == 0)
         --n;
-    c.world = &w;
-    cached_route& r = c.routes[key_of(w, mode + 1, x0, y0, x1, y1, unit, mover_of(w, unit, true), check_enemy)];
-    c.counts.most_kept = std::max<int64_t>(c.counts.most_kept, int64_t(c.routes.size()));
-    r.owner = w.route_owner;
-    r.result = reached;
-    r.steps.assign(w.route, w.route + n);
-    r.written.assign(std::size_t(n), 7);
-    r.written[0] = 3;
+    uint8_t written[ROUTE_CAPACITY];
+    std::fill(written, written + n, uint8_t(7));
+    written[0] = 3;  // the start's place, not its cost
+    keep(w, mode + 1, x0, y0, x1, y1, unit, check_enemy, reached, n, written);
 }
 
 bool route_prices_still_hold(const World& w, int unit)

@@ -734,27 +734,15 @@ void smooth_route(World& w, int unit, int check_enemy, int movement_class)
                     return is_hex_adjacent(h.x, h.y, r[k].x, r[k].y) &&
                            is_hex_adjacent(h.x, h.y, r[k + 3].x, r[k + 3].y);
                 };
-                if (memo().enabled) {
-                    // Searched from the end: the first found is the last.
-                    for (int i = c1 - 1; i >= 0 && !found; --i) {
-                        hex_pos n2[6];
-                        int c2 = get_hex_neighbours_on_map(w, n1[i].x, n1[i].y, n2);
-                        for (int j = c2 - 1; j >= 0 && !found; --j)
-                            if (between(n2[j])) {
-                                m = n2[j];
-                                found = true;
-                            }
-                    }
-                } else {
-                    for (int i = 0; i < c1; ++i) {
-                        hex_pos n2[6];
-                        int c2 = get_hex_neighbours_on_map(w, n1[i].x, n1[i].y, n2);
-                        for (int j = 0; j < c2; ++j)
-                            if (between(n2[j])) {
-                                m = n2[j];
-                                found = true;
-                            }
-                    }
+                // Searched from the end: the first found is the last.
+                for (int i = c1 - 1; i >= 0 && !found; --i) {
+                    hex_pos n2[6];
+                    int c2 = get_hex_neighbours_on_map(w, n1[i].x, n1[i].y, n2);
+                    for (int j = c2 - 1; j >= 0 && !found; --j)
+                        if (between(n2[j])) {
+                            m = n2[j];
+                            found = true;
+                        }
                 }
                 if (found) {
                     int p1 = price(r[k], m.x, m.y);

@@ -9,6 +9,7 @@
 #include "rules/turn.h"
 #include "shell/bitmaps.h"
 #include "shell/buttons.h"
+#include "shell/commands.h"
 #include "shell/computer_poll.h"
 #include "shell/control_panel.h"
 #include "shell/end_turn.h"
@@ -395,6 +396,8 @@ void run_command(Shell& s, uint32_t id)
         set_option(s, *option->group, option->value, 1);
         return;
     }
+    if (run_registered_command(s, id))
+        return;
     switch (id) {
     case 40004:
     case 40012: close_command(s); return;
@@ -437,7 +440,10 @@ void run_command(Shell& s, uint32_t id)
 void handle_key(Shell& s, uint16_t vk)
 {
     World& w = *s.world;
-    switch (key_action(game_settings().program_mode, vk)) {
+    const KeyAction action = key_action(game_settings().program_mode, vk);
+    if (run_registered_key(s, action, vk))
+        return;
+    switch (action) {
     case KeyAction::help: show_help_file(s); return;
     case KeyAction::map_scroll:
         if (vk == plat::key::numpad0 + 5) {

@@ -2,6 +2,7 @@
 
 #include "platform/file_dialog.h"
 #include "shell/buttons.h"
+#include "shell/commands.h"
 #include "shell/end_turn.h"
 #include "shell/main_window.h"
 #include "shell/map_view_notifications.h"
@@ -80,6 +81,8 @@ void ShellServices::notify(const Notification& n)
             s.backend.window().set_title(t->text.substr(0, 131));
         return;
     }
+    if (serve_registered_notification(s, n))
+        return;
     if (s.world && serve_map_notification(d, *s.world, n))
         return;
     std::visit(overloaded{

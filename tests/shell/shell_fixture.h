@@ -10,6 +10,7 @@
 
 #include "platform/headless.h"
 #include "platform/process.h"
+#include "shell/commands.h"
 #include "shell/interface_bitmaps.h"
 #include "shell/main_window.h"
 #include "shell/shell.h"
@@ -23,6 +24,7 @@ struct ShellTest : ::testing::Test {
         game_settings() = GameSettings{};
         view_settings() = ViewSettings{};
         loop_state() = LoopState{};
+        clear_registered_handlers();
         install_services(&svc);
         backend.set_display_info({800, 600, 32});
         backend.set_idle_pump_limit(2000);
@@ -42,6 +44,7 @@ struct ShellTest : ::testing::Test {
     ~ShellTest() override
     {
         install_services(nullptr);
+        clear_registered_handlers();
         game_settings() = GameSettings{};
         view_settings() = ViewSettings{};
         loop_state() = LoopState{};

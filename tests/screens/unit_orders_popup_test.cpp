@@ -97,12 +97,14 @@ TEST_F(UnitOrdersPopupTest, MenuByUnitKindAndState)
     EXPECT_EQ(got[12], "Deploy: Mobile{22,34}*");
     EXPECT_EQ(got[13], "Orders: Minimize Losses{8,35}*");
     EXPECT_EQ(got[18], "Show Group Composition=23");
-    // From the group composition screen: no report items.
+    // From the group composition screen: the same items, reports included (a stack's
+    // screen opens inside it).
     got = describe(build_unit_orders_menu(w, 2, 0));
     EXPECT_EQ(got.back(), "&Abort=38");
-    EXPECT_EQ(got[got.size() - 3], "Orders: Ignore Losses{10,37}");
+    EXPECT_EQ(got[got.size() - 3], "Show Group Composition=23");
+    EXPECT_EQ(got[got.size() - 6], "Orders: Ignore Losses{10,37}");
     w.units[2].emphasis = LOSS_EMPHASIS_IGNORE;
-    EXPECT_EQ(describe(build_unit_orders_menu(w, 2, 0))[got.size() - 3], "Orders: Ignore Losses{10,37}*");
+    EXPECT_EQ(describe(build_unit_orders_menu(w, 2, 0))[got.size() - 6], "Orders: Ignore Losses{10,37}*");
 
     // A naval unit: emphasis, reports and Abort.
     const int boat = add(3, NAVAL, {{ship, 1}}, 10, 10);

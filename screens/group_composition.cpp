@@ -32,7 +32,9 @@ int open_screens = 0;
 
 }  // namespace
 
-GroupComposition::GroupComposition(Shell& s, int hx, int hy) : x(hx), y(hy), s_(s), w_(*s.world), d_(*s.display)
+GroupComposition::GroupComposition(Shell& s, int hx, int hy)
+        : x(hx), y(hy), s_(s), w_(*s.world), d_(*s.display),
+          o_{(d_.client_size.w - GROUP_BOX_WIDTH) / 2, (d_.client_size.h - GROUP_BOX_HEIGHT) / 2}
 {
     units.fill(NO_UNIT);
 }
@@ -228,6 +230,7 @@ void show_group_composition(Shell& s, int x, int y)
     World& w = *s.world;
     ++open_screens;
     {
+        const StatusLinesKeeper lines(s);
         BackdropKeeper keep(s);
         GroupComposition screen(s, x, y);
         screen.open();

@@ -28,6 +28,7 @@ public:
     // One press under the mouse (the button from `right_button_pressed`); false beeps.
     bool press();
 
+    // Where the box opens (known before it does).
     plat::Point origin() const { return o_; }
     plat::Point panel_origin() const { return {o_.x + 24, o_.y + 29}; }
     plat::Point cell_origin(int k) const;

@@ -33,6 +33,27 @@ void StatusMemory::remember(const std::string& help, const std::string& message)
     message_ = message;
 }
 
+StatusLinesKeeper::StatusLinesKeeper(Shell& s) : s_(s)
+{
+    const Display& d = *s.display;
+    if (loop_state().dialog_open)
+        return;
+    area_ = plat::intersect(d.status_panel_rect, d.back_buffer.bounds());
+    if (area_.width() <= 0 || area_.height() <= 0)
+        return;
+    saved_ = plat::Surface(area_.width(), area_.height(), 0);
+    plat::blit(saved_, 0, 0, area_.width(), area_.height(), d.back_buffer, area_.left, area_.top, plat::Rop::copy);
+}
+
+StatusLinesKeeper::~StatusLinesKeeper()
+{
+    if (saved_.w <= 0 || !s_.modal_loop_active)
+        return;
+    Display& d = *s_.display;
+    plat::blit(d.back_buffer, area_.left, area_.top, saved_.w, saved_.h, saved_, 0, 0, plat::Rop::copy);
+    present_rect(d, area_.left, area_.top, saved_.w, saved_.h);
+}
+
 int list_max_first_row(int entry_count, int rows, int capacity)
 {
     return clamp_int(entry_count - rows, 0, std::max(0, capacity - rows));

@@ -33,6 +33,22 @@ private:
     std::string help_, message_;
 };
 
+// A box without a status area of its own writes its texts on the main window's status lines
+// while no other box is open; this keeps what they showed and puts it back at the end
+// (not after a resize or a close, which repaint everything).
+class StatusLinesKeeper {
+public:
+    explicit StatusLinesKeeper(Shell& s);
+    ~StatusLinesKeeper();
+    StatusLinesKeeper(const StatusLinesKeeper&) = delete;
+    StatusLinesKeeper& operator=(const StatusLinesKeeper&) = delete;
+
+private:
+    Shell& s_;
+    plat::Rect area_{};
+    plat::Surface saved_;
+};
+
 // The largest first row that still fills the rows: clamp(count - rows, 0, capacity - rows).
 int list_max_first_row(int entry_count, int rows, int capacity);
 

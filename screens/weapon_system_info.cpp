@@ -157,6 +157,7 @@ void show_weapon_system_info(Shell& s, int equipment)
     Display& d = *s.display;
     const WeaponSystemInfo info = describe_weapon_system(equipment_types[equipment],
                                                          get_equipment_range_hexes(*s.world, equipment));
+    const StatusLinesKeeper lines(s);
     BackdropKeeper keep(s);
     int rx = 0, ry = 0, rw = 0, rh = 0;
     get_dialog_rect(d, rx, ry, rw, rh);

@@ -183,6 +183,21 @@ TEST_F(UnitOrdersPopupTest, StackChoicesAndAbortedPopups)
     EXPECT_EQ(w.units[top].emphasis, LOSS_EMPHASIS_IGNORE);
     EXPECT_EQ(svc.count<RedrawHex>(), 3);
     expect_invariants();
+
+    // The report items open their screens for the popup's unit and change nothing else.
+    const auto after = std::vector<unit_record>(w.units, w.units + 4);
+    std::vector<std::pair<int, uint32_t>> opened;
+    for (const uint32_t id : {UNIT_ORDER_UNIT_REPORT, UNIT_ORDER_FORMATION_REPORT, UNIT_ORDER_GROUP_COMPOSITION})
+        for (const int from_map : {1, 0})
+            show_unit_orders_popup(w, middle, from_map, choose(id),
+                                   [&](int unit, uint32_t chosen) { opened.emplace_back(unit, chosen); });
+    EXPECT_EQ(opened, (std::vector<std::pair<int, uint32_t>>{{middle, UNIT_ORDER_UNIT_REPORT},
+                                                              {middle, UNIT_ORDER_UNIT_REPORT},
+                                                              {middle, UNIT_ORDER_FORMATION_REPORT},
+                                                              {middle, UNIT_ORDER_FORMATION_REPORT},
+                                                              {middle, UNIT_ORDER_GROUP_COMPOSITION},
+                                                              {middle, UNIT_ORDER_GROUP_COMPOSITION}}));
+    EXPECT_EQ(std::memcmp(after.data(), w.units, sizeof(unit_record) * 4), 0);
 }
 
 TEST_F(UnitOrdersPopupTest, RightClickDispatch)

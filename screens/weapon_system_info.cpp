@@ -150,15 +150,13 @@ WeaponSystemInfo describe_weapon_system(const equipment_type& t, int range_hexes
     return info;
 }
 
-void show_weapon_system_info(Shell& s, int equipment)
+plat::Point draw_weapon_system_info(Shell& s, int equipment)
 {
-    if (!s.world || !s.display || !is_equipment_type_valid(equipment))
-        return;
+    if (!is_equipment_type_valid(equipment))
+        return {};
     Display& d = *s.display;
     const WeaponSystemInfo info = describe_weapon_system(equipment_types[equipment],
                                                          get_equipment_range_hexes(*s.world, equipment));
-    const StatusLinesKeeper lines(s);
-    BackdropKeeper keep(s);
     int rx = 0, ry = 0, rw = 0, rh = 0;
     get_dialog_rect(d, rx, ry, rw, rh);
     int x = 0, y = 0, w = WEAPON_SYSTEM_INFO_WIDTH, h = info.height;
@@ -173,6 +171,17 @@ void show_weapon_system_info(Shell& s, int equipment)
     draw_message_line(d, "Showing weapon system info.", 1);
     draw_help_line(d, "Click here to exit.", 1);
     present_back_buffer(d);
+    return exit;
+}
+
+void show_weapon_system_info(Shell& s, int equipment)
+{
+    if (!s.world || !s.display || !is_equipment_type_valid(equipment))
+        return;
+    Display& d = *s.display;
+    const StatusLinesKeeper lines(s);
+    BackdropKeeper keep(s);
+    const plat::Point exit = draw_weapon_system_info(s, equipment);
 
     StatusMemory status;
     status.remember("Click here to exit.", "Showing weapon system info.");

@@ -31,6 +31,9 @@ inline constexpr int WEAPON_SYSTEM_INFO_WIDTH = 464;
 // The panel's text for an entry; range_hexes is the range at the scenario's hex scale.
 WeaponSystemInfo describe_weapon_system(const equipment_type& t, int range_hexes);
 
+// The panel of a valid entry drawn and presented, the dialog rectangle of a box below kept;
+// answers where its exit button is.
+plat::Point draw_weapon_system_info(Shell& s, int equipment);
 // The panel for a valid entry, until Enter, Esc or its exit button; nothing for a header or
 // an id outside 0..690. The dialog rectangle of a box below is kept.
 void show_weapon_system_info(Shell& s, int equipment);

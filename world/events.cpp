@@ -105,6 +105,7 @@ void reset_event(World& w, int event)
 
 void reset_events(World& w)
 {
+    w.first_shown_event = 0;
     for (int n = 0; n < EVENT_COUNT; ++n)
         reset_event(w, n);
     static constexpr int32_t first_effects[5] = {EVENT_EFFECT_NEWS_ONLY, EVENT_EFFECT_THEATER_RECON1,

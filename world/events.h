@@ -102,5 +102,6 @@ int is_trigger_allowed(const World& w, int event, int trigger);
 int is_event_consistent(const World& w, int event);
 
 void reset_event(World& w, int event);
-// All 500 records to their defaults, then the five armed Turn events of a new scenario.
+// All 500 records to their defaults, then the five armed Turn events of a new scenario;
+// the events editor shows the first event again.
 void reset_events(World& w);

@@ -78,8 +78,6 @@ constexpr const char* effect_descriptions[EVENT_EFFECT_COUNT] = {
     "This event will end a cease fire.",
 };
 
-bool is_event_index(int event) { return event >= 0 && event < EVENT_COUNT; }
-
 bool is_place_trigger(int t)
 {
     return t == EVENT_TRIGGER_FORCE1_OCCUPIES || t == EVENT_TRIGGER_FORCE2_OCCUPIES ||
@@ -424,46 +422,57 @@ EventFieldPrompt get_event_field_prompt(const World& w, int event, int field)
     return p;
 }
 
+namespace {
+
+// The half of the pairing after `current` that `allowed` lets stand, wrapping through 0
+// (always allowed).
+template <class Allowed>
+int next_allowed(int current, int count, Allowed allowed)
+{
+    int id = clamp_int(current, -1, count - 1);
+    do
+        id = id + 1 >= count ? 0 : id + 1;
+    while (!allowed(id));
+    return id;
+}
+
+// One half of the pairing replaced, when the other half lets it stand.
+int set_pairing_half(World& w, int event, int32_t event_record::*half, int id, bool allowed)
+{
+    if (!allowed || w.events[event].*half == id)
+        return 0;
+    return apply_event_edit(w, [&] {
+        w.events[event].*half = id;
+        bound_event_value(w.events[event]);
+    });
+}
+
+}  // namespace
+
 int next_event_trigger(const World& w, int event)
 {
     if (!is_event_index(event))
         return EVENT_TRIGGER_NONE;
-    int t = clamp_int(w.events[event].trigger, -1, EVENT_TRIGGER_COUNT - 1);
-    do
-        t = t + 1 >= EVENT_TRIGGER_COUNT ? 0 : t + 1;
-    while (!is_trigger_allowed(w, event, t));
-    return t;
+    return next_allowed(w.events[event].trigger, EVENT_TRIGGER_COUNT,
+                        [&](int t) { return is_trigger_allowed(w, event, t); });
 }
 
 int next_event_effect(const World& w, int event)
 {
     if (!is_event_index(event))
         return EVENT_EFFECT_NONE;
-    int f = clamp_int(w.events[event].effect, -1, EVENT_EFFECT_COUNT - 1);
-    do
-        f = f + 1 >= EVENT_EFFECT_COUNT ? 0 : f + 1;
-    while (!is_effect_allowed(w, event, f));
-    return f;
+    return next_allowed(w.events[event].effect, EVENT_EFFECT_COUNT,
+                        [&](int f) { return is_effect_allowed(w, event, f); });
 }
 
 int set_event_trigger(World& w, int event, int trigger)
 {
-    if (!is_trigger_allowed(w, event, trigger) || w.events[event].trigger == trigger)
-        return 0;
-    return apply_event_edit(w, [&] {
-        w.events[event].trigger = trigger;
-        bound_event_value(w.events[event]);
-    });
+    return set_pairing_half(w, event, &event_record::trigger, trigger, is_trigger_allowed(w, event, trigger));
 }
 
 int set_event_effect(World& w, int event, int effect)
 {
-    if (!is_effect_allowed(w, event, effect) || w.events[event].effect == effect)
-        return 0;
-    return apply_event_edit(w, [&] {
-        w.events[event].effect = effect;
-        bound_event_value(w.events[event]);
-    });
+    return set_pairing_half(w, event, &event_record::effect, effect, is_effect_allowed(w, event, effect));
 }
 
 int set_event_field_entry(World& w, int event, int field, int entry)

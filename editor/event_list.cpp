@@ -9,8 +9,6 @@
 
 namespace {
 
-bool is_event_index(int event) { return event >= 0 && event < EVENT_COUNT; }
-
 // Writes the events back in the new order (order[new] = old) and renumbers. An old event
 // written twice (a copy) keeps the references at its first place.
 void reorder_events(World& w, const std::array<int, EVENT_COUNT>& order)

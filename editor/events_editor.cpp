@@ -489,31 +489,12 @@ void show_events_editor(Shell& s)
     present_back_buffer(d);
 
     begin_modal_loop(s);
-    const ScreenEnd end = run_screen_loop(s, [&](const plat::Msg& m) {
-        switch (m.id) {
-        case plat::msg::mouse_move: ed.update_help(false); break;
-        case plat::msg::left_button_down:
-        case plat::msg::right_button_down:
-            s.right_button_pressed = m.id == plat::msg::right_button_down ? 1 : 0;
-            if (!ed.press(s.right_button_pressed))
-                s.backend.input().beep();
-            break;
-        case plat::msg::character:
-            if (m.wparam == plat::key::enter || m.wparam == plat::key::escape)
-                close_screen(s);
-            break;
-        default: break;
-        }
-    });
+    const ScreenEnd end = run_box_loop(
+        s, [&] { ed.update_help(false); }, [&](int right) { return ed.press(right); });
     // However the box ends, what was made in it is armed for play.
     arm_events(w);
     loop.dialog_open = was_open;
-    if (end == ScreenEnd::outside) {
-        restore_backdrop(s);
-        present_back_buffer(d);
-    }
-    if (end != ScreenEnd::resized)
-        show_help_line(d, "", 1);
+    finish_box(s, end);
 }
 
 void install_events_editor()

@@ -21,11 +21,7 @@ const char event_effect_names[EVENT_EFFECT_COUNT][17] = {
     "Open Fire",
 };
 
-namespace {
-
-bool is_event_index(int event) { return event >= 0 && event < EVENT_COUNT; }
-
-}  // namespace
+int is_event_index(int event) { return event >= 0 && event < EVENT_COUNT; }
 
 int is_event_defined(const World& w, int event)
 {

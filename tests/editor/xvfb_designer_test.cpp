@@ -28,23 +28,15 @@
 namespace {
 
 using namespace xvfb_session;
-using plat::testing::XServer;
 
-constexpr int menu_height = 20;
 constexpr plat::Size client{632, 434};
-const std::string title = "Gravenholt, Ashfall";
 constexpr int waiting_event = 9;  // event 10
 
-struct DesignerUnderX : ::testing::Test {
+struct DesignerUnderX : ::testing::Test, WindowUnderX {
     void SetUp() override
     {
-        program = data_dir() + "/../shell/program/ashfall";
-        if (::access(program.c_str(), X_OK) != 0)
-            GTEST_SKIP() << "the program is not built";
-        if (const std::string why = start_x_session(x, true); !why.empty())
+        if (const std::string why = prepare(data_dir()); !why.empty())
             GTEST_SKIP() << why;
-        plat::testing::write_text(game / "registry.ini", "[Software\\Brightwend\\Gravenholt, Ashfall]\ngame_path=" +
-                                                             game.path() + "\ncd_path=" + data_dir() + "/\n");
         std::filesystem::create_directories(game / "Scenarios");
     }
 
@@ -71,47 +63,14 @@ struct DesignerUnderX : ::testing::Test {
         return ok;
     }
 
-    bool start()
-    {
-        std::vector<std::string> env_text = {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                                             "ASHFALL_REGISTRY_FILE=" + (game / "registry.ini"), "HOME=" + game.path()};
-        if (const char* path = std::getenv("PATH"))
-            env_text.push_back(std::string("PATH=") + path);
-        std::vector<char*> env;
-        for (auto& e : env_text)
-            env.push_back(e.data());
-        env.push_back(nullptr);
-        run.pid = spawn({program, "nointro", "nosound", "norandom"}, env.data());
-        if (run.pid <= 0)
-            return false;
-        bool up = false;
-        for (int i = 0; i < 100 && !up; ++i) {
-            up = xdo({"search", "--name", title});
-            if (!up)
-                settle(100);
-        }
-        if (!up)
-            return false;
-        settle(500);
-        const auto origin = window_origin(title, game);
-        if (!origin)
-            return false;
-        left = origin->x;
-        top = origin->y;
-        return true;
-    }
-
-    static void settle(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
     bool move_to(plat::Point p)
     {
-        return xdo({"mousemove", std::to_string(left + p.x), std::to_string(top + menu_height + p.y)});
+        const auto a = at(p);
+        return xdo({"mousemove", a[0], a[1]});
     }
-    bool click_at(plat::Point p, const char* button = "1")
+    bool click(plat::Point p, const char* button = "1")
     {
-        if (!move_to(p))
-            return false;
-        settle(150);
-        const bool ok = xdo({"click", button});
+        const bool ok = click_at(p, button);
         settle(250);
         return ok;
     }
@@ -121,33 +80,11 @@ struct DesignerUnderX : ::testing::Test {
         settle(300);
         return ok;
     }
-    bool type(const std::string& text)
+    bool type_text(const std::string& text)
     {
-        const bool ok = xdo({"type", "--delay", "40", text});
+        const bool ok = type(text);
         settle(300);
         return ok;
-    }
-    std::optional<plat::Surface> shot()
-    {
-        return screen_area(x.display(), game, left, top, client.w, client.h + menu_height);
-    }
-    // Runs the action, then waits until the window shows something else and holds still.
-    template <class Action>
-    bool then_wait(Action action)
-    {
-        const auto before = shot();
-        if (!before || !action())
-            return false;
-        std::optional<plat::Surface> last;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < until) {
-            settle(150);
-            auto now = shot();
-            if (now && last && now->px == last->px && now->px != before->px)
-                return true;
-            last = std::move(now);
-        }
-        return false;
     }
     // A file named in the program's file dialog, then its OK button.
     bool choose_file(const std::string& name)
@@ -156,13 +93,13 @@ struct DesignerUnderX : ::testing::Test {
         plat::WidgetHost host(layout_backend);
         const plat::Rect ok = plat::file_dialog_layout(host, client).ok;
         // The name field may hold a proposed name: clear it first.
-        if (!key("End") || !xdo({"key", "--repeat", "40", "--delay", "10", "BackSpace"}) || !type(name))
+        if (!key("End") || !xdo({"key", "--repeat", "40", "--delay", "10", "BackSpace"}) || !type_text(name))
             return false;
-        return then_wait([&] { return click_at({ok.left + ok.width() / 2, ok.top + ok.height() / 2}); });
+        return then_wait([&] { return click({ok.left + ok.width() / 2, ok.top + ok.height() / 2}); });
     }
     void keep_shot(const std::string& name)
     {
-        if (const auto s = shot())
+        if (const auto s = client_shot(client))
             plat::write_png(*s, data_dir() + "/" + name + ".png");
     }
     // The current turn of the automatic save of the new turn, -1 while there is none.
@@ -179,11 +116,6 @@ struct DesignerUnderX : ::testing::Test {
         return loaded == 1 ? into.current_turn() : -1;
     }
 
-    std::string program;
-    XServer x;
-    TempDir game;
-    Program run;
-    int left = 0, top = 0;
     const int unit = 0;
     plat::Point entry;
 };
@@ -194,7 +126,7 @@ TEST_F(DesignerUnderX, WritesAReinforcementEventCopiesSortsSavesAndPlaysToItsTur
     ASSERT_TRUE(start());
     // The editor from the start screen, and the sample opened in it.
     const plat::Point b = start_button_origin(client);
-    ASSERT_TRUE(then_wait([&] { return click_at({b.x + 37 * 4 + 12, b.y + 12}); }));
+    ASSERT_TRUE(then_wait([&] { return click({b.x + 37 * 4 + 12, b.y + 12}); }));
     ASSERT_TRUE(then_wait([&] { return key("alt+f") && key("o"); }));
     ASSERT_TRUE(choose_file("Harrow Gap.SCE"));
     // Scenario, Events.
@@ -206,28 +138,28 @@ TEST_F(DesignerUnderX, WritesAReinforcementEventCopiesSortsSavesAndPlaysToItsTur
     const plat::Point forward = events_editor_button_origin(o, EVENTS_BUTTON_FORWARD);
     // Three pages on with the right button: event 10 in the top panel.
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(click_at({forward.x + 12, forward.y + 12}, "3"));
+        ASSERT_TRUE(click({forward.x + 12, forward.y + 12}, "3"));
     // Trigger: three left clicks from "No trigger" to "Turn"; effect: eleven to "News only".
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(click_at(field(EVENT_FIELD_TRIGGER)));
+        ASSERT_TRUE(click(field(EVENT_FIELD_TRIGGER)));
     for (int i = 0; i < 11; ++i)
-        ASSERT_TRUE(click_at(field(EVENT_FIELD_EFFECT)));
+        ASSERT_TRUE(click(field(EVENT_FIELD_EFFECT)));
     // The turn: the third; and the news.
-    ASSERT_TRUE(then_wait([&] { return click_at(field(EVENT_FIELD_TURN)); }));
+    ASSERT_TRUE(then_wait([&] { return click(field(EVENT_FIELD_TURN)); }));
     ASSERT_TRUE(xdo({"key", "--repeat", "4", "--delay", "30", "BackSpace"}));
-    ASSERT_TRUE(type("3"));
+    ASSERT_TRUE(type_text("3"));
     ASSERT_TRUE(key("Return"));
-    ASSERT_TRUE(then_wait([&] { return click_at(field(EVENT_FIELD_NEWS)); }));
-    ASSERT_TRUE(type("Reinforcements cross at Harrow."));
+    ASSERT_TRUE(then_wait([&] { return click(field(EVENT_FIELD_NEWS)); }));
+    ASSERT_TRUE(type_text("Reinforcements cross at Harrow."));
     ASSERT_TRUE(key("Return"));
     move_to(field(EVENT_FIELD_TURN));
     settle(400);
     keep_shot("events_editor_designer");
     // A copy by a click beside the fields, then the sort by trigger.
     const plat::Rect panel = event_panel_rect(o, 0);
-    ASSERT_TRUE(click_at({panel.left + 8, panel.top + 40}));
+    ASSERT_TRUE(click({panel.left + 8, panel.top + 40}));
     const plat::Point sort = events_editor_button_origin(o, EVENTS_BUTTON_SORT_BY_TRIGGER);
-    ASSERT_TRUE(click_at({sort.x + 12, sort.y + 12}));
+    ASSERT_TRUE(click({sort.x + 12, sort.y + 12}));
     ASSERT_TRUE(then_wait([&] { return key("Escape"); }));
 
     // Saved under a name of its own.

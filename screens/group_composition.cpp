@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/keys.h"
 #include "rules/command.h"
 #include "screens/unit_orders_popup.h"
 #include "shell/bitmaps.h"
@@ -201,26 +200,9 @@ bool GroupComposition::press()
 void GroupComposition::run()
 {
     begin_modal_loop(s_);
-    const ScreenEnd end = run_screen_loop(s_, [&](const plat::Msg& m) {
-        switch (m.id) {
-        case plat::msg::mouse_move: update_hover(); break;
-        case plat::msg::left_button_down:
-        case plat::msg::right_button_down:
-            s_.right_button_pressed = m.id == plat::msg::right_button_down ? 1 : 0;
-            if (!press())
-                s_.backend.input().beep();
-            break;
-        case plat::msg::character:
-            if (m.wparam == plat::key::enter || m.wparam == plat::key::escape)
-                close_screen(s_);
-            break;
-        default: break;
-        }
-    });
-    if (end == ScreenEnd::outside) {
-        restore_backdrop(s_);
-        present_back_buffer(d_);
-    }
+    const ScreenEnd end = run_box_loop(
+        s_, [&] { update_hover(); }, [&](int) { return press(); });
+    finish_box(s_, end);
 }
 
 void show_group_composition(Shell& s, int x, int y)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/keys.h"
 #include "screens/unit_report.h"
 #include "shell/buttons.h"
 #include "shell/hit_test.h"
@@ -149,29 +148,10 @@ int ListScreen::show()
     BackdropKeeper keep(s);
     open();
     begin_modal_loop(s);
-    const ScreenEnd end = run_screen_loop(s, [&](const plat::Msg& m) {
-        switch (m.id) {
-        case plat::msg::mouse_move: update_hover(); break;
-        case plat::msg::left_button_down:
-        case plat::msg::right_button_down:
-            s.right_button_pressed = m.id == plat::msg::right_button_down ? 1 : 0;
-            if (!press())
-                s.backend.input().beep();
-            break;
-        case plat::msg::character:
-            if (m.wparam == plat::key::enter || m.wparam == plat::key::escape) {
-                st.result = 0;
-                close_screen(s);
-            }
-            break;
-        default: break;
-        }
-    });
-    if (end == ScreenEnd::outside) {
-        restore_backdrop(s);
-        present_back_buffer(d);
-    }
+    const ScreenEnd end = run_box_loop(
+        s, [&] { update_hover(); }, [&](int) { return press(); });
     close_box();
+    finish_box(s, end);
     if (end != ScreenEnd::closed)
         st.result = 0;
     finish();

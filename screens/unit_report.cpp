@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/keys.h"
 #include "rules/attack_orders.h"
 #include "rules/deployment.h"
 #include "rules/dig_in.h"
@@ -470,26 +469,11 @@ bool UnitReport::press_row_button(int i)
 int UnitReport::run()
 {
     begin_modal_loop(s_);
-    const ScreenEnd end = run_screen_loop(s_, [&](const plat::Msg& m) {
-        switch (m.id) {
-        case plat::msg::mouse_move: update_hover(); break;
-        case plat::msg::left_button_down:
-            s_.right_button_pressed = 0;
-            if (!press())
-                s_.backend.input().beep();
-            break;
-        case plat::msg::character:
-            if (m.wparam == plat::key::enter || m.wparam == plat::key::escape)
-                close_screen(s_);
-            break;
-        default: break;  // right-button presses are dropped
-        }
-    });
+    // Only the left button acts; right-button presses are dropped without a beep.
+    const ScreenEnd end = run_box_loop(
+        s_, [&] { update_hover(); }, [&](int right) { return right || press(); });
     loop_state().dialog_open = was_open_;
-    if (end == ScreenEnd::outside) {
-        restore_backdrop(s_);
-        present_back_buffer(d_);
-    }
+    finish_box(s_, end);
     return end == ScreenEnd::closed ? result : UNIT_REPORT_CLOSE;
 }
 

@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/keys.h"
 #include "screens/list_screen.h"
 #include "shell/bitmaps.h"
 #include "shell/buttons.h"
@@ -186,33 +185,24 @@ void show_weapon_system_info(Shell& s, int equipment)
     StatusMemory status;
     status.remember("Click here to exit.", "Showing weapon system info.");
     begin_modal_loop(s);
-    const ScreenEnd end = run_screen_loop(s, [&](const plat::Msg& m) {
-        switch (m.id) {
-        case plat::msg::mouse_move: {
+    // Only the left button acts; right-button presses are dropped without a beep.
+    const ScreenEnd end = run_box_loop(
+        s,
+        [&] {
             StatusTexts t;
             if (is_mouse_in_rect(d, exit.x, exit.y, 25, 25)) {
                 t.help = "Click here to exit.";
                 t.cursor = plat::CursorId::finger;
             }
             status.show(s, t);
-            break;
-        }
-        case plat::msg::left_button_down:
-            s.right_button_pressed = 0;
-            if (track_button_press(d, exit.x, exit.y, 25, 25, 1))
-                close_screen(s);
-            else
-                s.backend.input().beep();
-            break;
-        case plat::msg::character:
-            if (m.wparam == plat::key::enter || m.wparam == plat::key::escape)
-                close_screen(s);
-            break;
-        default: break;  // right-button presses are dropped
-        }
-    });
-    if (end == ScreenEnd::outside) {
-        restore_backdrop(s);
-        present_back_buffer(d);
-    }
+        },
+        [&](int right) {
+            if (right)
+                return true;
+            if (!track_button_press(d, exit.x, exit.y, 25, 25, 1))
+                return false;
+            close_screen(s);
+            return true;
+        });
+    finish_box(s, end);
 }

@@ -198,7 +198,7 @@ int confirm_leave(Shell& s, int kind)
     const int mode = game_settings().program_mode;
     if (kind == LEAVE_GO_TO_EDITOR && mode != PROGRAM_MODE_GAME)
         return 1;
-    if (!s.world->undo_available)
+    if (!s.world->unsaved_changes)
         return 1;
     static const char* const titles[4][4] = {
         {"Close Game", "Cancel", "Save and close", "Close"},

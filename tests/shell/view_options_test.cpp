@@ -111,7 +111,7 @@ TEST_F(ViewOptionsTest, MapViewModeKeepsItsMetricsAndRebuildsTheSmall3dIconsOnly
 TEST_F(ViewOptionsTest, ConfirmLeaveAsksOnlyWithChangesAndGoesOnOnlyWhenTheSaveWasMade)
 {
     struct Case {
-        int mode, kind, undo;
+        int mode, kind, unsaved;
         std::string keys;
         std::string save_path;  // "" cancels the save dialog
         int want;
@@ -125,7 +125,7 @@ TEST_F(ViewOptionsTest, ConfirmLeaveAsksOnlyWithChangesAndGoesOnOnlyWhenTheSaveW
     };
     for (const Case& c : cases) {
         game_settings().program_mode = c.mode;
-        s.world->undo_available = c.undo;
+        s.world->unsaved_changes = c.unsaved;
         if (c.save_path != "-")
             svc.answer_save_file(c.save_path);
         if (!c.keys.empty())

@@ -81,6 +81,7 @@ protected:
         set_map_size(*s.world, 59, 59);
         paint_screen(s);
         backend.queue().validate();
+        s.display->mouse_position.x = 9999;  // no hover until a test moves the mouse
     }
     ~EditorShellTest() override
     {

@@ -192,8 +192,9 @@ EditResult set_map_boundaries(World& w, int max_x, int max_y, MapCheckReport& re
 EditResult clear_map_command(World& w)
 {
     return run_editor_command(w, nullptr, [](World& v) {
-        remove_all_units_of_force(v, 0, 0);
-        remove_all_units_of_force(v, 1, 0);
+        // No unit may stay on a map whose stacks are gone.
+        for (int u = 0; u < MAX_UNITS; ++u)
+            take_unit_off_map(v, u, 1);
         clear_map(v);
         set_map_size(v, MAP_SIZE - 1, MAP_SIZE - 1);
     });

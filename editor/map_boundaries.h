@@ -35,8 +35,8 @@ int margin_limit(const World& w, int side, int clip);
 EditResult change_map_margin(World& w, int side, int clip, int n, MapCheckReport& report);
 // The right and bottom limits (last column and row, 19..299); refused when they are the map's.
 EditResult set_map_boundaries(World& w, int max_x, int max_y, MapCheckReport& report);
-// Every hex open and empty, the full 300 x 300 map, no place names; every unit is taken off
-// the map as removing all units does.
+// Every hex open and empty, the full 300 x 300 map, no place names; every unit on the map is
+// taken off it first (undeployed, its place kept as its target).
 EditResult clear_map_command(World& w);
 
 // The menu commands: their prompts and boxes, the command, its notices and the redraw.

@@ -75,8 +75,7 @@ protected:
     {
         install_map_editor();
         bring_up();
-        game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
-        set_mode_menu(s, "EDITOR_MENU");
+        command(40006);  // "Go To &Editor": the mode, its menu, the large 2d view's tiles
         reset_scenario(*s.world);
         set_map_size(*s.world, 59, 59);
         paint_screen(s);

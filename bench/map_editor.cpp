@@ -60,14 +60,7 @@ void run(benchmark::State& state, Command command)
 
 DrawResult draw(World& w, int mode, int tile, int x, int y, int fx = 0, int fy = 0)
 {
-    DrawRequest r;
-    r.mode = mode;
-    r.tile = tile;
-    r.x = x;
-    r.y = y;
-    r.from_x = fx;
-    r.from_y = fy;
-    return draw_on_map(w, r);
+    return draw_on_map(w, {.mode = mode, .tile = tile, .x = x, .y = y, .from_x = fx, .from_y = fy});
 }
 
 void BM_Point(benchmark::State& state)

@@ -215,15 +215,7 @@ int show_map_editor_popup(World& w, int x, int y, int side)
     case POPUP_ENTRENCHMENT: edit_hex_entrenchment(w, x, y); break;
     case POPUP_DESTROY_BRIDGES: destroy_bridges_command(w, x, y); break;
     case POPUP_REPAIR_BRIDGES: repair_bridges_command(w, x, y); break;
-    case POPUP_BORDER: {
-        DrawRequest r;
-        r.mode = DRAW_BORDER;
-        r.x = x;
-        r.y = y;
-        r.side = side;
-        draw_on_map(w, r);
-        break;
-    }
+    case POPUP_BORDER: draw_on_map(w, {.mode = DRAW_BORDER, .x = x, .y = y, .side = side}); break;
     default: return POPUP_ABORT;
     }
     if (cell_at(w, x, y))

@@ -173,15 +173,13 @@ void apply_map_draw_mode(Shell& s, int x, int y)
     }
     if (mode < DRAW_POINT || mode > DRAW_BORDER)
         return;
-    DrawRequest r;
-    r.mode = mode;
-    r.tile = terrain_palette().editor_tile;
-    r.x = x;
-    r.y = y;
-    r.side = side;
-    r.from_x = st.previous_click_hex.x;
-    r.from_y = st.previous_click_hex.y;
-    const DrawResult result = draw_on_map(w, r);
+    const DrawResult result = draw_on_map(w, {.mode = mode,
+                                              .tile = terrain_palette().editor_tile,
+                                              .x = x,
+                                              .y = y,
+                                              .side = side,
+                                              .from_x = st.previous_click_hex.x,
+                                              .from_y = st.previous_click_hex.y});
     show_edit_refusal(result.edit);
     if (result.whole_map) {
         draw_map_hexes(d, w, MAP_FILTER_ALL);

@@ -90,16 +90,6 @@ void add_block(const World& w, std::vector<hex_pos>& out, int x, int y, int r)
                 out.push_back({cx, cy});
 }
 
-// The chain of a line from the route table into a list of its own.
-std::vector<hex_pos> hex_line(World& w, int x1, int y1, int x2, int y2)
-{
-    compute_hex_line(w, x1, y1, x2, y2);
-    std::vector<hex_pos> line;
-    for (int i = 0; i < ROUTE_CAPACITY && w.route[i].x != NO_LOCATION; ++i)
-        line.push_back({w.route[i].x, w.route[i].y});
-    return line;
-}
-
 EditResult check_draw(const World& w, const DrawRequest& r)
 {
     if (!cell_at(w, r.x, r.y))
@@ -153,7 +143,7 @@ void draw_blob(World& w, const DrawRequest& r, int t, DrawResult& out)
 
 void draw_line(World& w, const DrawRequest& r, int t, DrawResult& out)
 {
-    const std::vector<hex_pos> line = hex_line(w, r.from_x, r.from_y, r.x, r.y);
+    const std::vector<hex_pos> line = get_hex_line_points(w, r.from_x, r.from_y, r.x, r.y);
     for (const hex_pos p : line)
         paint_tile(w, p.x, p.y, t);
     if (t < 35)

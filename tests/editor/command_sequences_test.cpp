@@ -131,15 +131,9 @@ TEST_F(CommandSequencesTest, NothingIsLostAndEveryPlaceFollowsTheMap)
         case 0:
         case 1:
         case 2: {
-            DrawRequest r;
-            r.mode = DRAW_POINT + pick(7);
-            r.tile = pick(48);
-            r.x = x;
-            r.y = y;
-            r.side = 1 << pick(6);
-            r.from_x = pick(w.map_max_x + 1);
-            r.from_y = pick(w.map_max_y + 1);
-            applied = draw_on_map(w, r).edit.applied;
+            const int mode = DRAW_POINT + pick(7), tile = pick(48), side = 1 << pick(6);
+            const int from_x = pick(w.map_max_x + 1), from_y = pick(w.map_max_y + 1);
+            applied = draw_on_map(w, {mode, tile, x, y, side, from_x, from_y}).edit.applied;
             break;
         }
         case 3: {

@@ -14,15 +14,7 @@ class TilePaintingTest : public EditorWorldTest {
 protected:
     DrawResult draw(int mode, int tile, int x, int y, int side = HEXSIDE_N, hex_pos from = {0, 0})
     {
-        DrawRequest r;
-        r.mode = mode;
-        r.tile = tile;
-        r.x = x;
-        r.y = y;
-        r.side = side;
-        r.from_x = from.x;
-        r.from_y = from.y;
-        return draw_on_map(w, r);
+        return draw_on_map(w, {mode, tile, x, y, side, from.x, from.y});
     }
 };
 

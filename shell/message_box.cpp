@@ -1,7 +1,9 @@
 #include "shell/message_box.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "platform/codepage.h"
 #include "shell/buttons.h"
 #include "shell/hit_test.h"
 #include "shell/modal.h"
@@ -144,7 +146,13 @@ bool prompt_for_text(Shell& s, const std::string& title, const std::string& prom
     draw_entry_field(s, centre, field_top, text, field_width);
     begin_modal_loop(s);
     bool first_key = true;
-    auto accepts = [&](uint64_t c) { return any_characters ? (c >= 32 && c < 256) : (c >= '0' && c <= '9'); };
+    // A typed character as the byte the world stores (its code page), or none.
+    auto typed = [&](uint64_t c) -> std::optional<char> {
+        if (!any_characters)
+            return c >= '0' && c <= '9' ? std::optional<char>(char(c)) : std::nullopt;
+        const auto b = c <= 0x10FFFF ? plat::typed_char_to_cp437(char32_t(c)) : std::nullopt;
+        return b ? std::optional<char>(char(*b)) : std::nullopt;
+    };
     const ScreenEnd end = run_screen_loop(s, [&](const plat::Msg& m) {
         if (m.id != plat::msg::character)
             return;
@@ -156,13 +164,13 @@ bool prompt_for_text(Shell& s, const std::string& title, const std::string& prom
                 text.pop_back();
             draw_entry_field(s, centre, field_top, text, field_width);
         } else if (first_key) {
-            if (accepts(c) && max_length > 0) {
-                text.assign(1, char(c));
+            if (const auto b = typed(c); b && max_length > 0) {
+                text.assign(1, *b);
                 draw_entry_field(s, centre, field_top, text, field_width);
             }
         } else {
-            if (int(text.size()) < max_length && accepts(c))
-                text += char(c);
+            if (const auto b = typed(c); b && int(text.size()) < max_length)
+                text += *b;
             draw_entry_field(s, centre, field_top, text, field_width);
         }
         first_key = false;

@@ -45,7 +45,6 @@ const std::vector<LaterService>& later_services()
     static const std::vector<LaterService> table = {
         {"UnitSelected", "the map view"},
         {"ShowAttackRouteOf", "the map view"},
-        {"RedrawForceEditorPanels", "the force editor"},
         {"AnimateUnitMove, RouteHexMarked, RouteMarksDone", "the map view"},
         {"AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss", "the combat message log"},
         {"choose_new_game_scenario (the scenario open dialog meanwhile)", "the new-game selection"},

@@ -160,6 +160,17 @@ void pictogram(Surface& s, int x, int y, int n)
         ring(s, cx, cy, 9, 1.5, ink);
         return;
     case 142: arrow(-0.7, -0.7, ink); return;
+    case 13:  // the weapon systems: a gun on its carriage
+        line(s, x + 5, y + 15, x + 20, y + 8, 3, ink);
+        fill(s, Rect::xywh(x + 6, y + 14, 8, 4), pal::grey);
+        ring(s, x + 10, y + 19, 2.8, 1.4, ink);
+        return;
+    case 14:  // the force's units: a column of counters
+        for (int i = 0; i < 3; ++i) {
+            fill(s, Rect::xywh(x + 7, y + 4 + 6 * i, 11, 5), pal::pale);
+            frame(s, Rect::xywh(x + 7, y + 4 + 6 * i, 11, 5), ink);
+        }
+        return;
     case 15:  // veteran: a chevron
         line(s, x + 6, y + 10, x + 12.5, y + 16, 3, ink);
         line(s, x + 12.5, y + 16, x + 19, y + 10, 3, ink);

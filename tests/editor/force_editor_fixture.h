@@ -51,9 +51,18 @@ protected:
         backend.queue().post(plat::msg::command, id);
         drain();
     }
+    // The script from the virtual clock's present.
+    plat::Script& script_now() { return backend.script().at(backend.virtual_clock().peek()); }
     void click(plat::Point p, plat::MouseButton b = plat::MouseButton::left)
     {
-        backend.script().after(10).move(p.x, p.y).after(5).click(b);
+        backend.script().move(p.x, p.y).click(b);
+        backend.pump();
+        drain();
+    }
+    // A press held 50 ms: one step (or page) of a press-and-hold scroll button.
+    void tap(plat::Point p, plat::MouseButton b = plat::MouseButton::left)
+    {
+        script_now().move(p.x, p.y).press(b).after(50).release(b);
         backend.pump();
         drain();
     }

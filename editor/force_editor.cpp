@@ -64,6 +64,13 @@ int button_under_mouse(const Shell& s, plat::Point first, int count)
     return -1;
 }
 
+void show_command_result(Shell& s, const EditResult& r)
+{
+    show_edit_refusal(r);
+    if (r)
+        redraw_force_editor_panels(s);
+}
+
 namespace {
 
 void present_rect_of(Shell& s, const plat::Rect& r) { present_rect(*s.display, r.left, r.top, r.width(), r.height()); }

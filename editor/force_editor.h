@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "editor/edit_door.h"
 #include "shell/shell.h"
 #include "shell/status_lines.h"
 
@@ -100,6 +101,14 @@ inline bool is_scroll_action(PanelAction a)
 // The index of the button under the mouse in a row of `count` 25 x 25 buttons 37 apart from
 // `first`; -1 for none.
 int button_under_mouse(const Shell& s, plat::Point first, int count);
+// A unit the panels edit: an index 0..3999 whose record is its own parent (not a sub-unit).
+inline bool is_own_parent(const World& w, int unit)
+{
+    return unit >= 0 && unit < MAX_UNITS && w.units[unit].parent == unit;
+}
+// After a command of a panel: its refusal's box, or both panels again when it changed the
+// scenario.
+void show_command_result(Shell& s, const EditResult& r);
 
 // ---------------------------------------------------------------------------
 // The screen

@@ -77,8 +77,6 @@ ListScreenSpec list_spec(int capacity, int empty, int rows, int row_height, int 
 ForceEditorState& state() { return force_editor_state(); }
 int force_first(const World& w) { return first_unit_of_force(w.current_force); }
 
-bool is_own_parent(const World& w, int unit) { return w.units[unit].parent == unit; }
-
 int ask_number(const std::string& title, const std::string& prompt, int initial, ValueRange r)
 {
     return decisions().prompt_for_number(title, prompt, initial, r.low, r.high);
@@ -87,14 +85,6 @@ int ask_number(const std::string& title, const std::string& prompt, int initial,
 std::string ask_name(const std::string& title, const std::string& prompt, std::string_view current)
 {
     return decisions().prompt_for_text(title, prompt, std::string(current), EDITOR_NAME_LENGTH);
-}
-
-// A command's refusal box, then both panels again when it changed the scenario.
-void after_command(Shell& s, const EditResult& r)
-{
-    show_edit_refusal(r);
-    if (r)
-        redraw_force_editor_panels(s);
 }
 
 void run_mode_action(Shell& s, PanelAction a)
@@ -111,6 +101,26 @@ void run_mode_action(Shell& s, PanelAction a)
 }
 
 std::string system_name(int type) { return std::string(field_text(equipment_types[type].name)); }
+
+// A button of a list's row: a scroll button (without the pressed wait) steps the list, the
+// others switch the list mode or leave.
+bool press_list_button(Shell& s, ForceEditorList& list, int i)
+{
+    Display& d = *s.display;
+    const PanelButton& b = list.button(i);
+    const plat::Point p = list.button_origin(i);
+    const bool scrolls = is_scroll_action(b.action);
+    if (!track_button_press(d, p.x, p.y, 25, 25, scrolls ? 0 : 1))
+        return false;
+    if (!scrolls) {
+        run_mode_action(s, b.action);
+        return true;
+    }
+    play_click(s);
+    list.scroll_list(b.action == PanelAction::scroll_up ? -1 : 1);
+    refresh_status_lines(s);
+    return true;
+}
 
 }  // namespace
 
@@ -518,29 +528,16 @@ void assign_from_list(Shell& s, int type)
             current = int(slot.count);
     const int count = ask_number(system_name(type) + " : how many?", "Please enter a number using the keyboard.",
                                  current, {0, EQUIPMENT_COUNT_MAX});
-    after_command(s, assign_equipment_to_unit(w, unit, type, count));
+    show_command_result(s, assign_equipment_to_unit(w, unit, type, count));
 }
 
 int click_weapon_panel(Shell& s)
 {
     Display& d = *s.display;
     WeaponList list(s);
-    for (int i = 0; i < list.button_count(); ++i) {
-        const PanelButton& b = list.button(i);
-        const plat::Point p = list.button_origin(i);
-        if (is_scroll_action(b.action)) {
-            if (!track_button_press(d, p.x, p.y, 25, 25, 0))
-                continue;
-            play_click(s);
-            list.scroll_list(b.action == PanelAction::scroll_up ? -1 : 1);
-            refresh_status_lines(s);
+    for (int i = 0; i < list.button_count(); ++i)
+        if (press_list_button(s, list, i))
             return 1;
-        }
-        if (!track_button_press(d, p.x, p.y, 25, 25, 1))
-            continue;
-        run_mode_action(s, b.action);
-        return 1;
-    }
     for (int r = 0; r < 15; ++r) {
         const int t = list.entry_of_row(r);
         const plat::Rect row = list.row_rect(r);
@@ -663,27 +660,14 @@ int click_force_panel(Shell& s)
         force_data_box(s);
         return 1;
     }
-    for (int i = 1; i < list.button_count(); ++i) {
-        const PanelButton& b = list.button(i);
-        const plat::Point p = list.button_origin(i);
-        if (is_scroll_action(b.action)) {
-            if (!track_button_press(d, p.x, p.y, 25, 25, 0))
-                continue;
-            play_click(s);
-            list.scroll_list(b.action == PanelAction::scroll_up ? -1 : 1);
-            refresh_status_lines(s);
+    for (int i = 1; i < list.button_count(); ++i)
+        if (press_list_button(s, list, i))
             return 1;
-        }
-        if (!track_button_press(d, p.x, p.y, 25, 25, 1))
-            continue;
-        run_mode_action(s, b.action);
-        return 1;
-    }
     const plat::Rect name = list.force_name_rect();
     if (!s.right_button_pressed && track_button_press(d, name.left, name.top, name.width(), name.height(), 1)) {
         const int force = w.current_force;
         const std::string typed = ask_name("Force Name", "Please type a new force name", field_text(w.forces[force].name));
-        after_command(s, rename_force(w, force, typed));
+        show_command_result(s, rename_force(w, force, typed));
         refresh_status_lines(s);
         return 1;
     }
@@ -806,14 +790,14 @@ int click_formation_panel(Shell& s)
         } else {
             const formation_record& f = w.formations[w.current_force][w.current_formation];
             const std::string typed = ask_name("Formation Name", "Please type a new formation name", field_text(f.name));
-            after_command(s, rename_formation(w, w.current_force, w.current_formation, typed));
+            show_command_result(s, rename_formation(w, w.current_force, w.current_formation, typed));
         }
         refresh_status_lines(s);
         return 1;
     }
     const plat::Rect scope = list.scope_rect();
     if (track_button_press(d, scope.left, scope.top, scope.width(), scope.height(), 1)) {
-        after_command(s, cycle_support_scope(w, w.current_force, w.current_formation));
+        show_command_result(s, cycle_support_scope(w, w.current_force, w.current_formation));
         return 1;
     }
     const int r = member_row_under_mouse(list, w, d);

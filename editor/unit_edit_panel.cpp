@@ -51,7 +51,6 @@ struct UnitPanelLayout {
 UnitPanelLayout layout_of(const Shell& s) { return {force_editor_origin(s)}; }
 
 bool is_unit_index(int unit) { return is_in_range(unit, 0, MAX_UNITS - 1); }
-bool is_own_parent(const World& w, int unit) { return is_unit_index(unit) && w.units[unit].parent == unit; }
 bool hit(const Display& d, const plat::Rect& r) { return is_mouse_in_rect(d, r.left, r.top, r.width(), r.height()); }
 bool press(Display& d, const plat::Rect& r, int feedback)
 {
@@ -83,17 +82,6 @@ void draw_indexed_button(Display& d, plat::Rect r, int icon, bool known)
     draw_normal_text_centred(d, "?", r.left + 12, r.top + 9, 1);
 }
 
-void after_command(Shell& s, const EditResult& r, bool both_panels)
-{
-    show_edit_refusal(r);
-    if (!r)
-        return;
-    if (both_panels)
-        redraw_force_editor_panels(s);
-    else
-        redraw_unit_panel(s, s.world->current_unit);
-}
-
 void unit_data_box(Shell& s)
 {
     const int answer = decisions().show_message_box("Unit Data", "Which item|do you wish|to modify?", "Readiness",
@@ -121,7 +109,7 @@ void edit_row(Shell& s, int unit, int slot)
     const std::string title = std::string(field_text(equipment_types[e.type].name)) + " : how many?";
     const int count = decisions().prompt_for_number(title, "Please enter a number using the keyboard.", int(e.count),
                                                     0, EQUIPMENT_COUNT_MAX);
-    after_command(s, set_equipment_count(w, unit, slot, count), false);
+    show_command_result(s, set_equipment_count(w, unit, slot, count));
 }
 
 }  // namespace
@@ -249,7 +237,7 @@ int click_oob_unit_panel(Shell& s)
             break;
         case PanelAction::delete_unit:
             if (own)
-                after_command(s, delete_unit(w, unit), true);
+                show_command_result(s, delete_unit(w, unit));
             break;
         default: break;
         }
@@ -283,7 +271,7 @@ int click_oob_unit_panel(Shell& s)
         const std::string typed = decisions().prompt_for_text("Unit Name", "Please type a new unit name",
                                                               std::string(field_text(w.units[unit].name)),
                                                               EDITOR_NAME_LENGTH);
-        after_command(s, rename_unit(w, unit, typed), true);
+        show_command_result(s, rename_unit(w, unit, typed));
         refresh_status_lines(s);
         return 1;
     }

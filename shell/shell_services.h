@@ -71,5 +71,7 @@ struct ScreenDecisions {
     std::function<void(Shell&, int unit)> show_unit_report;
     // The editor's "Set Events" box.
     std::function<void(Shell&)> show_events_editor;
+    // The formation report of the force and formation (the control panel's button).
+    std::function<void(Shell&, int force, int formation)> show_formation_report;
 };
 ScreenDecisions& screen_decisions();

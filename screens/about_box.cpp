@@ -14,8 +14,8 @@ std::vector<std::string> about_box_lines(plat::Size outer)
     return {
         "Version 1.06.01",
         "*** Huge Map Version ***",
-        "Game design by the Ashfall team",
-        "Published by the Ashfall project, 2026",
+        "Designed by the Ashfall team",
+        "Published by Ashfall, 2026",
         std::string(format_text("Current window size: %d,%d.", outer.w, outer.h)),
     };
 }

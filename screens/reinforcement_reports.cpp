@@ -188,16 +188,28 @@ std::vector<ExpectedReinforcement> list_expected_reinforcements(const World& w, 
     return list;
 }
 
-std::string expected_reinforcement_name(const World& w, int unit)
+ExpectedReinforcementRow describe_expected_reinforcement(const World& w, const ExpectedReinforcement& e)
 {
-    if (!is_unit_defined(w, unit))
-        return "?";
-    const int n = get_unit_formation(w, unit);
+    ExpectedReinforcementRow row;
+    if (!is_unit_defined(w, e.unit))
+        return row;
+    const unit_record& u = w.units[e.unit];
+    const int t = clamp_int(e.turn, w.current_turn() + 1, 999);
+    const bool on_map = is_unit_alive(w, e.unit, 1) != 0;
+    row.turn = std::to_string(t + 1);
+    row.date = std::string(get_turn_date_text(w, t, 0));
+    row.location = std::string(on_map ? format_text("%d,%d", u.x, u.y) : format_text("%d,%d", u.target_x, u.target_y));
+    const int n = get_unit_formation(w, e.unit);
     const std::string formation =
         is_in_range(n, 0, FORMATIONS_PER_FORCE - 1)
-            ? std::string(display_unit_name(field_text(w.formations[get_unit_side(unit)][n].name)))
+            ? std::string(display_unit_name(field_text(w.formations[get_unit_side(e.unit)][n].name)))
             : std::string("[unassigned]");
-    return std::string(display_unit_name(formation + "," + std::string(field_text(w.units[unit].name))));
+    row.name = std::string(display_unit_name(formation + "," + std::string(field_text(u.name))));
+    if (on_map)
+        row.note = "(Withdraws)";
+    else if (u.flags & UNIT_FLAG_RECONSTITUTED)
+        row.note = "(Reconstituted)";
+    return row;
 }
 
 namespace {
@@ -257,22 +269,16 @@ void ExpectedReinforcementsScreen::draw_row(int row)
     const int unit = timetable_[size_t(e)].unit;
     if (!is_unit_alive(w, unit, 0))
         return;
-    const unit_record& u = w.units[unit];
     const int y = row_rect(row).top, x = st.list_x;
-    const int t = clamp_int(timetable_[size_t(e)].turn, w.current_turn() + 1, 999);
-    const bool on_map = is_unit_alive(w, unit, 1) != 0;
-    draw_normal_text_centred(d, std::to_string(t + 1), x + 16, y, 1);
-    draw_normal_text_centred(d, std::string(get_turn_date_text(w, t, 0)), x + 78, y, 1);
-    draw_normal_text_centred(
-        d, std::string(on_map ? format_text("%d,%d", u.x, u.y) : format_text("%d,%d", u.target_x, u.target_y)),
-        x + 158, y, 1);
-    draw_normal_text_centred(d, expected_reinforcement_name(w, unit), x + 318, y, 1);
-    if (on_map)
-        draw_normal_text_centred(d, "(Withdraws)", x + 518, y, 1);
-    else if (u.flags & UNIT_FLAG_RECONSTITUTED)
-        draw_normal_text_centred(d, "(Reconstituted)", x + 518, y, 1);
-    else
+    const ExpectedReinforcementRow text = describe_expected_reinforcement(w, timetable_[size_t(e)]);
+    draw_normal_text_centred(d, text.turn, x + 16, y, 1);
+    draw_normal_text_centred(d, text.date, x + 78, y, 1);
+    draw_normal_text_centred(d, text.location, x + 158, y, 1);
+    draw_normal_text_centred(d, text.name, x + 318, y, 1);
+    if (text.note.empty())
         draw_unit_label(d, w, x + 518, y, unit, TEXT_NORMAL, 1);
+    else
+        draw_normal_text_centred(d, text.note, x + 518, y, 1);
 }
 
 void show_expected_reinforcements(Shell& s)

@@ -53,7 +53,11 @@ private:
     std::vector<ExpectedReinforcement> timetable_;
 };
 
-// The unit name column of the timetable: formation and unit, "[unassigned]" for a unit in no
-// formation.
-std::string expected_reinforcement_name(const World& w, int unit);
+// The columns of one line: the turn (never one already played), its date, the entry or
+// present hex, formation and unit ("[unassigned]" for a unit in no formation), and the note
+// (empty where the unit's label is drawn).
+struct ExpectedReinforcementRow {
+    std::string turn, date, location, name, note;
+};
+ExpectedReinforcementRow describe_expected_reinforcement(const World& w, const ExpectedReinforcement& e);
 void show_expected_reinforcements(Shell& s);

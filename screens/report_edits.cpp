@@ -52,24 +52,34 @@ int cycle_formation_emphasis(World& w, int force, int formation)
 
 int set_formation_activation_turn(World& w, int force, int formation, int entered)
 {
-    return apply_report_edit(w, deploying() && is_formation(force, formation), [&] {
-        w.formations[force][formation].activation_turn = clamp_int(entered, 1, 999) - 1;
-    });
+    const int turn = clamp_int(entered, 1, 999) - 1;
+    const bool ok = deploying() && is_formation(force, formation);
+    return apply_report_edit(w, ok && w.formations[force][formation].activation_turn != turn,
+                             [&] { w.formations[force][formation].activation_turn = turn; });
 }
+
+namespace {
+
+int32_t* replacement_field(replacement_entry& r, int column)
+{
+    switch (column) {
+    case REPLACEMENT_ON_HAND: return &r.on_hand;
+    case REPLACEMENT_RATE: return &r.rate;
+    case REPLACEMENT_BEGIN: return &r.begin_turn;
+    case REPLACEMENT_END: return &r.end_turn;
+    default: return nullptr;
+    }
+}
+
+}  // namespace
 
 int set_replacement_value(World& w, int force, int type, int column, int entered)
 {
-    const bool ok = editing() && is_in_range(force, 0, FORCE_COUNT - 1) && is_equipment_type_valid(type) &&
-                    is_in_range(column, REPLACEMENT_ON_HAND, REPLACEMENT_END);
-    return apply_report_edit(w, ok, [&] {
-        replacement_entry& r = w.replacements[force][type];
-        switch (column) {
-        case REPLACEMENT_ON_HAND: r.on_hand = clamp_int(entered, 0, 99999); break;
-        case REPLACEMENT_RATE: r.rate = clamp_int(entered, 0, 99999); break;
-        case REPLACEMENT_BEGIN: r.begin_turn = clamp_int(entered, 1, 1000) - 1; break;
-        default: r.end_turn = clamp_int(entered, 1, 1000) - 1; break;
-        }
-    });
+    if (!editing() || !is_in_range(force, 0, FORCE_COUNT - 1) || !is_equipment_type_valid(type))
+        return 0;
+    int32_t* field = replacement_field(w.replacements[force][type], column);
+    const int value = column <= REPLACEMENT_RATE ? clamp_int(entered, 0, 99999) : clamp_int(entered, 1, 1000) - 1;
+    return apply_report_edit(w, field && *field != value, [&] { *field = value; });
 }
 
 void sum_assigned_systems(World& w)

@@ -1,7 +1,8 @@
 // The scenario edits made from the report screens in the editors: a formation's orders,
 // emphasis and activation turn, and the replacement pools. Each checks its inputs, then
 // takes the undo snapshot, applies the change and sets the unsaved-changes mark, in that
-// order; 0 when the check refused and nothing changed.
+// order; 0 when the check refused or the value is already what it would become, and nothing
+// changed.
 #pragma once
 
 #include "world/world.h"

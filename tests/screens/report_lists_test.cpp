@@ -234,6 +234,36 @@ TEST_F(ReportListTest, DeploymentEditsLandOnTheShownFormation)
     EXPECT_EQ(w.unsaved_changes, 0);
 }
 
+TEST_F(ReportListTest, AnEditInAReportAsksBeforeTheProgramCloses)
+{
+    ShellServices services(s());
+    game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
+    set_mode_menu(s(), "DEPLOYMENT_MENU");
+    fill_formation(5, 100, 2);
+    w.unsaved_changes = 0;
+    auto probe = opened<FormationReport>(0, 5);
+    const plat::Rect emphasis = probe->emphasis_button();
+    click_at(30, {emphasis.left + 10, emphasis.top + 5});
+    escape_at(60);
+    show_formation_report(s(), 0, 5);
+    ASSERT_EQ(w.unsaved_changes, 1);
+    // A step to another unit, then Close: the box asks; its first button cancels and the
+    // program stays.
+    select_next_unit(s(), 1, 0);
+    paint_screen(s());
+    const plat::Surface before = snapshot();
+    bool asked = false;
+    at_time(30, [&] {
+        asked = snapshot().px != before.px;
+        backend.script().after(5).text("1");
+    });
+    backend.queue().post(plat::msg::command, 40012);
+    drain();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(loop_state().quit_requested, 0);
+    EXPECT_EQ(w.unsaved_changes, 1);
+}
+
 // ---------------------------------------------------------------------------
 // Reinforcements
 // ---------------------------------------------------------------------------

@@ -125,13 +125,15 @@ void FormationReport::build_list()
 void FormationReport::draw_list()
 {
     draw_frame_bar(d, st.x + 6, st.y + 52, st.w - 12, 1);
-    draw_rows(false);
+    draw_rows(true);  // scrolling draws here too: nothing of the rows before may show
 }
 
 void FormationReport::draw_rows(bool erase)
 {
-    if (erase)
-        erase_to_background(d, st.list_x, st.list_y, st.w - 24, 271, 1);
+    // The rows of a short box end above its buttons.
+    const int rows_height = std::min(271, st.h - 140);
+    if (erase && rows_height > 0)
+        erase_to_background(d, st.list_x, st.list_y, st.w - 24, rows_height, 1);
     for (int r = 0; r < ROWS; ++r)
         draw_row(st.first_row + r);
 }

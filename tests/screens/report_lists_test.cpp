@@ -115,6 +115,27 @@ TEST_F(ReportListTest, FormationReportBoxAndButtonsByMemberCount)
         EXPECT_EQ(r->st.max_first_row, c.last_first_row) << c.members;
         EXPECT_EQ(r->st.list_y, r->st.y + 60);
         EXPECT_EQ(r->st.buttons_y, r->st.y + c.height - 69);
+        // Opened, and for 32 members a page down with the right button, which brings the 32nd
+        // into the bottom row: nothing is drawn outside the box.
+        const plat::Surface before = snapshot();
+        r->open();
+        if (c.members == 32) {
+            s().right_button_pressed = 1;
+            backend.script().at(backend.virtual_clock().peek() + 100).release(plat::MouseButton::right);
+            r->scroll(1);
+            EXPECT_EQ(r->st.first_row, 16);
+            EXPECT_EQ(r->entry_of_row(15), 131);
+        }
+        r->close_box();
+        const plat::Rect box = plat::Rect::xywh(r->st.x, r->st.y, r->st.w, r->st.h);
+        const plat::Surface after = snapshot();
+        int outside = 0;
+        for (int y = 0; y < after.h; ++y)
+            for (int x = 0; x < after.w; ++x)
+                outside += !box.contains({x, y}) && !s().display->status_panel_rect.contains({x, y}) &&
+                           after.at(x, y) != before.at(x, y);
+        EXPECT_EQ(outside, 0) << c.members;
+        paint_screen(s());
         for (int i = 0; i < c.members; ++i)
             take_off(100 + i);
     }

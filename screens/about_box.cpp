@@ -30,19 +30,7 @@ plat::Point draw_about_box(Shell& s)
     const std::vector<std::string> lines = about_box_lines(s.backend.window().outer_size());
     for (size_t i = 0; i < lines.size(); ++i)
         draw_normal_text_centred(d, lines[i], x + 210, y + 153 + 9 * int(i), 1);
-    const plat::Point exit{x + 197, y + 309};
-    draw_standard_button(d, exit.x, exit.y, 0, 1, 1);
-    draw_message_line(d, "About Gravenholt, Ashfall.", 1);
-    draw_help_line(d, EXIT_BOX_HELP, 1);
-    present_back_buffer(d);
-    return exit;
+    return finish_exit_button_box(s, {x + 197, y + 309}, "About Gravenholt, Ashfall.");
 }
 
-void show_about_box(Shell& s)
-{
-    if (!s.display)
-        return;
-    const StatusLinesKeeper lines(s);
-    BackdropKeeper keep(s);
-    run_exit_button_box(s, draw_about_box(s));
-}
+void show_about_box(Shell& s) { show_exit_button_box(s, draw_about_box); }

@@ -75,41 +75,14 @@ plat::Point draw_air_briefing(Shell& s)
         const int g = i / 3, ty = y + 29 + 43 * g + 9 * (i % 3);
         draw_text_centred(d, i % 3 == 0 ? TEXT_BOLD : TEXT_NORMAL, lines[size_t(i)], cx, ty, 1);
     }
-    const plat::Point exit{x + (bw - 25) / 2, y + bh - 37};
-    draw_standard_button(d, exit.x, exit.y, 0, 1, 1);
-    draw_message_line(d, "Showing air report.", 1);
-    draw_help_line(d, EXIT_BOX_HELP, 1);
-    present_back_buffer(d);
+    const plat::Point exit = finish_exit_button_box(s, {x + (bw - 25) / 2, y + bh - 37}, "Showing air report.");
     set_busy_cursor(s, 0);
     return exit;
 }
 
-void show_air_briefing(Shell& s)
-{
-    if (!s.world || !s.display)
-        return;
-    const StatusLinesKeeper lines(s);
-    BackdropKeeper keep(s);
-    run_exit_button_box(s, draw_air_briefing(s));
-}
+void show_air_briefing(Shell& s) { show_exit_button_box(s, draw_air_briefing); }
 
-namespace {
-
-ListScreenSpec air_unit_spec()
-{
-    ListScreenSpec spec;
-    spec.capacity = UNITS_PER_FORCE;
-    spec.rows = 17;
-    spec.row_height = 17;
-    spec.row_width = 584;
-    spec.hold = {17, 50};
-    spec.scrolling_rect = plat::Rect::xywh(0, -9, 584, 298);
-    return spec;
-}
-
-}  // namespace
-
-AirUnitScreen::AirUnitScreen(Shell& shell) : ListScreen(shell, air_unit_spec()) {}
+AirUnitScreen::AirUnitScreen(Shell& shell) : UnitMissionList(shell) {}
 
 std::vector<ListButton> AirUnitScreen::buttons() const
 {
@@ -146,50 +119,21 @@ void AirUnitScreen::draw_list()
 
 bool AirUnitScreen::row_hover(StatusTexts& t) const
 {
+    if (UnitMissionList::row_hover(t))
+        return true;
     const int r = row_under_mouse();
     const int unit = entry_of_row(r);
-    if (!is_unit_alive(w, unit, 0))
-        return false;
     const plat::Rect row = row_rect(r);
-    if (is_mouse_in_rect(d, row.left, row.top, UNIT_ROW_CELL_WIDTH, UNIT_ROW_CELL_HEIGHT)) {
-        t = unit_row_texts(unit);
-        return true;
-    }
-    if (is_mouse_in_rect(d, row.left + UNIT_ROW_MISSION_DX, row.top, UNIT_ROW_CELL_WIDTH, UNIT_ROW_CELL_HEIGHT))
-        return unit_mission_cell_texts(w, unit, t);
-    if (is_mouse_in_rect(d, row.left + UNIT_ROW_LOCATION_DX, row.top, 408, UNIT_ROW_CELL_HEIGHT)) {
-        // The ratings strip leaves the cursor as it is.
-        t.help = std::string(format_text("%s:%d, %s:%d, %s:%d.", "Anti air (high)", get_unit_rating(w, unit, 2),
-                                         "Anti personnel", get_unit_rating(w, unit, 1), "Defense",
-                                         get_unit_rating(w, unit, 4)));
-        t.message = unit_row_texts(unit).message;
-        t.cursor = s.current_cursor;
-        return true;
-    }
-    return false;
-}
-
-bool AirUnitScreen::press_row()
-{
-    for (int r = 0; r < spec.rows; ++r) {
-        const int unit = entry_of_row(r);
-        if (!is_unit_alive(w, unit, 0))
-            continue;
-        const plat::Rect row = row_rect(r);
-        if (track_button_press(d, row.left, row.top, UNIT_ROW_CELL_WIDTH, UNIT_ROW_CELL_HEIGHT, 1)) {
-            pick_unit(unit);
-            return true;
-        }
-        switch (press_unit_mission_cell(s, row.left + UNIT_ROW_MISSION_DX, row.top, unit)) {
-        case CellPress::missed: continue;
-        case CellPress::changed:
-            draw_list();
-            present_back_buffer(d);
-            return true;
-        case CellPress::unchanged: return true;
-        }
-    }
-    return false;
+    if (!is_unit_alive(w, unit, 0) ||
+        !is_mouse_in_rect(d, row.left + UNIT_ROW_LOCATION_DX, row.top, 408, UNIT_ROW_CELL_HEIGHT))
+        return false;
+    // The ratings strip leaves the cursor as it is.
+    t.help = std::string(format_text("%s:%d, %s:%d, %s:%d.", "Anti air (high)", get_unit_rating(w, unit, 2),
+                                     "Anti personnel", get_unit_rating(w, unit, 1), "Defense",
+                                     get_unit_rating(w, unit, 4)));
+    t.message = unit_row_texts(unit).message;
+    t.cursor = s.current_cursor;
+    return true;
 }
 
 void show_air_unit_report(Shell& s)

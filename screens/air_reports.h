@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/list_screen.h"
+#include "screens/unit_rows.h"
 
 // The factor (3..5) by which the briefing inflates the enemy's reported losses, drawn from
 // the show generator once per game turn; lives for the run.
@@ -26,7 +26,7 @@ std::vector<std::string> air_briefing_lines(const World& w, int force, int loss_
 plat::Point draw_air_briefing(Shell& s);
 void show_air_briefing(Shell& s);
 
-class AirUnitScreen final : public ListScreen {
+class AirUnitScreen final : public UnitMissionList {
 public:
     explicit AirUnitScreen(Shell& s);
 
@@ -35,8 +35,8 @@ protected:
     std::vector<ListButton> buttons() const override;
     void build_list() override;
     void draw_list() override;
+    // Beyond the name and mission cells, the ratings strip.
     bool row_hover(StatusTexts& t) const override;
-    bool press_row() override;
 };
 
 // The list, until it closes; a picked unit becomes current (its report, or the map centred).

@@ -1,7 +1,10 @@
 #include "screens/exit_box.h"
 
 #include "screens/list_screen.h"
+#include "shell/buttons.h"
 #include "shell/hit_test.h"
+#include "shell/present.h"
+#include "shell/text.h"
 
 StatusTexts exit_box_texts(const Shell& s, plat::Point exit)
 {
@@ -29,4 +32,23 @@ ScreenEnd run_exit_button_box(Shell& s, plat::Point exit)
         });
     finish_box(s, end);
     return end;
+}
+
+plat::Point finish_exit_button_box(Shell& s, plat::Point exit, const std::string& message)
+{
+    Display& d = *s.display;
+    draw_standard_button(d, exit.x, exit.y, 0, 1, 1);
+    draw_message_line(d, message, 1);
+    draw_help_line(d, EXIT_BOX_HELP, 1);
+    present_back_buffer(d);
+    return exit;
+}
+
+void show_exit_button_box(Shell& s, plat::Point (*draw)(Shell&))
+{
+    if (!s.world || !s.display)
+        return;
+    const StatusLinesKeeper lines(s);
+    BackdropKeeper keep(s);
+    run_exit_button_box(s, draw(s));
 }

@@ -311,23 +311,18 @@ bool FormationReport::press_row()
         return true;
     for (int r = 0; r < ROWS; ++r) {
         const int unit = entry_of_row(r);
-        if (!is_unit_alive(w, unit, 0))
-            continue;
         const plat::Rect row = row_rect(r);
-        if (track_button_press(d, row.left, row.top, UNIT_ROW_CELL_WIDTH, UNIT_ROW_CELL_HEIGHT, 1)) {
-            pick_unit(unit);
+        switch (press_unit_row(s, row.left, row.top, unit, true)) {
+        case RowPress::missed: continue;
+        case RowPress::picked: pick_unit(unit); return true;
+        case RowPress::changed:
+            if (s.modal_loop_active) {
+                draw_rows(true);
+                present_box();
+            }
             return true;
+        case RowPress::unchanged: return true;
         }
-        CellPress p = press_unit_mission_cell(s, row.left + UNIT_ROW_MISSION_DX, row.top, unit);
-        if (p == CellPress::missed)
-            p = press_unit_location_cell(s, row.left + UNIT_ROW_LOCATION_DX, row.top, unit);
-        if (p == CellPress::missed)
-            continue;
-        if (p == CellPress::changed && s.modal_loop_active) {
-            draw_rows(true);
-            present_box();
-        }
-        return true;
     }
     return false;
 }

@@ -41,23 +41,11 @@ std::string display_name(const World& w, int unit)
 
 namespace {
 
-ListScreenSpec recent_spec()
-{
-    ListScreenSpec spec;
-    spec.capacity = UNITS_PER_FORCE;
-    spec.rows = 17;
-    spec.row_height = 17;
-    spec.row_width = 584;
-    spec.hold = {17, 50};
-    spec.scrolling_rect = plat::Rect::xywh(0, -9, 584, 298);
-    return spec;
-}
-
 bool arrived(const World& w, int unit) { return (w.units[unit].flags & UNIT_FLAG_ARRIVED) != 0; }
 
 }  // namespace
 
-RecentReinforcementsScreen::RecentReinforcementsScreen(Shell& shell) : ListScreen(shell, recent_spec()) {}
+RecentReinforcementsScreen::RecentReinforcementsScreen(Shell& shell) : UnitMissionList(shell) {}
 
 std::vector<ListButton> RecentReinforcementsScreen::buttons() const
 {
@@ -109,45 +97,6 @@ void RecentReinforcementsScreen::draw_row(int row)
         draw_text_centred(d, style, status, r.left + 204, r.top + 4, 1);
     }
     draw_unit_label(d, w, r.left + 500, r.top + 4, unit, style, 1);
-}
-
-bool RecentReinforcementsScreen::row_hover(StatusTexts& t) const
-{
-    const int r = row_under_mouse();
-    const int unit = entry_of_row(r);
-    if (!is_unit_alive(w, unit, 0))
-        return false;
-    const plat::Rect row = row_rect(r);
-    if (is_mouse_in_rect(d, row.left, row.top, UNIT_ROW_CELL_WIDTH, UNIT_ROW_CELL_HEIGHT)) {
-        t = unit_row_texts(unit);
-        return true;
-    }
-    if (is_mouse_in_rect(d, row.left + UNIT_ROW_MISSION_DX, row.top, UNIT_ROW_CELL_WIDTH, UNIT_ROW_CELL_HEIGHT))
-        return unit_mission_cell_texts(w, unit, t);
-    return false;
-}
-
-bool RecentReinforcementsScreen::press_row()
-{
-    for (int r = 0; r < spec.rows; ++r) {
-        const int unit = entry_of_row(r);
-        if (!is_unit_alive(w, unit, 0))
-            continue;
-        const plat::Rect row = row_rect(r);
-        if (track_button_press(d, row.left, row.top, UNIT_ROW_CELL_WIDTH, UNIT_ROW_CELL_HEIGHT, 1)) {
-            pick_unit(unit);
-            return true;
-        }
-        switch (press_unit_mission_cell(s, row.left + UNIT_ROW_MISSION_DX, row.top, unit)) {
-        case CellPress::missed: continue;
-        case CellPress::changed:
-            draw_list();
-            present_back_buffer(d);
-            return true;
-        case CellPress::unchanged: return true;
-        }
-    }
-    return false;
 }
 
 void show_recent_reinforcements_report(Shell& s)

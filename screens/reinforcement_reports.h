@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "screens/list_screen.h"
+#include "screens/unit_rows.h"
 
-class RecentReinforcementsScreen final : public ListScreen {
+class RecentReinforcementsScreen final : public UnitMissionList {
 public:
     explicit RecentReinforcementsScreen(Shell& s);
 
@@ -17,8 +17,6 @@ protected:
     std::vector<ListButton> buttons() const override;
     void build_list() override;
     void draw_list() override;
-    bool row_hover(StatusTexts& t) const override;
-    bool press_row() override;
 
 private:
     void draw_row(int row);

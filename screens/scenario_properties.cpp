@@ -24,19 +24,7 @@ plat::Point draw_scenario_properties(Shell& s)
     draw_normal_text_centred(d, get_completeness_verdict(mask), x + 306, y + 23, 1);
     for (size_t i = 0; i < findings.size(); ++i)
         draw_normal_text_centred(d, findings[i], x + 306, y + 32 + 9 * int(i), 1);
-    const plat::Point exit{x + 293, y + h - 37};
-    draw_standard_button(d, exit.x, exit.y, 0, 1, 1);
-    draw_message_line(d, "Showing scenario properties.", 1);
-    draw_help_line(d, EXIT_BOX_HELP, 1);
-    present_back_buffer(d);
-    return exit;
+    return finish_exit_button_box(s, {x + 293, y + h - 37}, "Showing scenario properties.");
 }
 
-void show_scenario_properties(Shell& s)
-{
-    if (!s.world || !s.display)
-        return;
-    const StatusLinesKeeper lines(s);
-    BackdropKeeper keep(s);
-    run_exit_button_box(s, draw_scenario_properties(s));
-}
+void show_scenario_properties(Shell& s) { show_exit_button_box(s, draw_scenario_properties); }

@@ -144,20 +144,9 @@ plat::Point draw_weather_briefing(Shell& s)
         for (const WeatherBriefingLine& line : weather_briefing_lines(w))
             draw_text_centred(d, line.bold ? TEXT_BOLD : TEXT_NORMAL, line.text, x + bw / 2, y + line.y, 1);
     }
-    const plat::Point exit{x + bw / 2 - 13, y + bh - 37};
-    draw_standard_button(d, exit.x, exit.y, 0, 1, 1);
-    draw_message_line(d, "Showing weather briefing.", 1);
-    draw_help_line(d, EXIT_BOX_HELP, 1);
-    present_back_buffer(d);
+    const plat::Point exit = finish_exit_button_box(s, {x + bw / 2 - 13, y + bh - 37}, "Showing weather briefing.");
     set_busy_cursor(s, 0);
     return exit;
 }
 
-void show_weather_briefing(Shell& s)
-{
-    if (!s.world || !s.display)
-        return;
-    const StatusLinesKeeper lines(s);
-    BackdropKeeper keep(s);
-    run_exit_button_box(s, draw_weather_briefing(s));
-}
+void show_weather_briefing(Shell& s) { show_exit_button_box(s, draw_weather_briefing); }

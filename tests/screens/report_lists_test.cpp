@@ -405,9 +405,10 @@ TEST_F(ReportListTest, ExpectedReinforcementsOfAFullForceAndManyEventsForOneUnit
     std::vector<int> seen(UNITS_PER_FORCE, 0);
     for (size_t i = 0; i < list.size(); ++i) {
         ++seen[size_t(list[i].unit)];
-        if (i > 0)
+        if (i > 0) {
             EXPECT_TRUE(list[i - 1].turn < list[i].turn ||
                         (list[i - 1].turn == list[i].turn && list[i - 1].unit < list[i].unit));
+        }
     }
     for (int u = 0; u < UNITS_PER_FORCE; ++u)
         ASSERT_EQ(seen[size_t(u)], 1) << u;
@@ -628,9 +629,11 @@ TEST_F(ReportListTest, TheListsOfTheMediumSampleAgainstItsWorld)
         for (int n = find_first_formation(w, force, 1); n != NO_FORMATION;) {
             auto report = opened<FormationReport>(force, n);
             int slot = 0;
-            for (const int32_t u : w.formations[force][n].units)
-                if (u < NO_UNIT)
+            for (const int32_t u : w.formations[force][n].units) {
+                if (u < NO_UNIT) {
                     EXPECT_EQ(report->st.entries[size_t(slot++)], u);
+                }
+            }
             EXPECT_EQ(report->st.entry_count, slot);
             const int next = find_next_formation(w, force, n, 1, 1);
             n = next <= n ? NO_FORMATION : next;

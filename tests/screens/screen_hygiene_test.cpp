@@ -259,8 +259,9 @@ TEST_F(ScreenHygieneTest, TheReportListsAndBriefingsLeftEveryWay)
         leave_by(out, [&] { show_weather_briefing(s()); });
         leave_by(out, [&] { show_about_box(s()); });
         EXPECT_EQ(hash_world(w), before);
-        if (out == Out::esc || out == Out::resize)
+        if (out == Out::esc || out == Out::resize) {
             EXPECT_EQ(std::memcmp(&options, &map_view_options(), sizeof options), 0);
+        }
     }
     w.map_max_x = w.map_max_y = 19;
 

@@ -109,8 +109,8 @@ void AirUnitScreen::build_list()
 void AirUnitScreen::draw_list()
 {
     erase_to_background(d, st.list_x, st.list_y - 17, 584, 302, 1);
-    draw_bold_text(d, "       Unit            Mission         Location          Unit Info", st.list_x,
-                   st.list_y - 14, 1);
+    draw_bold_text(d, "       Unit            Mission         Location          Unit Info", st.list_x, st.list_y - 14,
+                   1);
     for (int r = 0; r < spec.rows; ++r) {
         const plat::Rect row = row_rect(r);
         draw_unit_mission_row(s, row.left, row.top, entry_of_row(r));
@@ -128,9 +128,9 @@ bool AirUnitScreen::row_hover(StatusTexts& t) const
         !is_mouse_in_rect(d, row.left + UNIT_ROW_LOCATION_DX, row.top, 408, UNIT_ROW_CELL_HEIGHT))
         return false;
     // The ratings strip leaves the cursor as it is.
-    t.help = std::string(format_text("%s:%d, %s:%d, %s:%d.", "Anti air (high)", get_unit_rating(w, unit, 2),
-                                     "Anti personnel", get_unit_rating(w, unit, 1), "Defense",
-                                     get_unit_rating(w, unit, 4)));
+    t.help =
+        std::string(format_text("%s:%d, %s:%d, %s:%d.", "Anti air (high)", get_unit_rating(w, unit, 2),
+                                "Anti personnel", get_unit_rating(w, unit, 1), "Defense", get_unit_rating(w, unit, 4)));
     t.message = unit_row_texts(unit).message;
     t.cursor = s.current_cursor;
     return true;

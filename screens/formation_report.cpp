@@ -63,8 +63,8 @@ std::string get_formation_characteristics_text(const World& w, int force, int fo
     if (!is_formation(force, formation))
         return {};
     const formation_record& f = w.formations[force][formation];
-    return std::string(format_text("%s - %s:%d%%, %s:%d%%", "Characteristics", "proficiency", f.proficiency,
-                                   "supply", f.supply));
+    return std::string(
+        format_text("%s - %s:%d%%, %s:%d%%", "Characteristics", "proficiency", f.proficiency, "supply", f.supply));
 }
 
 std::string formation_member_status_text(const World& w, int unit)
@@ -245,7 +245,8 @@ bool FormationReport::row_hover(StatusTexts& t) const
         }
         if (has_timed_orders() && over(activate_button())) {
             t.help = "Click here to change the formation activation turn.";
-            t.message = std::string(format_text("%s %d.", "Current formation activation turn: ", f.activation_turn + 1));
+            t.message =
+                std::string(format_text("%s %d.", "Current formation activation turn: ", f.activation_turn + 1));
             t.cursor = plat::CursorId::finger;
             return true;
         }
@@ -291,14 +292,14 @@ bool FormationReport::press_deployment_buttons()
     const plat::Rect a = activate_button();
     if (has_timed_orders() && a.contains(d.mouse_position)) {
         const int turn = w.formations[force_][formation_].activation_turn;
-        const NumberAnswer answer = prompt_for_number(s, "Activation Turn", "Please enter a new activation turn (1-999).",
-                                                      turn + 1, 1, 999);
+        const NumberAnswer answer =
+            prompt_for_number(s, "Activation Turn", "Please enter a new activation turn (1-999).", turn + 1, 1, 999);
         if (!answer.aborted && s.modal_loop_active) {
             set_formation_activation_turn(w, force_, formation_, answer.value);
-            draw_text_button(d, a.left, a.top, 0,
-                             std::string(format_text("%s %d", "Activate",
-                                                     w.formations[force_][formation_].activation_turn + 1)),
-                             0, 0);
+            draw_text_button(
+                d, a.left, a.top, 0,
+                std::string(format_text("%s %d", "Activate", w.formations[force_][formation_].activation_turn + 1)), 0,
+                0);
         }
         return true;
     }
@@ -349,8 +350,8 @@ void show_formation_report(Shell& s, int force, int formation)
         report.show();
         if (report.pending_formation == NO_FORMATION)
             return;
-        const int unit = get_first_formation_unit(w, force, report.pending_formation, in_play() ? 1 : 0,
-                                                  in_play() ? 2 : 3);
+        const int unit =
+            get_first_formation_unit(w, force, report.pending_formation, in_play() ? 1 : 0, in_play() ? 2 : 3);
         select_unit(w, unit, 1);
         shown = old = report.pending_formation;
     }

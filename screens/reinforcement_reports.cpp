@@ -50,7 +50,8 @@ RecentReinforcementsScreen::RecentReinforcementsScreen(Shell& shell) : UnitMissi
 std::vector<ListButton> RecentReinforcementsScreen::buttons() const
 {
     return {
-        {10, ListButtonRole::scroll_up, "Click here to scroll unit list up.", "This is the unit list up scroll button."},
+        {10, ListButtonRole::scroll_up, "Click here to scroll unit list up.",
+         "This is the unit list up scroll button."},
         {11, ListButtonRole::scroll_down, "Click here to scroll unit list down.",
          "This is the unit list down scroll button."},
         {0, ListButtonRole::exit, "Click here to exit the reinforcement and withdrawal report.",

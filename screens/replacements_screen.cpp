@@ -20,10 +20,7 @@ constexpr const char* CAPTIONS[COLUMNS] = {"On Hand", "Rate", "Begin", "End", "A
 
 bool in_play() { return game_settings().program_mode == PROGRAM_MODE_GAME; }
 
-std::string type_name(int type)
-{
-    return std::string(field_text(equipment_types[type].name));
-}
+std::string type_name(int type) { return std::string(field_text(equipment_types[type].name)); }
 
 ListScreenSpec replacements_spec()
 {
@@ -182,8 +179,9 @@ bool ReplacementsScreen::row_hover(StatusTexts& t) const
         if (c < 4) {
             t.help = PROMPTS[c].help;
             if (c >= 2)
-                t.message = std::string(format_text("%s - %s %s.", name.c_str(), c == 2 ? "Begins" : "Ends",
-                                                    get_turn_date_text(w, c == 2 ? e.begin_turn : e.end_turn, 1).c_str()));
+                t.message =
+                    std::string(format_text("%s - %s %s.", name.c_str(), c == 2 ? "Begins" : "Ends",
+                                            get_turn_date_text(w, c == 2 ? e.begin_turn : e.end_turn, 1).c_str()));
         } else {
             t.help = "This is the number of systems currently assigned to the force.";
         }

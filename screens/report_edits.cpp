@@ -92,8 +92,8 @@ void sum_assigned_systems(World& w)
                 continue;
             for (const equipment_slot& e : w.units[unit].equipment)
                 if (e.type < uint32_t(EQUIPMENT_TYPE_COUNT) && is_equipment_type_valid(int(e.type)))
-                    w.replacements[force][e.type].assigned =
-                        int32_t(std::min<int64_t>(int64_t(w.replacements[force][e.type].assigned) + e.count, INT32_MAX));
+                    w.replacements[force][e.type].assigned = int32_t(
+                        std::min<int64_t>(int64_t(w.replacements[force][e.type].assigned) + e.count, INT32_MAX));
         }
     }
 }

@@ -51,8 +51,7 @@ void show_current_formation_report(Shell& s)
 void install_report_lists()
 {
     register_command(ABOUT_COMMAND, ABOUT_COMMAND, [](Shell& s, uint32_t) { show_about_box(s); });
-    register_command(PROPERTIES_COMMAND, PROPERTIES_COMMAND,
-                     [](Shell& s, uint32_t) { show_scenario_properties(s); });
+    register_command(PROPERTIES_COMMAND, PROPERTIES_COMMAND, [](Shell& s, uint32_t) { show_scenario_properties(s); });
     register_command(REPLACEMENTS_COMMAND, REPLACEMENTS_COMMAND, [](Shell& s, uint32_t) {
         if (order_of_battle_allows_screen(s, "No Replacements"))
             show_inventory_and_replacements(s);

@@ -12,7 +12,6 @@ inline constexpr int UNIT_ROW_CELL_HEIGHT = 17;
 inline constexpr int UNIT_ROW_MISSION_DX = 136;
 inline constexpr int UNIT_ROW_LOCATION_DX = 272;
 
-
 // The name button, the mission word (a button while the unit's mission can change), the
 // location (a button in the editors while the entry can be edited; in play with the status
 // dot) and the strength line, at the row's top-left; bold for the current unit.

@@ -6,8 +6,8 @@
 #include "combat_fixture.h"
 #include "rules/attack_orders.h"
 #include "rules/losses.h"
-#include "world/draw_trace.h"
 #include "world/calendar.h"
+#include "world/draw_trace.h"
 #include "world/strength.h"
 #include "world/world_hash.h"
 
@@ -316,12 +316,12 @@ TEST_F(CombatSupportTest, AirSuperiorityPeekCountsTheSameMissionsAndChangesNothi
     // Once the proficiencies are known both answer the same: a full and a quarter strength.
     make_veterans();
     EXPECT_EQ(peek_air_superiority_strength(w, 0), get_air_superiority_strength(w, 0));
-    EXPECT_EQ(peek_air_superiority_strength(w, 0),
-              get_unit_strength(w, superiority, STRENGTH_HIGH_AA, 5 + get_precipitation_toward(w, superiority, 999, 999),
-                                1) +
-                  get_unit_strength(w, interdiction, STRENGTH_HIGH_AA,
-                                    5 + get_precipitation_toward(w, interdiction, 999, 999), 1) /
-                      4);
+    EXPECT_EQ(
+        peek_air_superiority_strength(w, 0),
+        get_unit_strength(w, superiority, STRENGTH_HIGH_AA, 5 + get_precipitation_toward(w, superiority, 999, 999), 1) +
+            get_unit_strength(w, interdiction, STRENGTH_HIGH_AA,
+                              5 + get_precipitation_toward(w, interdiction, 999, 999), 1) /
+                4);
     EXPECT_EQ(peek_air_superiority_strength(w, 2), 0);
 }
 

@@ -164,10 +164,10 @@ TEST_F(BriefingBoxTest, TheZoneMapShrinksToFitTheBox)
         int max_x, max_y, zone2, zone3;
         int map_w, map_h, h;
     } const cases[] = {
-        {19, 19, 999, 999, 38, 38, 155},       // 2 pixels per hex
-        {150, 100, 40, 80, 300, 200, 399},     // with labels: exactly as wide as they allow
-        {299, 299, 999, 999, 363, 363, 480},   // alone: as tall as the box allows
-        {299, 299, 100, 200, 281, 281, 480},   // three zones: less room for the map
+        {19, 19, 999, 999, 38, 38, 155},      // 2 pixels per hex
+        {150, 100, 40, 80, 300, 200, 399},    // with labels: exactly as wide as they allow
+        {299, 299, 999, 999, 363, 363, 480},  // alone: as tall as the box allows
+        {299, 299, 100, 200, 281, 281, 480},  // three zones: less room for the map
         {299, 50, 25, 999, 300, 50, 208},     // wide and low: the width decides
     };
     for (const Case& c : cases) {

@@ -229,8 +229,10 @@ TEST_F(ReportListTest, DeploymentEditsLandOnTheShownFormation)
     shown.activation_turn = 9;
     const plat::Rect activate = probe->activate_button();
     at_time(30, [&] { backend.script().move(activate.left + 10, activate.top + 5).click(plat::MouseButton::left); });
-    at_time(60, [&] { backend.script().key_down(plat::key::back).key_up(plat::key::back);
-        backend.script().key_down(plat::key::back).key_up(plat::key::back).text("0"); });
+    at_time(60, [&] {
+        backend.script().key_down(plat::key::back).key_up(plat::key::back);
+        backend.script().key_down(plat::key::back).key_up(plat::key::back).text("0");
+    });
     at_time(70, [&] { backend.script().key_down(plat::key::enter).key_up(plat::key::enter); });
     escape_at(100);
     show_formation_report(s(), 0, 5);
@@ -459,7 +461,7 @@ TEST_F(ReportListTest, ReplacementEditsStoreTurnsFromZeroAndOnlyInTheEditors)
     struct Case {
         int column, entered, field;
     } const cases[] = {
-        {REPLACEMENT_END, 1000, 999}, {REPLACEMENT_END, 0, 0},         {REPLACEMENT_BEGIN, 5, 4},
+        {REPLACEMENT_END, 1000, 999},         {REPLACEMENT_END, 0, 0},   {REPLACEMENT_BEGIN, 5, 4},
         {REPLACEMENT_ON_HAND, 123456, 99999}, {REPLACEMENT_RATE, -4, 0},
     };
     for (const Case& c : cases) {
@@ -470,7 +472,7 @@ TEST_F(ReportListTest, ReplacementEditsStoreTurnsFromZeroAndOnlyInTheEditors)
         EXPECT_EQ(fields[c.column], c.field) << c.column << " " << c.entered;
     }
     EXPECT_EQ(set_replacement_value(w, 1, soft, REPLACEMENT_RATE, 0), 0);  // the value it has: no edit
-    EXPECT_EQ(set_replacement_value(w, 1, soft, 4, 3), 0);  // assigned is counted, not typed
+    EXPECT_EQ(set_replacement_value(w, 1, soft, 4, 3), 0);                 // assigned is counted, not typed
     int header = 0;
     while (is_equipment_type_valid(header))
         ++header;
@@ -614,8 +616,9 @@ TEST_F(ReportListTest, TheListsOfTheMediumSampleAgainstItsWorld)
                 scheduled.push_back(u);
         }
         auto air_list = opened<AirUnitScreen>();
-        EXPECT_EQ(std::vector<int>(air_list->st.entries.begin(), air_list->st.entries.begin() + air_list->st.entry_count),
-                  air);
+        EXPECT_EQ(
+            std::vector<int>(air_list->st.entries.begin(), air_list->st.entries.begin() + air_list->st.entry_count),
+            air);
         EXPECT_EQ(air.size(), 8u);
         const std::vector<ExpectedReinforcement> expected = list_expected_reinforcements(w, force);
         EXPECT_EQ(expected.size(), scheduled.size() + 4);

@@ -168,8 +168,8 @@ TEST_F(OobQueryTest, FormationSearchWrapsAndNeverIndexesNone)
     struct Case {
         int formation, step, on_map, next;
     } const cases[] = {
-        {3, 1, 0, 250},   {250, 1, 0, 399}, {399, 1, 0, 3},   {3, -1, 0, 399}, {3, 1, 1, 399},
-        {399, 1, 1, 3},   {400, 1, 0, 3},   {400, -1, 0, 399}, {400, -1, 1, 399}, {-5, 1, 0, 3},
+        {3, 1, 0, 250}, {250, 1, 0, 399}, {399, 1, 0, 3},    {3, -1, 0, 399},   {3, 1, 1, 399},
+        {399, 1, 1, 3}, {400, 1, 0, 3},   {400, -1, 0, 399}, {400, -1, 1, 399}, {-5, 1, 0, 3},
     };
     for (const Case& c : cases)
         EXPECT_EQ(find_next_formation(w, 1, c.formation, c.step, c.on_map), c.next)

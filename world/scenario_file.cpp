@@ -7,6 +7,7 @@
 #include "world/blocks.h"
 #include "world/completeness.h"
 #include "world/ownership.h"
+#include "world/pbem_password.h"
 #include "world/reset.h"
 #include "world/runs.h"
 #include "world/services.h"
@@ -145,6 +146,9 @@ int write_items(World& w, std::FILE* file, int kind)
     w.session.spare = 0;
     std::memcpy(w.session.fixed_text, session_fixed_text, sizeof w.session.fixed_text);
     w.session.is_pbem = kind == SCENARIO_KIND_PBEM ? 1 : 0;
+    // No password leaves in clear text: an older file's is sealed now, or nothing is written.
+    if (!seal_session_passwords(w.session))
+        return 0;
     return write_block(w, file, w.session) && write_raw(file, w.playback_count) &&
            write_block(w, file, w.playback_record) && write_run(file, w, RUN_C_TAIL);
 }

@@ -70,6 +70,13 @@ int terminate_pbem_password(pbem_password_field& field)
     return 1;
 }
 
+void wipe_password(std::string& text)
+{
+    if (!text.empty())
+        sodium_memzero(text.data(), text.size());
+    text.clear();
+}
+
 bool seal_session_passwords(session_block& s)
 {
     for (pbem_password_field& field : s.pbem_password) {

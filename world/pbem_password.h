@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "world/records.h"
@@ -31,6 +32,8 @@ bool matches_pbem_password(const pbem_password_field& field, std::string_view an
 // Load repair: a clear-text field is terminated within 16 characters (a sealed field
 // holds binary bytes and is left alone). 1 when the field changed.
 int terminate_pbem_password(pbem_password_field& field);
+// Overwrites a typed password before its memory is given back.
+void wipe_password(std::string& text);
 // Before the block is written: every clear-text field that holds a password is sealed.
 // False when one could not be (the block must not be written then).
 bool seal_session_passwords(session_block& s);

@@ -251,10 +251,29 @@ int save_scenario_file_as(World& w, int kind)
     return 1;
 }
 
-void save_game_snapshot(World& w, const char* name)
+namespace {
+
+// The path of a file in "Saves", which is made when it is missing.
+std::string saves_file_path(const file_name_text& file)
 {
     std::string folder = game_file_path("Saves", "");
     ::mkdir(folder.c_str(), 0777);  // an existing folder is fine
-    file_name_text file = make_safe_file_name(name ? name : "", ".sal");
-    write_scenario_file_to(w, game_file_path("Saves", std::string_view(file)), SCENARIO_KIND_SAVED_GAME);
+    return game_file_path("Saves", std::string_view(file));
+}
+
+}  // namespace
+
+void save_game_snapshot(World& w, const char* name)
+{
+    write_scenario_file_to(w, saves_file_path(make_safe_file_name(name ? name : "", ".sal")), SCENARIO_KIND_SAVED_GAME);
+}
+
+int save_recovery_file(World& w, int kind, std::string& name)
+{
+    if (kind != SCENARIO_KIND_SAVED_GAME && kind != SCENARIO_KIND_PBEM)
+        return 0;
+    const file_name_text file =
+        make_safe_file_name(field_text(w.header.title), kind == SCENARIO_KIND_PBEM ? " recovery.PBL" : " recovery.SAL");
+    name = std::string(std::string_view(file));
+    return write_scenario_file_to(w, saves_file_path(file), kind);
 }

@@ -179,7 +179,9 @@ void update_playback_help(Shell& s, const PlaybackState& st)
     set_cursor(s, cursor);
 }
 
-void press(Shell& s, PlaybackState& st, PlaybackButton b)
+}  // namespace
+
+void press_playback_button(Shell& s, PlaybackState& st, PlaybackButton b)
 {
     const World& w = *s.world;
     const bool past_end = st.position > w.playback_count;
@@ -202,14 +204,6 @@ void press(Shell& s, PlaybackState& st, PlaybackButton b)
     case PlaybackButton::exit: close_screen(s); break;
     }
 }
-
-// Everything the screen changes outside the world's snapshot, kept and put back.
-struct KeptView {
-    int32_t current_force, view_mode, program_mode, unsaved_changes, undo_available;
-    int32_t view_origin[2];
-};
-
-}  // namespace
 
 plat::Point playback_button_origin(plat::Point box, PlaybackButton b)
 {
@@ -316,37 +310,23 @@ std::optional<uint32_t> run_playback_step(Shell& s, PlaybackState& st)
     return since >= delay ? 0u : delay - since;
 }
 
-void play_back_opponent_turn(Shell& s)
+PlaybackKept open_playback_screen(Shell& s, PlaybackState& st, const playback_check& check)
 {
     World& w = *s.world;
     Display& d = *s.display;
-    const playback_check check = check_playback_record(w);
-    if (!check.playable) {
-        show_message_box(s, "PLAYBACK", "The playback record|is damaged and is|not shown.", "Continue");
-        return;
-    }
-    if (check.damaged > 0 &&
-        show_message_box(s, "PLAYBACK",
-                         std::to_string(check.damaged) + " damaged entries|of the playback record|are skipped.",
-                         "Continue") == BOX_ABORTED)
-        return;
-
     ViewSettings& v = view_settings();
-    const KeptView kept{w.current_force,   s.config.map_view_mode, game_settings().program_mode,
-                        w.unsaved_changes, w.undo_available,       {v.view_origin[0], v.view_origin[1]}};
-    PlaybackState st;
+    const PlaybackKept kept{w.current_force,   s.config.map_view_mode, game_settings().program_mode,
+                            w.unsaved_changes, w.undo_available,       {v.view_origin[0], v.view_origin[1]}};
     st.mover = check.mover;
     st.viewer = 1 - check.mover;
     st.mask = st.viewer == 0 ? 5 : 10;
     st.first_event = check.first_event;
 
-    // Open: the playback mode and its menu, the small map in a box on black.
     game_settings().program_mode = PROGRAM_MODE_PLAYBACK;
     set_mode_menu(s, "VCR_MENU");
     set_map_view_mode(s, SMALL_2D_VIEW, 0, 0);
     fill_back_buffer_rect(d, 0, 0, d.client_size.w, d.client_size.h, 0, 0);
     present_back_buffer(d);
-    BackdropKeeper keep(s);
     int x = 0, y = 0, bw = PLAYBACK_BOX_WIDTH, bh = PLAYBACK_BOX_HEIGHT;
     loop_state().dialog_open = 1;
     const std::string title = "Playback of " + std::string(field_text(w.forces[st.mover].name)) + " player turn";
@@ -366,7 +346,50 @@ void play_back_opponent_turn(Shell& s)
     }
     present_back_buffer(d);
     set_busy_cursor(s, 0);
+    return kept;
+}
 
+void close_playback_screen(Shell& s, const PlaybackKept& kept, bool resized)
+{
+    World& w = *s.world;
+    Display& d = *s.display;
+    ViewSettings& v = view_settings();
+    loop_state().dialog_open = 0;
+    if (!resized)
+        draw_help_line(d, "", 1);
+    s.help_line.clear();
+    game_settings().program_mode = kept.program_mode;
+    set_mode_menu(s, mode_menu_name(kept.program_mode));
+    undo_last_action(w, 0);
+    set_map_view_mode(s, kept.view_mode, 0, 1);
+    w.current_force = kept.current_force;
+    w.unsaved_changes = kept.unsaved_changes;
+    w.undo_available = kept.undo_available;
+    v.view_origin[0] = kept.view_origin[0];
+    v.view_origin[1] = kept.view_origin[1];
+    // The game screen again under whatever the turn shows next; a resize repaints by itself.
+    if (!resized)
+        paint_screen(s);
+}
+
+void play_back_opponent_turn(Shell& s)
+{
+    World& w = *s.world;
+    Display& d = *s.display;
+    const playback_check check = check_playback_record(w);
+    if (!check.playable) {
+        show_message_box(s, "PLAYBACK", "The playback record|is damaged and is|not shown.", "Continue");
+        return;
+    }
+    if (check.damaged > 0 &&
+        show_message_box(s, "PLAYBACK",
+                         std::to_string(check.damaged) + " damaged entries|of the playback record|are skipped.",
+                         "Continue") == BOX_ABORTED)
+        return;
+
+    PlaybackState st;
+    BackdropKeeper keep(s);
+    const PlaybackKept kept = open_playback_screen(s, st, check);
     // Nothing plays until the player presses play or one step.
     begin_modal_loop(s);
     update_playback_help(s, st);
@@ -389,7 +412,7 @@ void play_back_opponent_turn(Shell& s)
                 for (int i = 0; i < PLAYBACK_BUTTON_COUNT; ++i) {
                     const plat::Point b = playback_button_origin(st.box, PlaybackButton(i));
                     if (track_button_press(d, b.x, b.y, BUTTON_SIZE, BUTTON_SIZE, 1)) {
-                        press(s, st, PlaybackButton(i));
+                        press_playback_button(s, st, PlaybackButton(i));
                         return;
                     }
                 }
@@ -400,29 +423,12 @@ void play_back_opponent_turn(Shell& s)
                 // The menu's Exit, Rewind, Stop and Play work as the buttons do.
                 static constexpr PlaybackButton by_command[] = {PlaybackButton::exit, PlaybackButton::rewind,
                                                                 PlaybackButton::stop, PlaybackButton::play};
-                press(s, st, by_command[plat::low_word(m.wparam) - VCR_FIRST_COMMAND]);
+                press_playback_button(s, st, by_command[plat::low_word(m.wparam) - VCR_FIRST_COMMAND]);
                 break;
             }
             default: break;
             }
         },
         extras);
-
-    // Close: every way out puts the world, the view and the mode back.
-    loop_state().dialog_open = 0;
-    if (end != ScreenEnd::resized)
-        draw_help_line(d, "", 1);
-    s.help_line.clear();
-    game_settings().program_mode = kept.program_mode;
-    set_mode_menu(s, mode_menu_name(kept.program_mode));
-    undo_last_action(w, 0);
-    set_map_view_mode(s, kept.view_mode, 0, 1);
-    w.current_force = kept.current_force;
-    w.unsaved_changes = kept.unsaved_changes;
-    w.undo_available = kept.undo_available;
-    v.view_origin[0] = kept.view_origin[0];
-    v.view_origin[1] = kept.view_origin[1];
-    // The game screen again under whatever the turn shows next; a resize repaints by itself.
-    if (end != ScreenEnd::resized)
-        paint_screen(s);
+    close_playback_screen(s, kept, end == ScreenEnd::resized);
 }

@@ -36,6 +36,12 @@ struct PlaybackState {
     int skipped = 0;                      // damaged entries passed over
 };
 
+// What the screen changes beside the world's snapshot, kept on opening and put back.
+struct PlaybackKept {
+    int32_t current_force = 0, view_mode = 0, program_mode = 0, unsaved_changes = 0, undo_available = 0;
+    int32_t view_origin[2] = {0, 0};
+};
+
 plat::Point playback_button_origin(plat::Point box, PlaybackButton b);
 // The message line of an entry (empty for those that show none); `n` counts from the first event.
 std::string playback_event_text(const World& w, const PlaybackState& st, const playback_entry& e, int n);
@@ -47,6 +53,15 @@ void rewind_playback(Shell& s, PlaybackState& st);
 int play_next_playback_event(Shell& s, PlaybackState& st);
 // The milliseconds until the next event is due; none when nothing plays.
 std::optional<uint32_t> run_playback_step(Shell& s, PlaybackState& st);
+
+// What a button (or its menu command) does.
+void press_playback_button(Shell& s, PlaybackState& st, PlaybackButton b);
+
+// The playback mode and menu, the small map in its box, the snapshot, the viewer, the rewind
+// and the buttons, from a record that check_playback_record found playable.
+PlaybackKept open_playback_screen(Shell& s, PlaybackState& st, const playback_check& check);
+// Every way out: the world from the snapshot, the view, the mode and the flags as they were.
+void close_playback_screen(Shell& s, const PlaybackKept& kept, bool resized);
 
 // The whole screen: opened only for a PBEM file with a record that can be shown; the world
 // is restored from the snapshot afterwards, however the screen was left.

@@ -13,6 +13,8 @@
 #include "screens/pbem_panels.h"
 #include "shell/shell_fixture.h"
 #include "shell/shell_services.h"
+#include "shell/terrain_tiles.h"
+#include "shell/unit_icons.h"
 #include "world/helpers.h"
 #include "world/loader.h"
 #include "world/pbem_password.h"
@@ -44,6 +46,9 @@ struct PbemTest : ShellTest {
             install_services(&svc);
             ASSERT_EQ(loaded, 1);
         }
+        // What the load's notifications would have loaded in the window.
+        load_terrain_tiles(*s.display, w);
+        load_unit_icon_sets(*s.display, w, 1);
         set_mode_menu(s, "GAME_MENU");
         paint_screen(s);
         s.host->answers = &answers;

@@ -337,7 +337,11 @@ PlaybackKept open_playback_screen(Shell& s, PlaybackState& st, const playback_ch
     std::copy(std::begin(area), std::end(area), v.map_area_rect);
     v.visible_columns = PLAYBACK_FIELD_COLUMNS;
     v.visible_rows = PLAYBACK_FIELD_ROWS;
+    // A snapshot only to look: the game's undo and unsaved marks stay as they were, so that
+    // nothing offers to save the replay's map.
     take_undo_snapshot(w);
+    w.undo_available = kept.undo_available;
+    w.unsaved_changes = kept.unsaved_changes;
     w.current_force = st.viewer;
     rewind_playback(s, st);
     for (int i = 0; i < PLAYBACK_BUTTON_COUNT; ++i) {

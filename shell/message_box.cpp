@@ -193,6 +193,7 @@ EntryEnd run_text_entry(Shell& s, const std::string& title, const std::string& p
     }
     if (end == ScreenEnd::outside) {
         restore_backdrop(s);
+        clear_status_lines(d, 0);
         present_back_buffer(d);
     }
     show_cursor(d);

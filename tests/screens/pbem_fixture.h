@@ -49,6 +49,7 @@ struct PbemTest : ShellTest {
         // What the load's notifications would have loaded in the window.
         load_terrain_tiles(*s.display, w);
         load_unit_icon_sets(*s.display, w, 1);
+        publish_view_settings(s);  // as start-up leaves the view options
         set_mode_menu(s, "GAME_MENU");
         paint_screen(s);
         s.host->answers = &answers;

@@ -217,3 +217,34 @@ TEST_F(PlaybackScreenTest, DamagedRecordsAreRefusedOrTheirDamagedEntriesSkipped)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlaybackScreenTest, TheVcrMenuWorksAsTheButtons)
+{
+    World& w = world();
+    synthetic_record();
+    const auto post_at = [&](uint32_t id, uint32_t ms, uint32_t command) {
+        backend.queue().set_timer(id, ms, [this, id, command](uint32_t) {
+            backend.queue().kill_timer(id);
+            backend.queue().post(plat::msg::command, command);
+        });
+    };
+    post_at(81, 20, 40142);    // Play
+    post_at(82, 8000, 40140);  // Rewind, after the end
+    post_at(83, 8100, 40139);  // Exit
+    drawn.clear();
+    const std::vector<int16_t> stacks(w.hex_stack_top, w.hex_stack_top + MAP_CELLS);
+    play_back_opponent_turn(s);
+    EXPECT_TRUE(drew_text_with("6 - End of playback."));
+    EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(),
+                            [](const std::string& t) { return t.find("5 events ready") != std::string::npos; }),
+              2);
+    EXPECT_EQ(game_settings().program_mode, PROGRAM_MODE_GAME);
+    EXPECT_TRUE(std::equal(stacks.begin(), stacks.end(), w.hex_stack_top));
+    plat::Msg m;
+    EXPECT_FALSE(backend.queue().peek(m, plat::msg::command, plat::msg::command, false))
+        << "the screen took its commands itself";
+}
+
+}  // namespace

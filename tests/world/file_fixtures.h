@@ -345,6 +345,15 @@ inline segment implode_block(const bytes& table)
     return s;
 }
 
+// Values that sit on the edges of the tables and sentinels.
+inline int32_t edge_value(std::mt19937& rng)
+{
+    static const int32_t values[] = {-1,   0,    1,    8,    9,    10,    19,        231,      255, 256,
+                                     299,  300,  399,  400,  401,  499,   500,       998,      999, 1000,
+                                     1999, 2000, 3999, 4000, 4001, 32767, INT32_MAX, INT32_MIN};
+    return rng() % 4 ? values[rng() % std::size(values)] : int32_t(rng());
+}
+
 // Whether `text` occurs anywhere in the bytes.
 inline bool holds_text(const std::vector<uint8_t>& bytes, const std::string& text)
 {

@@ -26,15 +26,6 @@ using namespace file_fixtures;
 
 namespace {
 
-// Values that sit on the edges of the tables and sentinels.
-int32_t edge_value(std::mt19937& rng)
-{
-    static const int32_t values[] = {-1,   0,    1,    8,    9,    10,    19,        231,      255, 256,
-                                     299,  300,  399,  400,  401,  499,   500,       998,      999, 1000,
-                                     1999, 2000, 3999, 4000, 4001, 32767, INT32_MAX, INT32_MIN};
-    return rng() % 4 ? values[rng() % std::size(values)] : int32_t(rng());
-}
-
 void change_fields(std::mt19937& rng, bytes& table)
 {
     if (table.size() < 4)

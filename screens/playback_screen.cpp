@@ -325,6 +325,8 @@ PlaybackKept open_playback_screen(Shell& s, PlaybackState& st, const playback_ch
     game_settings().program_mode = PROGRAM_MODE_PLAYBACK;
     set_mode_menu(s, "VCR_MENU");
     set_map_view_mode(s, SMALL_2D_VIEW, 0, 0);
+    // The whole client area is drawn anew here: what the back buffer holds may be shown.
+    d.present_enabled = 1;
     fill_back_buffer_rect(d, 0, 0, d.client_size.w, d.client_size.h, 0, 0);
     present_back_buffer(d);
     int x = 0, y = 0, bw = PLAYBACK_BOX_WIDTH, bh = PLAYBACK_BOX_HEIGHT;

@@ -81,6 +81,7 @@ TEST_F(PlaybackScreenTest, ASyntheticRecordStepByStep)
     EXPECT_EQ(w.current_force, 1);
     EXPECT_TRUE(drew_text_with("Playback of " + std::string(field_text(w.forces[0].name)) + " player turn"));
     EXPECT_TRUE(drew_text_with("5 events ready for playback. Playback record usage:0%"));
+    EXPECT_EQ(backend.front().px, s.display->back_buffer.px) << "the window shows the screen";
     // The opening positions, and nothing else on the map.
     int stacks = 0;
     for (int16_t t : w.hex_stack_top)

@@ -73,26 +73,6 @@ plat::Point button_origin(plat::Point box, int kind, int i)
 }
 int button_count(int kind) { return ends_scenario(kind) ? 1 : 4; }
 
-plat::Point open_pbem_panel(Shell& s, int kind)
-{
-    Display& d = *s.display;
-    int x = 0, y = 0, w = PBEM_PANEL_WIDTH, h = PBEM_PANEL_HEIGHT;
-    open_dialog_box(s, pbem_panel_title(kind), x, y, w, h, 0, 1, 1, 1);
-    if (load_panel_picture(d, "qen_about", 0) && d.panel_picture)
-        copy_bitmap_to_back_buffer(d, x + 64, y + 30, 256, 256, *d.panel_picture, 0, 0, 1);
-    const int centre = x + PBEM_PANEL_WIDTH / 2;
-    draw_normal_text_centred(d, pbem_panel_first_line(kind), centre, y + 131, 1);
-    draw_normal_text_centred(d, "Please select one of the options", centre, y + 149, 1);
-    draw_normal_text_centred(d, "below and send the pbem file you", centre, y + 158, 1);
-    draw_normal_text_centred(d, "just saved to your opponent.", centre, y + 167, 1);
-    for (int i = 0; i < button_count(kind); ++i) {
-        const plat::Point b = button_origin({x, y}, kind, i);
-        draw_standard_button(d, b.x, b.y, ends_scenario(kind) ? 0 : TURN_BUTTONS[i].icon, 1, 1);
-    }
-    present_back_buffer(d);
-    return {x, y};
-}
-
 void update_pbem_panel_help(Shell& s, plat::Point box, int kind)
 {
     Display& d = *s.display;
@@ -173,6 +153,26 @@ std::string pbem_panel_first_line(int kind)
     case PBEM_PHASE_SCENARIO_ENDED: return "The scenario has ended.";
     default: return "The scenario has ended by mutual agreement.";
     }
+}
+
+plat::Point open_pbem_panel(Shell& s, int kind)
+{
+    Display& d = *s.display;
+    int x = 0, y = 0, w = PBEM_PANEL_WIDTH, h = PBEM_PANEL_HEIGHT;
+    open_dialog_box(s, pbem_panel_title(kind), x, y, w, h, 0, 1, 1, 1);
+    if (load_panel_picture(d, "qen_about", 0) && d.panel_picture)
+        copy_bitmap_to_back_buffer(d, x + 64, y + 30, 256, 256, *d.panel_picture, 0, 0, 1);
+    const int centre = x + PBEM_PANEL_WIDTH / 2;
+    draw_normal_text_centred(d, pbem_panel_first_line(kind), centre, y + 131, 1);
+    draw_normal_text_centred(d, "Please select one of the options", centre, y + 149, 1);
+    draw_normal_text_centred(d, "below and send the pbem file you", centre, y + 158, 1);
+    draw_normal_text_centred(d, "just saved to your opponent.", centre, y + 167, 1);
+    for (int i = 0; i < button_count(kind); ++i) {
+        const plat::Point b = button_origin({x, y}, kind, i);
+        draw_standard_button(d, b.x, b.y, ends_scenario(kind) ? 0 : TURN_BUTTONS[i].icon, 1, 1);
+    }
+    present_back_buffer(d);
+    return {x, y};
 }
 
 int save_pbem_turn(Shell& s)

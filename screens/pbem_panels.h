@@ -16,6 +16,9 @@ inline constexpr int PBEM_SAVE_ATTEMPTS = 4;
 std::string pbem_panel_title(int kind);
 std::string pbem_panel_first_line(int kind);
 
+// Draws the panel of the kind (its backdrop saved) and presents it; answers its origin.
+plat::Point open_pbem_panel(Shell& s, int kind);
+
 // 1 when a panel ran (game mode, the game not over, a PBEM game), else 0.
 int end_pbem_turn(Shell& s, int kind);
 // The turn-end sequence: the world's part, the save (offered again; a recovery file in

@@ -72,8 +72,9 @@ TEST_F(PbemPanelsTest, ChoosingAPasswordShowsOnlyStarsAndStoresADigestOnlyOnYes)
         } else {
             EXPECT_EQ(std::memcmp(before, w.session.pbem_password[1], sizeof before), 0) << "the stored field changed";
         }
-        if (r.message)
+        if (r.message) {
             EXPECT_TRUE(drew_text_with(r.message));
+        }
         // Nothing typed is ever drawn, in the entry, a title or a box: only its stars.
         for (const std::string& step : r.steps)
             if (step[0] == '=' && step.size() > 1) {
@@ -282,8 +283,9 @@ TEST_F(PbemPanelsTest, PanelButtonsPostTheirCommandsOnceThePanelIsGone)
         click_button(p.button);
         EXPECT_EQ(end_pbem_turn(s, 0), 1);
         ASSERT_TRUE(backend.queue().peek(m, p.message, p.message, true)) << p.button;
-        if (p.command)
+        if (p.command) {
             EXPECT_EQ(plat::low_word(m.wparam), p.command);
+        }
     }
 }
 

@@ -208,8 +208,9 @@ TEST_F(PlaybackScreenTest, DamagedRecordsAreRefusedOrTheirDamagedEntriesSkipped)
         play_back_opponent_turn(s);
         EXPECT_TRUE(backend.script_done());
         EXPECT_TRUE(drew_text_with(r.playable ? "damaged entries" : "is damaged and is"));
-        if (r.playable)
+        if (r.playable) {
             EXPECT_TRUE(drew_text_with("End of playback."));
+        }
         EXPECT_EQ(std::memcmp(w.map_hexes, before->map_hexes, sizeof w.map_hexes), 0);
         EXPECT_EQ(std::memcmp(w.hex_stack_top, before->hex_stack_top, sizeof w.hex_stack_top), 0);
         EXPECT_EQ(w.current_force, before->current_force);

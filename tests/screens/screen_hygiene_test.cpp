@@ -178,14 +178,16 @@ protected:
         open();
         EXPECT_TRUE(backend.script_done());
         EXPECT_EQ(loop_state().dialog_open, 0);
-        if (!changes_world)
+        if (!changes_world) {
             EXPECT_EQ(first_differing_saved_item(*world_before, w), "");
+        }
         EXPECT_EQ(s.config.map_view_mode, view_mode);
         EXPECT_EQ(std::memcmp(view.view_origin, view_settings().view_origin, sizeof view.view_origin), 0);
         EXPECT_EQ(view.unit_visibility_view, view_settings().unit_visibility_view);
         EXPECT_EQ(game_settings().program_mode, PROGRAM_MODE_GAME);
-        if (way == Way::esc || way == Way::command)
+        if (way == Way::esc || way == Way::command) {
             EXPECT_EQ(snapshot().px, before.px);
+        }
         drain();
         loop_state().quit_requested = 0;
         if (way == Way::resize) {

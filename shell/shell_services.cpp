@@ -50,7 +50,6 @@ const std::vector<LaterService>& later_services()
         {"AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss", "the combat message log"},
         {"choose_new_game_scenario (the scenario open dialog meanwhile)", "the new-game selection"},
         {"show_situation_briefing, show_news_summary, show_end_of_scenario", "the briefings and news"},
-        {"show_events_editor", "the events editor"},
         {"show_full_combat_report", "the combat screens"},
     };
     return table;
@@ -250,7 +249,12 @@ void ShellServices::play_back_opponent_turn()
 void ShellServices::show_situation_briefing() {}
 void ShellServices::show_news_summary() {}
 void ShellServices::show_end_of_scenario() {}
-void ShellServices::show_events_editor() {}
+void ShellServices::show_events_editor()
+{
+    const auto& f = screen_decisions().show_events_editor;
+    if (f && s_.host && s_.world && s_.display && s_.display_up)
+        f(s_);
+}
 
 void ShellServices::show_combat_planning_dialog(int unit, int x, int y)
 {

@@ -72,5 +72,7 @@ struct ScreenDecisions {
     std::function<int(Shell&)> confirm_opponent_pbem_password;
     std::function<int(Shell&, int kind)> end_pbem_turn;
     std::function<void(Shell&)> play_back_opponent_turn;
+    // The editor's "Set Events" box.
+    std::function<void(Shell&)> show_events_editor;
 };
 ScreenDecisions& screen_decisions();

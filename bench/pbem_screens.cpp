@@ -6,15 +6,11 @@
 
 #include <memory>
 
-#include "bench/campaign_sample.h"
-#include "platform/headless.h"
-#include "platform/process.h"
+#include "bench/campaign_shell.h"
 #include "screens/pbem_panels.h"
 #include "screens/playback_screen.h"
-#include "shell/interface_bitmaps.h"
 #include "shell/main_window.h"
 #include "shell/modal.h"
-#include "shell/shell.h"
 #include "shell/terrain_tiles.h"
 #include "shell/unit_icons.h"
 #include "world/oob.h"
@@ -22,28 +18,15 @@
 
 namespace {
 
-struct Fixture {
-    plat::HeadlessBackend backend{{1152, 864}, 20};
-    plat::RecordingProcesses processes;
-    std::unique_ptr<Shell> shell;
+struct Fixture : CampaignShell {
     playback_check check;
     bool ok = false;
 
-    Fixture()
+    Fixture() : CampaignShell(PROGRAM_MODE_GAME)
     {
-        backend.set_display_info({1152, 864, 32});
-        std::unique_ptr<World> w = load_grand_campaign();
-        if (!w)
+        if (!up)
             return;
-        shell = std::make_unique<Shell>(backend, processes);
         Shell& s = *shell;
-        s.world = std::move(w);
-        s.display->graphics_directory = bench_data_dir() + "/graphics/";
-        s.display->back_buffer_size = {1152, 864};
-        if (load_interface_bitmaps(*s.display) != 1)
-            return;
-        relayout_window(s, 1);
-        s.display_up = 1;
         World& world = *s.world;
         load_terrain_tiles(*s.display, world);
         load_unit_icon_sets(*s.display, world, 1);
@@ -68,13 +51,7 @@ Fixture& fixture()
     return f;
 }
 
-bool ready(benchmark::State& state)
-{
-    if (fixture().ok)
-        return true;
-    state.SkipWithError("the generated pictures or the sample scenario could not be read");
-    return false;
-}
+bool ready(benchmark::State& state) { return bench_fixture_ready(state, fixture().ok); }
 
 void BM_OpenPbemPanel(benchmark::State& state)
 {

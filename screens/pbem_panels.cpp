@@ -90,10 +90,7 @@ void update_pbem_panel_help(Shell& s, plat::Point box, int kind)
             }
         }
     }
-    if (help != s.help_line)
-        show_help_line(d, help, 0);
-    s.help_line = help;
-    set_cursor(s, cursor);
+    show_screen_help(s, help, cursor);
 }
 
 void run_pbem_panel_loop(Shell& s, plat::Point box, int kind)

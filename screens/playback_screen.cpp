@@ -173,10 +173,7 @@ void update_playback_help(Shell& s, const PlaybackState& st)
             cursor = plat::CursorId::finger;
         }
     }
-    if (help != s.help_line)
-        show_help_line(d, help, 0);
-    s.help_line = help;
-    set_cursor(s, cursor);
+    show_screen_help(s, help, cursor);
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // password: the PBEM screens are wired where the program runs.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -19,13 +17,12 @@
 #include "world/playback.h"
 #include "world/scenario_file.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace xvfb_session;
 using plat::testing::XServer;
 
+// Waits a while for a window whose title holds `part` (a pattern).
 bool window_named(const std::string& part)
 {
     for (int i = 0; i < 100; ++i) {
@@ -38,16 +35,12 @@ bool window_named(const std::string& part)
 
 TEST(ProgramUnderX, OpensAPbemFileOnlyWithItsPassword)
 {
-    const std::string program = data_dir() + "/../shell/program/ashfall";
-    if (::access(program.c_str(), X_OK) != 0)
-        GTEST_SKIP() << "the program is not built";
-    XServer x;
-    if (const std::string why = start_x_session(x, false); !why.empty())
+    WindowUnderX win;
+    if (const std::string why = win.prepare(data_dir()); !why.empty())
         GTEST_SKIP() << why;
 
     // A PBEM file of the small sample: force 1 moved, force 2 chose its password.
-    TempDir game;
-    std::filesystem::create_directories(game / "Saves");
+    std::filesystem::create_directories(win.game / "Saves");
     {
         HeadlessServices quiet(false);
         install_services(&quiet);
@@ -59,47 +52,27 @@ TEST(ProgramUnderX, OpensAPbemFileOnlyWithItsPassword)
         ASSERT_TRUE(seal_pbem_password(w->session.pbem_password[1], "Opp1pass"));
         w->session.password_chosen[1] = 1;
         start_playback_turn(*w);
-        ASSERT_EQ(write_scenario_file_to(*w, game / "Saves/turn.PBL", SCENARIO_KIND_PBEM), 1);
+        ASSERT_EQ(write_scenario_file_to(*w, win.game / "Saves/turn.PBL", SCENARIO_KIND_PBEM), 1);
         install_services(nullptr);
         game_settings() = GameSettings{};
     }
-    plat::testing::write_text(game / "registry.ini", "[Software\\Brightwend\\Gravenholt, Ashfall]\ngame_path=" +
-                                                         game.path() + "\ncd_path=" + data_dir() + "/\n");
-    std::vector<std::string> env_text = {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                                         "ASHFALL_REGISTRY_FILE=" + (game / "registry.ini"), "HOME=" + game.path()};
-    if (const char* path = std::getenv("PATH"))
-        env_text.push_back(std::string("PATH=") + path);
-    std::vector<char*> env;
-    for (auto& e : env_text)
-        env.push_back(e.data());
-    env.push_back(nullptr);
-    Program run;
-    run.pid = spawn({program, "nointro"}, env.data());
-    ASSERT_GT(run.pid, 0);
-    ASSERT_TRUE(window_named("Gravenholt, Ashfall"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const auto origin = window_origin("Gravenholt, Ashfall", game);
-    ASSERT_TRUE(origin);
-    constexpr int menu = 20;
-    const plat::Point button = start_button_origin({632, 434});
-    const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    ASSERT_TRUE(win.start());
+    const auto enter = [&](const std::string& text, int ms) {
+        win.type(text);
+        xdo({"key", "Return"});
+        WindowUnderX::settle(ms);
+    };
 
     // "Resume a PBEM game", the file, a wrong password and then the right one.
-    ASSERT_TRUE(xdo({"mousemove", std::to_string(origin->x + button.x + 2 * 37 + 12),
-                     std::to_string(origin->y + menu + button.y + 12)}));
-    pause(300);
-    ASSERT_TRUE(xdo({"click", "1"}));
-    pause(1200);
+    const plat::Point button = start_button_origin({632, 434});
+    ASSERT_TRUE(win.click_at({button.x + 2 * 37 + 12, button.y + 12}));
+    WindowUnderX::settle(1200);
     xdo({"key", "End"});
     xdo({"key", "--repeat", "40", "BackSpace"});
-    xdo({"type", "--delay", "30", "turn.PBL"});
-    xdo({"key", "Return"});
-    pause(1500);
-    xdo({"type", "--delay", "30", "opp1pass"});
-    xdo({"key", "Return"});
-    pause(1200);
+    enter("turn.PBL", 1500);
+    enter("opp1pass", 1200);
     EXPECT_FALSE(xdo({"search", "--name", "Border Crossing"})) << "a wrong password opened the file";
-    xdo({"type", "--delay", "30", "Opp1pass"});
+    win.type("Opp1pass");
     xdo({"key", "Return"});
     // Opened: the title names the game, and its playback waits for the player.
     EXPECT_TRUE(window_named("Border Crossing \\(PBEM\\)"));  // xdotool takes a pattern

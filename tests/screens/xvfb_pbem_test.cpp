@@ -30,6 +30,7 @@
 #include "shell/start_screen.h"
 #include "shell/startup.h"
 #include "test_environment.h"
+#include "window_shell.h"
 #include "world/file_fixtures.h"
 #include "world/headless_services.h"
 #include "world/helpers.h"
@@ -43,7 +44,6 @@ namespace {
 
 using plat::testing::run_tool;
 using plat::testing::TempDir;
-using plat::testing::XServer;
 
 constexpr uint32_t SEED = 4711;
 constexpr int HANDOVERS = 6;  // three game turns of two force turns
@@ -142,37 +142,18 @@ void play_headless(World& w, const std::string& scenario, const std::string& fol
 
 TEST(PbemUnderX, TwoPlayersHandThreeTurnsBackAndForthAndMatchAHeadlessRun)
 {
-    XServer x;
-    if (const std::string why = plat::testing::start_x_session(x, true); !why.empty())
+    ShellInWindow win;
+    if (const std::string why = win.open(true); !why.empty())
         GTEST_SKIP() << why;
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    install_combat_hooks();
-    connect_opponent_to_turn_flow();
-    game_settings() = GameSettings{};
-    view_settings() = ViewSettings{};
-    loop_state() = LoopState{};
-
-    std::string error;
-    auto backend = plat::create_sdl_backend({"Gravenholt, Ashfall", {632, 434}, 20}, &error);
-    ASSERT_TRUE(backend) << error;
-    plat::RecordingProcesses processes;
-    TempDir game;
+    Shell& s = *win.shell;
+    auto& backend = win.backend;
+    plat::testing::TempDir& game = win.game;
     std::filesystem::create_directories(game / "Scenarios");
     std::filesystem::create_directories(game / "Saves");
     std::filesystem::copy_file(data_dir() + "/Scenarios/Border Crossing.SCE", game / "Scenarios/Border Crossing.SCE");
-    Shell s(*backend, processes);
-    s.system_box = [](const std::string&, plat::BoxButtons, plat::BoxIcon) { return plat::box_result::ok; };
-    s.dirs.game_directory = game.path();
-    s.dirs.cd_directory = data_dir() + "/";
-    s.dirs.install_paths_found = 1;
-    s.config.intro_option = 1;
-    ShellServices services(s);
     // What the program installs.
     install_order_popup();
     install_pbem_screens();
-    backend->queue().set_window_proc([&s](const plat::Msg& m) { return main_window_proc(s, m); });
-    ASSERT_EQ(init_display(s, plat::ShowCmd::normal, 1), 1);
     game_settings().game_directory = game.path();
     World& w = *s.world;
     Screen screen;
@@ -282,7 +263,7 @@ TEST(PbemUnderX, TwoPlayersHandThreeTurnsBackAndForthAndMatchAHeadlessRun)
             }
             if (i == HANDOVERS - 1) {
                 pause(1000);
-                run_tool("import", {"-display", x.display(), "-window", "root", game / "playback.png"});
+                run_tool("import", {"-display", win.x.display(), "-window", "root", game / "playback.png"});
             }
             if (!watch_playback())
                 return;

@@ -30,6 +30,7 @@
 #include "shell/startup.h"
 #include "shell/view_centring.h"
 #include "test_environment.h"
+#include "window_shell.h"
 #include "world/geometry.h"
 #include "world/headless_services.h"
 #include "world/helpers.h"
@@ -46,7 +47,6 @@ namespace {
 using plat::testing::find_tool;
 using plat::testing::run_tool;
 using plat::testing::TempDir;
-using plat::testing::XServer;
 
 constexpr uint32_t SEED = 4711;
 
@@ -148,33 +148,14 @@ void play_headless(World& w, const Orders& o, HeadlessServices& svc)
 
 TEST(PlayerUnderX, MoveAttackAndEndTurnMatchAHeadlessRun)
 {
-    XServer x;
-    if (const std::string why = start_x_session(x, false); !why.empty())
+    ShellInWindow win;
+    if (const std::string why = win.open(false); !why.empty())
         GTEST_SKIP() << why;
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-
-    install_combat_hooks();
-    connect_opponent_to_turn_flow();
-    game_settings() = GameSettings{};
-    view_settings() = ViewSettings{};
-    loop_state() = LoopState{};
-
-    std::string error;
-    auto backend = plat::create_sdl_backend({"Gravenholt, Ashfall", {632, 434}, 20}, &error);
-    ASSERT_TRUE(backend) << error;
-    plat::RecordingProcesses processes;
-    TempDir game;
-    Shell s(*backend, processes);
-    s.system_box = [](const std::string&, plat::BoxButtons, plat::BoxIcon) { return plat::box_result::ok; };
-    s.dirs.game_directory = game.path();
-    s.dirs.cd_directory = data_dir() + "/";
-    s.dirs.install_paths_found = 1;
-    s.config.intro_option = 1;
-    ShellServices services(s);
+    Shell& s = *win.shell;
+    auto& backend = win.backend;
+    ShellServices& services = *win.services;
+    // What the program installs.
     install_order_popup();
-    backend->queue().set_window_proc([&s](const plat::Msg& m) { return main_window_proc(s, m); });
-    ASSERT_EQ(init_display(s, plat::ShowCmd::normal, 1), 1);
 
     // A new game of the sample, its first turn begun (setting up is not the player's part).
     World& w = *s.world;

@@ -72,6 +72,8 @@ struct ScreenDecisions {
     std::function<int(Shell&)> confirm_opponent_pbem_password;
     std::function<int(Shell&, int kind)> end_pbem_turn;
     std::function<void(Shell&)> play_back_opponent_turn;
+    // The unit report of the unit (the current unit), from the unit panel.
+    std::function<void(Shell&, int unit)> show_unit_report;
     // The editor's "Set Events" box.
     std::function<void(Shell&)> show_events_editor;
 };

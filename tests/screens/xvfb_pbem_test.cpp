@@ -30,7 +30,7 @@
 #include "shell/start_screen.h"
 #include "shell/startup.h"
 #include "test_environment.h"
-#include "window_shell.h"
+#include "window_player.h"
 #include "world/file_fixtures.h"
 #include "world/headless_services.h"
 #include "world/helpers.h"
@@ -142,18 +142,17 @@ void play_headless(World& w, const std::string& scenario, const std::string& fol
 
 TEST(PbemUnderX, TwoPlayersHandThreeTurnsBackAndForthAndMatchAHeadlessRun)
 {
-    ShellInWindow win;
-    if (const std::string why = win.open(true); !why.empty())
-        GTEST_SKIP() << why;
+    WindowPlayer win;
+    const std::string why = win.start({632, 434}, true, SEED, false);
+    if (why.rfind("skip: ", 0) == 0)
+        GTEST_SKIP() << why.substr(6);
+    ASSERT_EQ(why, "");
     Shell& s = *win.shell;
     auto& backend = win.backend;
     plat::testing::TempDir& game = win.game;
     std::filesystem::create_directories(game / "Scenarios");
     std::filesystem::create_directories(game / "Saves");
     std::filesystem::copy_file(data_dir() + "/Scenarios/Border Crossing.SCE", game / "Scenarios/Border Crossing.SCE");
-    // What the program installs.
-    install_order_popup();
-    install_pbem_screens();
     game_settings().game_directory = game.path();
     World& w = *s.world;
     Screen screen;
@@ -275,22 +274,16 @@ TEST(PbemUnderX, TwoPlayersHandThreeTurnsBackAndForthAndMatchAHeadlessRun)
 
     seed_runtime_random(SEED);
     backend->queue().post(plat::msg::command, 40005);  // Go To Game: the new game
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-    plat::MessageQueue& q = backend->queue();
-    while (!done && !failed && std::chrono::steady_clock::now() < deadline) {
-        plat::Msg m;
-        while (q.peek(m, 0, 0, true)) {
-            q.translate(m);
-            q.dispatch(m);
-        }
+    std::atomic<bool> over{false};
+    win.run_until(over, std::chrono::seconds(240), [&] {
+        over = done || failed;
         if (restart == 1) {
             start_program_again(w);
             set_mode_menu(s, "ENTRY_MENU");
             paint_screen(s);
             restart = 2;
         }
-        backend->wait(20);
-    }
+    });
     player.join();
     // The playback screen as the last receiver saw it, kept in the build tree for review.
     std::error_code ec;

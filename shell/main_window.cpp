@@ -430,7 +430,7 @@ void run_command(Shell& s, uint32_t id)
         if (s.show_game_options)
             s.show_game_options(0);
         return;
-    default: return;  // playback commands, later screens (later_commands) and unknown ids
+    default: return;  // later screens (later_commands) and unknown ids; the playback screen serves its own
     }
 }
 

@@ -160,6 +160,18 @@ void pictogram(Surface& s, int x, int y, int n)
         ring(s, cx, cy, 9, 1.5, ink);
         return;
     case 142: arrow(-0.7, -0.7, ink); return;
+    // The playback buttons: rewind, play, stop, one step.
+    case 1:
+        fill(s, Rect::xywh(x + 4, y + 7, 2, 11), ink);
+        polygon(s, x, y, {{13, 7}, {6, 12.5}, {13, 18}}, ink);
+        polygon(s, x, y, {{20, 7}, {13, 12.5}, {20, 18}}, ink);
+        return;
+    case 2: polygon(s, x, y, {{8, 6}, {19, 12.5}, {8, 19}}, ink); return;
+    case 125: fill(s, Rect::xywh(x + 7, y + 7, 11, 11), ink); return;
+    case 139:
+        polygon(s, x, y, {{6, 7}, {15, 12.5}, {6, 18}}, ink);
+        fill(s, Rect::xywh(x + 17, y + 7, 2, 11), ink);
+        return;
     case 15:  // veteran: a chevron
         line(s, x + 6, y + 10, x + 12.5, y + 16, 3, ink);
         line(s, x + 12.5, y + 16, x + 19, y + 10, 3, ink);

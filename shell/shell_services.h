@@ -67,6 +67,10 @@ struct ScreenDecisions {
     std::function<void(Shell&)> draw_deployment_button;
     // The combat planning dialog for the unit and its target hex.
     std::function<int(Shell&, int unit, int x, int y)> show_combat_planning_dialog;
+    // The unit report of the unit (the current unit), from the unit panel.
+    std::function<void(Shell&, int unit)> show_unit_report;
+    // The editor's "Set Events" box.
+    std::function<void(Shell&)> show_events_editor;
 
     // The map editor: the right-hand column's panel, a click that missed the microview, the
     // hover texts over the panel, the help over the map, entering the mode from a menu (after

@@ -1,369 +1,217 @@
-// A designer in the real window under Xvfb: from the start screen into the map editor on a
-// new map; terrain, a river, a road and a rail line painted from the palette in point and
-// line modes; a place named through the right-click popup; the map's boundaries set; a top
-// margin inserted and undone; the map saved, cleared and loaded back: it equals the one
-// painted. The window is photographed at the end (xvfb_map_editor.png in the build's data).
+// A designer in the real program under Xvfb: opens "Harrow Gap" in the editor, writes a
+// reinforcement event in the events editor (trigger, effect, turn and news by clicks and
+// prompts), copies it, sorts the list, saves, opens the saved scenario as a new game and
+// plays to the event's turn: the unit waiting on the event arrives.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstring>
-#include <functional>
-#include <mutex>
-#include <string>
-#include <thread>
-#include <vector>
+#include <unistd.h>
 
-#include "editor/hex_operations.h"
-#include "editor/map_editor.h"
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "editor/event_fields.h"
+#include "editor/events_editor.h"
 #include "platform/bmp.h"
-#include "platform/files.h"
-#include "platform/process.h"
-#include "platform/sdl_backend.h"
-#include "platform/test_tools.h"
+#include "platform/file_dialog.h"
+#include "platform/headless.h"
 #include "platform/x_server.h"
-#include "shell/main_window.h"
-#include "shell/map_view.h"
-#include "shell/shell.h"
-#include "shell/shell_services.h"
-#include "shell/startup.h"
+#include "shell/start_screen.h"
 #include "shell/xvfb_session.h"
 #include "test_environment.h"
-#include "world/geometry.h"
-#include "world/map.h"
+#include "world/headless_services.h"
+#include "world/loader.h"
+#include "world/oob.h"
+#include "world/scenario_file.h"
+#include "world/stacks.h"
 
 namespace {
 
-using plat::testing::run_tool;
-using plat::testing::TempDir;
-using plat::testing::XServer;
+using namespace xvfb_session;
 
-// Work the player thread hands to the window's thread, run there from a timer between the
-// messages of whatever loop is waiting (so it also runs while a box is open).
-class Mailbox {
-public:
-    template <class T>
-    T ask(const std::function<T()>& f)
+constexpr plat::Size client{632, 434};
+constexpr int waiting_event = 9;  // event 10
+
+struct DesignerUnderX : ::testing::Test, WindowUnderX {
+    void SetUp() override
     {
-        T result{};
-        std::unique_lock<std::mutex> lock(m_);
-        job_ = [&] { result = f(); };
-        done_ = false;
-        cv_.wait(lock, [&] { return done_; });
-        return result;
-    }
-    void serve()
-    {
-        std::lock_guard<std::mutex> lock(m_);
-        if (!job_)
-            return;
-        job_();
-        job_ = nullptr;
-        done_ = true;
-        cv_.notify_all();
+        if (const std::string why = prepare(data_dir()); !why.empty())
+            GTEST_SKIP() << why;
+        std::filesystem::create_directories(game / "Scenarios");
     }
 
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::function<void()> job_;
-    bool done_ = true;
-};
-
-struct MapState {
-    std::vector<hex_cell> hexes;
-    std::vector<place_name> names;
-    int max_x = 0, max_y = 0;
-    bool operator==(const MapState& o) const
+    // The sample with one battalion off the map, entering on its own hex when event 10
+    // fires; the force editor would set that up, the events editor writes the event.
+    bool prepare_sample()
     {
-        return max_x == o.max_x && max_y == o.max_y &&
-               std::memcmp(hexes.data(), o.hexes.data(), hexes.size() * sizeof(hex_cell)) == 0 &&
-               std::memcmp(names.data(), o.names.data(), names.size() * sizeof(place_name)) == 0;
-    }
-};
-
-MapState read_map(const World& w)
-{
-    return {{w.map_hexes, w.map_hexes + MAP_CELLS}, {w.place_names, w.place_names + PLACE_NAME_COUNT}, w.map_max_x,
-            w.map_max_y};
-}
-
-TEST(DesignerUnderX, PaintsAMapSavesItAndLoadsItBackTheSame)
-{
-    XServer x;
-    if (const std::string why = plat::testing::start_x_session(x, true); !why.empty())
-        GTEST_SKIP() << why;
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    game_settings() = GameSettings{};
-    view_settings() = ViewSettings{};
-    loop_state() = LoopState{};
-
-    std::string error;
-    auto backend = plat::create_sdl_backend({"Gravenholt, Ashfall", {632, 434}, 20}, &error);
-    ASSERT_TRUE(backend) << error;
-    plat::RecordingProcesses processes;
-    TempDir game;
-    Shell s(*backend, processes);
-    s.system_box = [](const std::string&, plat::BoxButtons, plat::BoxIcon) { return plat::box_result::ok; };
-    s.dirs.game_directory = game.path();
-    s.dirs.cd_directory = data_dir() + "/";
-    s.dirs.install_paths_found = 1;
-    s.config.intro_option = 1;
-    ShellServices services(s);
-    install_map_editor();
-    plat::MessageQueue& q = backend->queue();
-    q.set_window_proc([&s](const plat::Msg& m) { return main_window_proc(s, m); });
-    ASSERT_EQ(init_display(s, plat::ShowCmd::normal, 1), 1);
-    game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
-    paint_screen(s);
-    World& w = *s.world;
-
-    Mailbox mail;
-    q.set_timer(900, 20, [&](uint32_t) { mail.serve(); });
-    std::atomic<bool> done{false};
-    std::string failed;  // what the designer could not do
-    MapState painted, loaded;
-
-    std::thread designer([&] {
-        const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-        const auto xdo = [](std::vector<std::string> args) { return run_tool("xdotool", std::move(args)) == 0; };
-        const auto ask = [&](const std::function<bool()>& f) { return mail.ask<bool>(f); };
-        // Client points on the screen: the window's place as X has it (SDL does not hear of a
-        // move without a window manager), below the menu strip.
-        plat::Point origin{0, 0};
-        const auto screen = [&](const std::function<plat::Point()>& f) {
-            const plat::Point p = mail.ask<plat::Point>(f);
-            return plat::Point{origin.x + p.x, origin.y + 20 + p.y};
-        };
-        const auto click = [&](plat::Point p, const char* button) {
-            xdo({"mousemove", std::to_string(p.x), std::to_string(p.y)});
-            pause(150);
-            xdo({"click", button});
-            pause(350);
-        };
-        const auto key = [&](const std::string& k) {
-            xdo({"key", k});
-            pause(300);
-        };
-        const auto type = [&](const std::string& text) {
-            xdo({"type", "--delay", "40", text});
-            pause(300);
-        };
-        // Does `act` until `reached` holds, at most `tries` times.
-        const auto until = [&](const char* what, const std::function<bool()>& reached, const std::function<void()>& act,
-                               int tries = 6) {
-            for (int i = 0; i < tries && failed.empty(); ++i) {
-                if (ask(reached))
-                    return;
-                act();
-            }
-            if (failed.empty() && !ask(reached)) {
-                failed = what;
-                // The screen as it was, to see why.
-                if (const auto shot = xvfb_session::screen_area(x.display(), game, 0, 0, 1024, 768))
-                    plat::write_png(*shot, data_dir() + "/xvfb_map_editor_failed.png");
-            }
-        };
-        const auto hex = [&](int hx, int hy) {
-            return screen([&] {
-                int sx = 0, sy = 0;
-                get_hex_screen_position(hx, hy, sx, sy);
-                return plat::Point{sx + s.display->hex_tile_width / 2, sy + s.display->hex_tile_height / 2};
-            });
-        };
-        const auto button = [&](int b) {
-            return screen([&] {
-                const plat::Rect r = map_editor_button_rect(s, b);
-                return plat::Point{r.left + 12, r.top + 12};
-            });
-        };
-        const auto terrain = [&](int hx, int hy, int kind) {
-            return [&, hx, hy, kind] { return w.map_hexes[hex_index(hx, hy)].terrain(kind) != 0; };
-        };
-        // The palette shows the tile's position, then the tile is picked.
-        const auto pick_tile = [&](int tile) {
-            const int position = tile <= 34 ? tile : tile - 3;
-            until(
-                "scroll the palette",
-                [&] {
-                    const TerrainPalette& p = terrain_palette();
-                    return position >= p.palette_offset && position <= p.last_palette_tile_shown;
-                },
-                [&] {
-                    const bool back = ask([&] { return position < terrain_palette().palette_offset; });
-                    click(button(back ? EDITOR_BUTTON_BACK : EDITOR_BUTTON_FORWARD), "1");
-                },
-                20);
-            until(
-                "pick a tile", [&] { return terrain_palette().editor_tile == tile; },
-                [&] {
-                    click(screen([&] {
-                              const TerrainPalette& p = terrain_palette();
-                              const ViewSettings& v = view_settings();
-                              const int k = position - p.palette_offset, r = k / 3, c = k % 3;
-                              return plat::Point{p.origin.x + c * v.hex_column_pitch + v.hex_column_pitch / 2,
-                                                 p.origin.y + r * v.hex_row_pitch +
-                                                     (c == 1 ? v.hex_row_pitch / 2 : 0) + v.hex_row_pitch / 2};
-                          }),
-                          "1");
-                });
-        };
-        const auto mode = [&](int m) {
-            until(
-                "set the draw mode", [&] { return map_editor_state().draw_mode == m; },
-                [&] { click(button(EDITOR_BUTTON_MODE), "1"); }, 10);
-        };
-        const auto paint_line = [&](int tile, hex_pos from, hex_pos to) {
-            pick_tile(tile);
-            mode(DRAW_POINT);
-            until("paint the line's start", terrain(from.x, from.y, tile), [&] { click(hex(from.x, from.y), "1"); });
-            mode(DRAW_LINE);
-            until("paint the line", terrain(to.x, to.y, tile), [&] { click(hex(to.x, to.y), "1"); });
-        };
-
-        pause(1000);
-        // A roomier window, then the start screen's editor button.
-        xdo({"search", "--name", "Gravenholt, Ashfall", "windowmove", "--sync", "%@", "0", "0"});
-        xdo({"search", "--name", "Gravenholt, Ashfall", "windowsize", "--sync", "%@", "1000", "720"});
-        pause(800);
-        if (const auto o = xvfb_session::window_origin("Gravenholt, Ashfall", game))
-            origin = *o;
-        until(
-            "open the map editor",
-            [&] { return game_settings().program_mode == PROGRAM_MODE_MAP_EDITOR && w.map_max_x == 299; },
-            [&] { click(screen([&] { return plat::Point{s.start_buttons.x + 37 * 4 + 12, s.start_buttons.y + 12}; }),
-                        "1"); });
-        // Terrain: hills and forest as points.
-        pick_tile(TERRAIN_HILLS);
-        until("paint hills", terrain(9, 4, TERRAIN_HILLS), [&] { click(hex(9, 4), "1"); });
-        pick_tile(TERRAIN_FOREST);
-        until("paint forest", terrain(11, 5, TERRAIN_FOREST), [&] { click(hex(11, 5), "1"); });
-        paint_line(TERRAIN_RIVER, {3, 2}, {3, 9});
-        paint_line(TERRAIN_ROAD, {5, 4}, {13, 4});
-        paint_line(TERRAIN_RAIL, {5, 8}, {12, 10});
-        pick_tile(TERRAIN_URBAN);
-        mode(DRAW_POINT);
-        until("paint a town", terrain(8, 7, TERRAIN_URBAN), [&] { click(hex(8, 7), "1"); });
-        // A place name through the popup.
-        until(
-            "name a place", [&] { return find_place_name_at(w, 8, 7) != NO_PLACE_NAME; },
-            [&] {
-                click(hex(8, 7), "3");
-                key("n");
-                type("Kestrel Ford");
-                key("Return");
-            },
-            3);
-        // Boundaries: 60 columns, 40 rows.
-        until(
-            "set the boundaries", [&] { return w.map_max_x == 59 && w.map_max_y == 39; },
-            [&] {
-                key("alt+e");
-                key("m");
-                key("1");
-                type("60");
-                key("Return");
-                key("2");
-                type("40");
-                key("Return");
-                key("3");
-            },
-            3);
-        // A top margin of 3, then undone.
-        until(
-            "insert a top margin", [&] { return w.map_max_y == 42; },
-            [&] {
-                key("alt+e");
-                key("Up");
-                key("Up");
-                key("Right");
-                key("t");
-                type("3");
-                key("Return");
-            },
-            3);
-        until(
-            "undo the margin", [&] { return w.map_max_y == 39 && w.undo_available == 0; },
-            [&] { click(button(EDITOR_BUTTON_UNDO), "1"); });
-        mail.ask<bool>([&] {
-            painted = read_map(w);
-            return true;
-        });
-        // Save the map, clear it, open the file again.
-        const std::string file = game.path() + "/painted.MAL";
-        until(
-            "save the map", [&] { return plat::file_exists(file); },
-            [&] {
-                key("alt+f");
-                key("v");
-                key("End");
-                xdo({"key", "--repeat", "80", "BackSpace"});
-                type(file);
-                key("Return");
-                pause(500);
-            },
-            3);
-        until(
-            "clear the map", [&] { return w.map_max_x == 299 && find_place_name_at(w, 8, 7) == NO_PLACE_NAME; },
-            [&] {
-                key("alt+e");
-                key("l");
-                pause(500);
-            },
-            3);
-        until(
-            "open the map", [&] { return w.map_max_x == 59; },
-            [&] {
-                key("alt+f");
-                key("p");
-                key("End");
-                xdo({"key", "--repeat", "80", "BackSpace"});
-                type(file);
-                key("Return");
-                pause(800);
-            },
-            3);
-        mail.ask<bool>([&] {
-            loaded = read_map(w);
-            return true;
-        });
-        xdo({"mousemove", "5", "5"});
-        pause(500);
-        done = true;
-    });
-
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(150);
-    while (!done && std::chrono::steady_clock::now() < until) {
-        plat::Msg m;
-        while (q.peek(m, 0, 0, true)) {
-            q.translate(m);
-            q.dispatch(m);
+        HeadlessServices quiet(false);
+        install_services(&quiet);
+        auto w = make_world();
+        bool ok = load_scenario_path(*w, data_dir() + "/Scenarios/Harrow Gap.SCE", 0) == 1;
+        if (ok) {
+            unit_record& u = w->units[unit];
+            entry = {u.x, u.y};
+            remove_unit_from_hex(*w, unit);
+            u.target_x = entry.x;
+            u.target_y = entry.y;
+            u.status = UNIT_STATUS_ENTRY_EVENT;
+            u.entry_turn = waiting_event;
+            ok = !is_event_defined(*w, waiting_event) &&
+                 write_scenario_file_to(*w, game / "Scenarios/Harrow Gap.SCE", 0) == 1;
         }
-        mail.serve();
-        backend->wait(20);
+        install_services(nullptr);
+        return ok;
     }
-    ASSERT_TRUE(done) << "the designer did not finish";
-    designer.join();
-    EXPECT_EQ(failed, "");
-    // What was painted is in the map.
-    const auto has = [&](int hx, int hy, int kind) { return w.map_hexes[hex_index(hx, hy)].terrain(kind) != 0; };
-    EXPECT_TRUE(has(9, 4, TERRAIN_HILLS) && has(11, 5, TERRAIN_FOREST));
-    for (int y = 2; y <= 9; ++y)
-        EXPECT_TRUE(has(3, y, TERRAIN_RIVER)) << y;
-    for (int x = 5; x <= 13; ++x)
-        EXPECT_TRUE(has(x, 4, TERRAIN_ROAD)) << x;
-    EXPECT_TRUE(has(5, 8, TERRAIN_RAIL) && has(12, 10, TERRAIN_RAIL));
-    EXPECT_EQ(std::string(get_location_text(w, 8, 7)), "8,7 (Kestrel Ford)");
-    EXPECT_EQ(w.map_max_x * 1000 + w.map_max_y, 59039);
-    EXPECT_TRUE(loaded == painted) << "the map loaded back differs from the one painted";
 
-    // The window for review, scrolled to what was painted (the boundaries centred the view).
-    view_settings().view_origin[0] = view_settings().view_origin[1] = 0;
-    paint_screen(s);
-    if (const auto shot = xvfb_session::screen_area(x.display(), game, 0, 0, 1024, 768))
-        plat::write_png(*shot, data_dir() + "/xvfb_map_editor.png");
+    bool move_to(plat::Point p)
+    {
+        const auto a = at(p);
+        return xdo({"mousemove", a[0], a[1]});
+    }
+    bool click(plat::Point p, const char* button = "1")
+    {
+        const bool ok = click_at(p, button);
+        settle(250);
+        return ok;
+    }
+    bool key(const std::string& k)
+    {
+        const bool ok = xdo({"key", k});
+        settle(300);
+        return ok;
+    }
+    bool type_text(const std::string& text)
+    {
+        const bool ok = type(text);
+        settle(300);
+        return ok;
+    }
+    // A file named in the program's file dialog, then its OK button.
+    bool choose_file(const std::string& name)
+    {
+        plat::HeadlessBackend layout_backend(client, menu_height);
+        plat::WidgetHost host(layout_backend);
+        const plat::Rect ok = plat::file_dialog_layout(host, client).ok;
+        // The name field may hold a proposed name: clear it first.
+        if (!key("End") || !xdo({"key", "--repeat", "40", "--delay", "10", "BackSpace"}) || !type_text(name))
+            return false;
+        return then_wait([&] { return click({ok.left + ok.width() / 2, ok.top + ok.height() / 2}); });
+    }
+    void keep_shot(const std::string& name)
+    {
+        if (const auto s = client_shot(client))
+            plat::write_png(*s, data_dir() + "/" + name + ".png");
+    }
+    // The current turn of the automatic save of the new turn, -1 while there is none.
+    int autosave_turn(World& into)
+    {
+        const std::string path = game / "Saves/auto.sal";
+        if (!std::filesystem::exists(path))
+            return -1;
+        HeadlessServices quiet(false);
+        install_services(&quiet);
+        game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
+        const int loaded = load_scenario_path(into, path, SCENARIO_KIND_SAVED_GAME);
+        install_services(nullptr);
+        return loaded == 1 ? into.current_turn() : -1;
+    }
+
+    const int unit = 0;
+    plat::Point entry;
+};
+
+TEST_F(DesignerUnderX, WritesAReinforcementEventCopiesSortsSavesAndPlaysToItsTurn)
+{
+    ASSERT_TRUE(prepare_sample());
+    ASSERT_TRUE(start());
+    // The editor from the start screen, and the sample opened in it.
+    const plat::Point b = start_button_origin(client);
+    ASSERT_TRUE(then_wait([&] { return click({b.x + 37 * 4 + 12, b.y + 12}); }));
+    ASSERT_TRUE(then_wait([&] { return key("alt+f") && key("o"); }));
+    ASSERT_TRUE(choose_file("Harrow Gap.SCE"));
+    // Scenario, Events.
+    ASSERT_TRUE(then_wait([&] { return key("alt+s") && key("v"); }));
+
+    const plat::Point o = events_editor_origin(client);
+    const auto centre = [](plat::Rect r) { return plat::Point{r.left + r.width() / 2, r.top + r.height() / 2}; };
+    const auto field = [&](int f) { return centre(event_field_rect(o, 0, f)); };
+    const plat::Point forward = events_editor_button_origin(o, EVENTS_BUTTON_FORWARD);
+    // Three pages on with the right button: event 10 in the top panel.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(click({forward.x + 12, forward.y + 12}, "3"));
+    // Trigger: three left clicks from "No trigger" to "Turn"; effect: eleven to "News only".
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(click(field(EVENT_FIELD_TRIGGER)));
+    for (int i = 0; i < 11; ++i)
+        ASSERT_TRUE(click(field(EVENT_FIELD_EFFECT)));
+    // The turn: the third; and the news.
+    ASSERT_TRUE(then_wait([&] { return click(field(EVENT_FIELD_TURN)); }));
+    ASSERT_TRUE(xdo({"key", "--repeat", "4", "--delay", "30", "BackSpace"}));
+    ASSERT_TRUE(type_text("3"));
+    ASSERT_TRUE(key("Return"));
+    ASSERT_TRUE(then_wait([&] { return click(field(EVENT_FIELD_NEWS)); }));
+    ASSERT_TRUE(type_text("Reinforcements cross at Harrow."));
+    ASSERT_TRUE(key("Return"));
+    move_to(field(EVENT_FIELD_TURN));
+    settle(400);
+    keep_shot("events_editor_designer");
+    // A copy by a click beside the fields, then the sort by trigger.
+    const plat::Rect panel = event_panel_rect(o, 0);
+    ASSERT_TRUE(click({panel.left + 8, panel.top + 40}));
+    const plat::Point sort = events_editor_button_origin(o, EVENTS_BUTTON_SORT_BY_TRIGGER);
+    ASSERT_TRUE(click({sort.x + 12, sort.y + 12}));
+    ASSERT_TRUE(then_wait([&] { return key("Escape"); }));
+
+    // Saved under a name of its own.
+    const std::string saved = game / "Scenarios/Harrow Reinforced.SCE";
+    ASSERT_TRUE(then_wait([&] { return key("alt+f") && key("a"); }));
+    ASSERT_TRUE(choose_file("Harrow Reinforced.SCE"));
+    for (int i = 0; i < 50 && !std::filesystem::exists(saved); ++i)
+        settle(100);
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    {
+        HeadlessServices quiet(false);
+        install_services(&quiet);
+        auto w = make_world();
+        ASSERT_EQ(load_scenario_path(*w, saved, 0), 1);
+        install_services(nullptr);
+        // The event and its copy sorted behind the five events of the first turn, and the
+        // battalion waiting on the same event under its new number.
+        for (int n : {5, 6}) {
+            const event_record& e = w->events[n];
+            EXPECT_EQ(e.trigger * 1000 + e.effect, EVENT_TRIGGER_TURN * 1000 + EVENT_EFFECT_NEWS_ONLY) << n;
+            EXPECT_EQ(e.turn, 2) << n;
+            EXPECT_EQ(e.state, EVENT_STATE_ARMED) << n;
+            EXPECT_EQ(std::string(e.news), "Reinforcements cross at Harrow.") << n;
+        }
+        EXPECT_EQ(w->units[unit].entry_turn, 5);
+        EXPECT_EQ(w->units[unit].status, UNIT_STATUS_ENTRY_EVENT);
+    }
+
+    // Go To Game with the saved scenario; "Begin".
+    ASSERT_TRUE(then_wait([&] { return key("alt+g") && key("g"); }));
+    ASSERT_TRUE(choose_file("Harrow Reinforced.SCE"));
+    ASSERT_TRUE(key("1"));
+    // End Turn, "Yes", then "Begin" for the next force, until the third turn has begun.
+    auto world = make_world();
+    int turn = -1;
+    for (int i = 0; i < 12 && turn < 2; ++i) {
+        key("e");
+        key("1");
+        settle(1500);
+        key("1");
+        settle(500);
+        turn = autosave_turn(*world);
+    }
+    ASSERT_EQ(turn, 2);
+    // The third turn's "Begin", then the reinforcements' box.
+    settle(1500);
+    keep_shot("events_editor_reinforcements");
+    const unit_record& u = world->units[unit];
+    EXPECT_NE(u.status, UNIT_STATUS_ENTRY_EVENT);
+    EXPECT_EQ(u.x * 1000 + u.y, entry.x * 1000 + entry.y);
+    EXPECT_TRUE(is_unit_alive(*world, unit, 1));
+    EXPECT_FALSE(run.wait(std::chrono::milliseconds(10)));  // still running
 }
 
 }  // namespace

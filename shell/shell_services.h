@@ -76,5 +76,16 @@ struct ScreenDecisions {
     std::function<void(Shell&, int unit)> show_unit_report;
     // The editor's "Set Events" box.
     std::function<void(Shell&)> show_events_editor;
+
+    // The map editor: the right-hand column's panel, a click that missed the microview, the
+    // hover texts over the panel, the help over the map, entering the mode from a menu (after
+    // the mode switch), and the start screen's editor button (before it posts the command).
+    std::function<void(Shell&)> draw_map_editor_panel;
+    std::function<void(Shell&, int button)> click_map_editor;
+    std::function<void(Shell&, std::string& help, std::string& message, plat::CursorId& cursor)>
+        map_editor_panel_help;
+    std::function<std::string(Shell&)> map_editor_map_help;
+    std::function<void(Shell&)> enter_map_editor;
+    std::function<void(Shell&)> start_map_editor;
 };
 ScreenDecisions& screen_decisions();

@@ -124,7 +124,7 @@ int init_display(Shell& s, plat::ShowCmd show, int no_intro)
         if (s.sound)
             s.sound->play_sound(name, no_stop);
     };
-    d.hooks.unsaved_changes = [&s] { return s.world->undo_available != 0; };
+    d.hooks.unsaved_changes = [&s] { return s.world->unsaved_changes != 0; };
     d.hooks.save_scenario_file_as = [&s](int kind) { save_scenario_file_as(*s.world, kind); };
     d.hooks.show_fatal_message = [&s](const std::string& caption, const std::string& text) {
         if (s.system_box)

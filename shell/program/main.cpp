@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/events_editor.h"
+#include "editor/map_editor.h"
 #include "opponent/turn_link.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
     connect_opponent_to_turn_flow();
     install_order_popup();
     install_pbem_screens();
+    install_map_editor();
     install_report_screens();
     install_events_editor();
     // A long computer move keeps the window answering through this poll.

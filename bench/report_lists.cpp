@@ -1,5 +1,5 @@
 // The report lists and small briefings on the largest sample scenario (both forces full, 300 x
-// 300) in an 800 x 600 window: opening each, the formation report of the fullest formation in
+// 300) in the benchmarks' window: opening each, the formation report of the fullest formation in
 // play and redrawn in place in deployment, the inventory in play and in the editors, the
 // timetable with every withdrawal event armed, and a page of the longest lists redrawn.
 #include <benchmark/benchmark.h>

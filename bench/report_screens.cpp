@@ -1,4 +1,4 @@
-// The report screens on the largest sample scenario (both forces full) in an 800 x 600
+// The report screens on the largest sample scenario (both forces full) in the benchmarks'
 // window: opening the order of battle in play and in the editors, redrawing its list one
 // page on, and opening the unit report, the group composition and the weapon panel.
 #include <benchmark/benchmark.h>

@@ -1,18 +1,9 @@
-// The largest sample scenario (both forces full) shown in an 800 x 600 window on the headless
-// backend, with the generated pictures, unit icons and terrain loaded, for the benchmarks of
-// the screens; the current force's unit in the fullest hex is current.
+// The largest sample scenario in play in the benchmarks' shell, with the unit icons and the
+// terrain loaded and the game screen painted; the current force's unit in the fullest hex is
+// current. For the benchmarks of the report screens and lists.
 #pragma once
 
-#include <benchmark/benchmark.h>
-
-#include <memory>
-
-#include "bench/campaign_sample.h"
-#include "platform/headless.h"
-#include "platform/process.h"
-#include "shell/interface_bitmaps.h"
-#include "shell/main_window.h"
-#include "shell/shell.h"
+#include "bench/campaign_shell.h"
 #include "shell/terrain_tiles.h"
 #include "shell/unit_icons.h"
 #include "world/oob.h"
@@ -20,30 +11,17 @@
 
 namespace screen_bench {
 
-struct Fixture {
-    plat::HeadlessBackend backend{{800, 600}, 20};
-    plat::RecordingProcesses processes;
-    std::unique_ptr<Shell> shell;
+struct Fixture : CampaignShell {
     int unit = NO_UNIT;
     bool ok = false;
 
-    Fixture()
+    Fixture() : CampaignShell(PROGRAM_MODE_GAME)
     {
-        backend.set_display_info({800, 600, 32});
-        std::unique_ptr<World> w = load_grand_campaign();
-        if (!w)
+        if (!up)
             return;
-        shell = std::make_unique<Shell>(backend, processes);
         Shell& s = *shell;
-        s.world = std::move(w);
-        s.display->graphics_directory = bench_data_dir() + "/graphics/";
-        if (load_interface_bitmaps(*s.display) != 1)
-            return;
-        relayout_window(s, 1);
         load_unit_icon_sets(*s.display, *s.world, 1);
         load_terrain_tiles(*s.display, *s.world);
-        s.display_up = 1;
-        // The current force's unit in the fullest hex.
         World& world = *s.world;
         int most = 0;
         for (int u = 0; u < UNITS_PER_FORCE; ++u)
@@ -57,7 +35,6 @@ struct Fixture {
         if (unit == NO_UNIT)
             return;
         select_unit(world, unit, 0);
-        game_settings().program_mode = PROGRAM_MODE_GAME;
         paint_screen(s);
         ok = true;
     }
@@ -69,11 +46,6 @@ inline Fixture& fixture()
     return f;
 }
 
-inline bool ready(benchmark::State& state)
-{
-    if (!fixture().ok)
-        state.SkipWithError("the sample scenario or the generated pictures could not be read");
-    return fixture().ok;
-}
+inline bool ready(benchmark::State& state) { return bench_fixture_ready(state, fixture().ok); }
 
 }  // namespace screen_bench

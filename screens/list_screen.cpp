@@ -158,8 +158,12 @@ int ListScreen::show()
     return st.result;
 }
 
-void ListScreen::layout()
+void ListScreen::lay_out(plat::Rect box)
 {
+    st.x = box.left;
+    st.y = box.top;
+    st.w = box.width();
+    st.h = box.height();
     st.button_count = int(buttons().size());
     st.buttons_x = st.x + (st.w - 37 * st.button_count) / 2 + spec.buttons_dx;
     st.buttons_y = st.y + st.h - spec.buttons_bottom;
@@ -177,7 +181,7 @@ void ListScreen::open()
     loop_state().dialog_open = 1;
     open_dialog_box(s, title(), st.x, st.y, st.w, st.h, 31, 0, 1, 1);
     set_busy_cursor(s, 1);
-    layout();
+    lay_out(plat::Rect::xywh(st.x, st.y, st.w, st.h));
     st.first_row = 0;
     build_list();
     draw_force_flag();

@@ -129,6 +129,9 @@ public:
     // The steps of a showing, each usable on its own.
     void open();
     void close_box();  // after the loop: the backdrop back, dialog_open as before
+    // The button row and the rows laid out in the box: open does it for its box, a list
+    // drawn inside another screen gives that screen's rectangle.
+    void lay_out(plat::Rect box);
     // Selects a unit picked since `remembered_unit`, then opens its report (result 1) or
     // centres the map on it (result 2).
     void finish();
@@ -188,7 +191,6 @@ protected:
     ListScreenSpec spec;
 
 private:
-    void layout();
     void draw_buttons();
     void draw_force_flag();
     int32_t was_open_ = 0;

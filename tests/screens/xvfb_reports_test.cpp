@@ -6,40 +6,24 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "opponent/turn_link.h"
-#include "platform/bmp.h"
-#include "platform/process.h"
-#include "platform/sdl_backend.h"
 #include "platform/test_tools.h"
 #include "platform/x_server.h"
-#include "rules/combat_hooks.h"
-#include "rules/turn.h"
-#include "screens/attack_popup.h"
 #include "screens/order_of_battle.h"
-#include "screens/reports.h"
 #include "screens/unit_orders_popup.h"
 #include "screens/unit_report.h"
-#include "shell/commands.h"
-#include "shell/main_window.h"
 #include "shell/map_view.h"
 #include "shell/shell.h"
-#include "shell/shell_services.h"
-#include "shell/startup.h"
-#include "shell/terrain_tiles.h"
-#include "shell/unit_icons.h"
 #include "shell/view_centring.h"
 #include "test_environment.h"
 #include "world/equipment.h"
 #include "world/geometry.h"
-#include "world/headless_services.h"
-#include "world/loader.h"
 #include "world/oob.h"
 #include "world/stacks.h"
+#include "window_player.h"
 
 namespace {
 
@@ -62,54 +46,12 @@ int popup_steps_to(const plat::Menu& m, uint32_t id)
 
 TEST(ReportsUnderX, UnitReportNextUnitWeaponPanelAndTheOrderOfBattle)
 {
-    XServer x;
-    if (const std::string why = start_x_session(x, true); !why.empty())
-        GTEST_SKIP() << why;
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-
-    install_combat_hooks();
-    connect_opponent_to_turn_flow();
-    game_settings() = GameSettings{};
-    view_settings() = ViewSettings{};
-    loop_state() = LoopState{};
-
-    std::string error;
-    auto backend = plat::create_sdl_backend({"Gravenholt, Ashfall", {800, 600}, 20}, &error);
-    ASSERT_TRUE(backend) << error;
-    plat::RecordingProcesses processes;
-    plat::testing::TempDir game;
-    Shell s(*backend, processes);
-    s.system_box = [](const std::string&, plat::BoxButtons, plat::BoxIcon) { return plat::box_result::ok; };
-    s.dirs.game_directory = game.path();
-    s.dirs.cd_directory = data_dir() + "/";
-    s.dirs.install_paths_found = 1;
-    s.config.intro_option = 1;
-    ShellServices services(s);
-    clear_registered_handlers();
-    install_order_popup();
-    install_report_screens();
-    backend->queue().set_window_proc([&s](const plat::Msg& m) { return main_window_proc(s, m); });
-    ASSERT_EQ(init_display(s, plat::ShowCmd::normal, 1), 1);
-
+    WindowPlayer window;
+    START_WINDOW_PLAYER(window, (plat::Size{800, 600}), true, 4711);
+    Shell& s = *window.shell;
+    plat::Backend* backend = window.backend.get();
+    const XServer& x = window.x;
     World& w = *s.world;
-    {
-        HeadlessServices setting_up(false);
-        install_services(&setting_up);
-        game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
-        const int loaded = load_scenario_path(w, data_dir() + "/Scenarios/Border Crossing.SCE", SCENARIO_KIND_NEW_GAME);
-        game_settings().program_mode = PROGRAM_MODE_GAME;
-        w.computer_player = COMPUTER_NEITHER;
-        if (loaded)
-            start_new_game(w);
-        install_services(nullptr);
-        install_notification_sink(&services);
-        install_decisions(&services);
-        ASSERT_EQ(loaded, 1);
-    }
-    set_mode_menu(s, "GAME_MENU");
-    load_terrain_tiles(*s.display, w);
-    load_unit_icon_sets(*s.display, w, 1);
 
     // The unit: on the map with a next unit on the map and a weapon system in its first slot.
     int unit = NO_UNIT;
@@ -215,19 +157,9 @@ TEST(ReportsUnderX, UnitReportNextUnitWeaponPanelAndTheOrderOfBattle)
         pause(500);
         done = true;
     });
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    plat::MessageQueue& q = backend->queue();
-    while (!done && std::chrono::steady_clock::now() < limit) {
-        plat::Msg m;
-        while (q.peek(m, 0, 0, true)) {
-            q.translate(m);
-            q.dispatch(m);
-        }
-        backend->wait(20);
-    }
+    window.run_until(done, std::chrono::seconds(90));
     player.join();
-    q.kill_timer(901);
-    clear_registered_handlers();
+    backend->queue().kill_timer(901);
     for (const std::string& f : failures)
         ADD_FAILURE() << "never came: " << f;
     ASSERT_TRUE(done);

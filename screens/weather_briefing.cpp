@@ -101,16 +101,11 @@ void draw_weather_zone_map(Display& d, World& w, const WeatherBriefingLayout& l,
     const int columns = std::max(w.map_max_x, 0), rows = std::max(w.map_max_y, 0);
     if (columns == 0 || rows == 0)
         return;
+    // Ownership shown, the units hidden, for the drawing only.
     ViewSettings& v = view_settings();
-    const int32_t units = v.unit_visibility_view, possession = v.possession_view;
-    v.unit_visibility_view = 0;
+    const int32_t possession = v.possession_view;
     v.possession_view = 1;
-    // Even columns lie one pixel lower: one row more than the map's.
-    plat::Surface cells(2 * columns, 2 * rows + 1, 0);
-    for (int x = 0; x < columns; ++x)
-        for (int y = 0; y < rows; ++y)
-            draw_microview_cell(d, w, cells, x, y, 2 * x, 2 * y + ((x & 1) == 0 ? 1 : 0));
-    v.unit_visibility_view = units;
+    const plat::Surface cells = draw_microview_map_without_units(d, w);
     v.possession_view = possession;
     const int extra = l.map_h == 2 * rows ? 1 : 0;
     plat::stretch_nearest(d.back_buffer, plat::Rect::xywh(left, top, l.map_w, l.map_h + extra), cells,

@@ -46,12 +46,14 @@ void push_on_stack(World& w, int unit, int x, int y)
     u.y = y;
 }
 
-// "Mountain Brigade" -> "Mountain": the first 12 characters, or up to the first space.
+// "Mountain Brigade" -> "Mountain": a name of up to 12 characters whole, a longer one
+// up to its first space or its 12th character.
 std::string short_name(const unit_record& u)
 {
     std::string name(field_text(u.name));
-    const std::size_t space = name.find(' ');
-    return name.substr(0, std::min<std::size_t>(space, 12));
+    if (name.size() <= 12)
+        return name;
+    return name.substr(0, std::min<std::size_t>(name.find(' '), 12));
 }
 
 // The recombined unit faces one way: the way the unit that recombined faced.

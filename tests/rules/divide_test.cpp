@@ -112,6 +112,29 @@ TEST_F(DivideTest, DividingIntoThree)
     EXPECT_EQ(can_divide_or_recombine_unit(w, UNIT), 0) << "the parent is off the map";
 }
 
+// A name of 12 characters or fewer is kept whole; a longer one is cut at its first
+// space or after 12 characters, whichever comes first.
+TEST_F(DivideTest, SubUnitNames)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"E Inf 1", "1st/E Inf 1"},           {"Guards Rifle", "1st/Guards Rifle"},
+        {"Guards Rifles", "1st/Guards"},      {"Panzergrenadier", "1st/Panzergrenad"},
+        {"Mountain Brigade", "1st/Mountain"},
+    };
+    for (auto [name, first] : cases) {
+        SCOPED_TRACE(name);
+        brigade();
+        set_field_text(w.units[UNIT].name, name);
+        divide_unit(w, UNIT, 0, 0);
+        EXPECT_EQ(field_text(w.units[sub(0)].name), first);
+        for (int k = 0; k < 3; ++k) {
+            take_off(sub(k));
+            init_unit(w, sub(k), 0);
+            w.formations[0][2].units[1 + k] = NO_UNIT;
+        }
+    }
+}
+
 TEST_F(DivideTest, DividingIntoTwoAsThePlayerChooses)
 {
     svc.answer_box(1, "Divide Unit");  // "Cancel"

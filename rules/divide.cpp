@@ -145,31 +145,40 @@ void append_unit_to_formation(World& w, int unit, int force, int formation)
         w.formations[force][formation].units[slot] = unit;
 }
 
+namespace {
+
+// The tests of can_divide_unit that fire cannot undo. The loss rules let a unit under
+// reaction fire divide, then rout it and may take more items (or its last ones)
+// before the reaction fire divides it.
+bool has_divisible_kind(const World& w, int unit)
+{
+    const unit_record& u = w.units[unit];
+    // A unit of no formation may divide; its sub-units then belong to none either.
+    return in_play(w) && u.parent == unit && u.status != UNIT_STATUS_DIVIDED && u.size >= 1 &&
+           count_filled_formation_slots(w, force_of(unit), get_unit_formation(w, unit)) < 30 &&
+           is_unit_defined(w, unit) && is_ground_unit(w, unit) && !is_hq_unit(w, unit);
+}
+
+}  // namespace
+
 int can_divide_unit(const World& w, int unit)
 {
     if (!in_play(w) || !is_unit_alive(w, unit, 1))
         return 0;
     const unit_record& u = w.units[unit];
     const int f = force_of(unit);
-    if (in_excluded_set(u.status, true) || u.parent != unit)
+    if (in_excluded_set(u.status, true))
         return 0;
-    // A unit of no formation may divide; its sub-units then belong to none either.
-    if (count_filled_formation_slots(w, f, get_unit_formation(w, unit)) >= 30)
+    if (count_hex_stack(w, u.x, u.y, f) > 6 || count_defined_units(w, f) > 1997 || get_unit_max_slot_count(w, unit) < 3)
         return 0;
-    if (count_hex_stack(w, u.x, u.y, f) > 6)
-        return 0;
-    if (count_defined_units(w, f) > 1997)
-        return 0;
-    if (get_unit_max_slot_count(w, unit) < 3 || u.size < 1)
-        return 0;
-    return is_unit_defined(w, unit) && is_ground_unit(w, unit) && !is_hq_unit(w, unit);
+    return has_divisible_kind(w, unit);
 }
 
 int divide_unit(World& w, int unit, int redraw, int ask)
 {
-    assert(can_divide_unit(w, unit));
     if (!is_unit_alive(w, unit, 1))
         return unit;
+    assert(has_divisible_kind(w, unit));
     int n = 3;
     if (ask) {
         const int b = decisions().show_message_box("Divide Unit", "Create how|many sub|units?", "Cancel", "2", "3", "");

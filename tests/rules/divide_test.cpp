@@ -73,6 +73,23 @@ TEST_F(DivideTest, WhoCannotDivide)
     EXPECT_EQ(can_divide_unit(w, UNIT), 0) << "a hex holding 7 units";
 }
 
+// The loss rules let a unit under reaction fire divide, then rout it and may take
+// more items before the reaction fire splits it: dividing a Routed unit whose largest
+// slot fell to 2 is a path the rules take.
+TEST_F(DivideTest, AUnitRoutedByTheFireThatLetItDivideStillDivides)
+{
+    w.units[UNIT].status = UNIT_STATUS_ROUTED;
+    w.units[UNIT].equipment[0].count = 2;
+    ASSERT_EQ(can_divide_unit(w, UNIT), 0);
+    const int first = divide_unit(w, UNIT, 1, 0);
+    expect_invariants();
+    EXPECT_EQ(first, sub(0));
+    EXPECT_EQ(count_sub_units_in_hex(w, UNIT, 5, 5), 0) << "Routed sub-units are unfit";
+    EXPECT_EQ(count_sub_units(w, UNIT), 3);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(w.units[sub(k)].status, uint32_t(UNIT_STATUS_ROUTED));
+}
+
 // Ten items into three: 4, 3, 3 as Regiments; names, values and flags copied, the
 // parent off the map with empty slots of the same types.
 TEST_F(DivideTest, DividingIntoThree)

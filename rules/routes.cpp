@@ -785,7 +785,7 @@ int match_detour_hex(const World& w, int x, int y, int kind)
         return kind == 0 ? 1 : kind == 1 ? is_hex_any_road_usable(w, x, y) : kind == 2;
     if (is_hex_water(w, x, y))
         return kind == 0 ? 2 : kind == 1 ? 1 : kind == 2 ? is_hex_any_road_usable(w, x, y) : 0;
-    if (kind != 1)
+    if (kind != 1 || !is_hex_land(w, x, y))
         return 0;
     // Land where a neighbouring river ends: its river side points here.
     hex_pos n[6];
@@ -793,7 +793,8 @@ int match_detour_hex(const World& w, int x, int y, int kind)
     for (int i = 0; i < count; ++i) {
         const hex_cell* c = cell_at(w, n[i].x, n[i].y);
         int side = get_facing_hexside(n[i].x, n[i].y, x, y);
-        if ((c->terrain(TERRAIN_RIVER) | c->terrain(TERRAIN_SUPER_RIVER)) & side)
+        if ((has_hex_river(w, n[i].x, n[i].y) && (c->terrain(TERRAIN_RIVER) & side)) ||
+            (has_hex_super_river(w, n[i].x, n[i].y) && (c->terrain(TERRAIN_SUPER_RIVER) & side)))
             return 1;
     }
     return 0;

@@ -16,6 +16,10 @@ inline constexpr int PERCENT_MAX = 100;      // readiness and proficiency
 // turn at a time on a coin toss), small enough that turn arithmetic never overflows.
 inline constexpr int TURN_LIMIT = 1000000;
 inline constexpr int TRANSPORT_CAPACITY_MAX = 100000;  // the largest capacity an event sets
+// Items of one equipment slot, present or authorized, that a file may carry: the
+// editors enter at most 999, and dividing, recombining and replacements never go
+// beyond what a slot held. (Rules keep their sums in range for any count.)
+inline constexpr uint32_t EQUIPMENT_ITEMS_MAX = 999;
 
 enum class invariant_rule {
     stack_top,       // a hex_stack_top that is neither a unit nor 4000

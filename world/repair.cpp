@@ -60,11 +60,14 @@ void sanitize_units(World& w, load_repairs& r)
     for (int u = 0; u < MAX_UNITS; ++u) {
         unit_record& unit = w.units[u];
         terminate(unit.name, r);
-        for (equipment_slot& s : unit.equipment)
+        for (equipment_slot& s : unit.equipment) {
             if (s.type >= uint32_t(EQUIPMENT_TYPE_COUNT)) {
                 s = {0, 0, 0};
                 ++r.entries;
             }
+            bound(s.count, EQUIPMENT_ITEMS_MAX, EQUIPMENT_ITEMS_MAX, r.counts);
+            bound(s.authorized, EQUIPMENT_ITEMS_MAX, EQUIPMENT_ITEMS_MAX, r.counts);
+        }
         // icon / 128 is a colour set 0..109.
         bound(unit.icon, COLOUR_SET_COUNT * 128 - 1, uint32_t(u / UNITS_PER_FORCE * 640 + 10), r.entries);
         bound(unit.size, 0, 8, 0, r.entries);

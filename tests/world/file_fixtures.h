@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "world/blocks.h"
+#include "world/invariants.h"
 #include "world/playback.h"
 #include "world/services.h"
 #include "world/world.h"
@@ -65,8 +66,11 @@ inline void fill_valid_world(World& w, unsigned seed)
         unit_record& u = w.units[i];
         random_bytes(rng, u);
         random_text(rng, u.name);
-        for (equipment_slot& s : u.equipment)
+        for (equipment_slot& s : u.equipment) {
             s.type = uint32_t(pick(rng, 0, EQUIPMENT_TYPE_COUNT - 1));
+            s.count %= EQUIPMENT_ITEMS_MAX + 1;
+            s.authorized %= EQUIPMENT_ITEMS_MAX + 1;
+        }
         u.size = pick(rng, 0, 8);
         u.icon = uint32_t(pick(rng, 0, 110 * 128 - 1));
         u.status = uint32_t(pick(rng, 0, UNIT_STATUS_COUNT - 1));

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -190,5 +191,44 @@ TEST_F(RepairTest, LegitimateEdgesLoadWithoutARepair)
         EXPECT_EQ(l->current_formation, NO_FORMATION);
         EXPECT_EQ(l->current_unit, MAX_UNITS - 1);
         EXPECT_EQ(l->panel_unit, NO_UNIT);
+    }
+}
+
+// Values that no game produces are held to the ranges of play, with the one box; the
+// rest of the world loads as it was saved.
+TEST_F(RepairTest, ValuesNoGameReachesAreHeldToTheirRanges)
+{
+    struct Case {
+        const char* name;
+        std::function<void(World&)> damage;
+        std::function<void(const World&)> check;
+    };
+    const Case cases[] = {
+        {"items past what a slot holds",
+         [](World& x) {
+             x.units[1].equipment[0].count = 0xffffffffu;
+             x.units[1].equipment[0].authorized = 0xffffffffu;
+             x.units[2].equipment[3].count = 1000;
+         },
+         [](const World& x) {
+             EXPECT_EQ(x.units[1].equipment[0].count, EQUIPMENT_ITEMS_MAX);
+             EXPECT_EQ(x.units[1].equipment[0].authorized, EQUIPMENT_ITEMS_MAX);
+             EXPECT_EQ(x.units[2].equipment[3].count, EQUIPMENT_ITEMS_MAX);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_scenario(w);
+        fill_valid_world(w, 5);
+        ASSERT_EQ(describe_findings(check_world_invariants(w)), "");
+        auto sound = make_world();
+        *sound = w;
+        c.damage(w);
+        svc.clear();
+        svc.answer_box(1, "REPAIRED");
+        auto l = round_trip(w, SCENARIO_KIND_SAVED_GAME);
+        EXPECT_EQ(svc.count_asked("show_message_box REPAIRED"), 1);
+        EXPECT_EQ(describe_findings(check_world_invariants(*l)), "");
+        c.check(*l);
     }
 }

@@ -845,9 +845,8 @@ void plan_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int c
             return;
         if (cls == MOVEMENT_CLASS_AIR && !can_air_unit_use_airfield(w, x1, y1, 1, unit))
             return;
-        if (cls == MOVEMENT_CLASS_AIR_TRANSPORT && is_hq_unit(w, unit) && get_hex_owner(w, x1, y1) != force)
-            return;
-        if (!can_land_units_enter_hex(w, x1, y1))
+        if (cls == MOVEMENT_CLASS_AIR_TRANSPORT &&
+            ((is_hq_unit(w, unit) && get_hex_owner(w, x1, y1) != force) || !can_land_units_enter_hex(w, x1, y1)))
             return;
         // A line longer than a route holds is refused.
         if (dist > ROUTE_MAX_STEPS || !cell_at(w, x0, y0))

@@ -13,6 +13,7 @@
 #include "world/geometry.h"
 #include "world/invariants.h"
 #include "world/ownership.h"
+#include "world/stacks.h"
 #include "world/strength.h"
 #include "world/unit_types.h"
 
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int GROUND = 1;
 constexpr int AIR = 40;
+constexpr int NAVAL = 65;
 constexpr int MOVER = 0;
 
 class RoutesTest : public RulesTest {
@@ -245,6 +247,31 @@ TEST_F(RoutesTest, EmptyRoutesAndAirLines)
     for (std::size_t i = 1; i < r.size(); ++i)
         EXPECT_EQ(r[i].cost, 1);
     EXPECT_TRUE(r.back().x == 12 && r.back().y == 20);
+}
+
+// Carrier aircraft plan to a carrier at sea with room for them; air and air-transport
+// classes keep their tests on land.
+TEST_F(RoutesTest, CarrierAircraftPlanToACarrierAtSea)
+{
+    w.map_max_x = w.map_max_y = 29;
+    const int carrier = find_type([](uint32_t f) { return (f & EQUIPMENT_FLAG_CARRIER) != 0; });
+    const int carrier_plane = find_type([](uint32_t f) { return (f & EQUIPMENT_FLAG_CARRIER_BASED) != 0; });
+    ASSERT_GE(carrier, 0);
+    ASSERT_GE(carrier_plane, 0);
+    for (int x = 8; x <= 14; ++x)
+        for (int y = 8; y <= 14; ++y)
+            paint(x, y, TERRAIN_DEEP_WATER);
+    add_unit(5, NAVAL, {{carrier, 1}}, 12, 12);
+    place_mover(4, 4, AIR, carrier_plane);
+    ASSERT_EQ(get_unit_class(w, MOVER), MOVEMENT_CLASS_CARRIER_AIR);
+    ASSERT_EQ(can_air_unit_base_at(w, 12, 12, 1, MOVER), 1);
+    plan_route(w, 4, 4, 12, 12, MOVER, 1);
+    const std::vector<route_step> r = checked_route(MOVER);
+    ASSERT_EQ(int(r.size()), get_hex_distance(4, 4, 12, 12) + 1);
+    EXPECT_TRUE(r.back().x == 12 && r.back().y == 12);
+    // Open sea without a carrier is no base.
+    plan_route(w, 4, 4, 10, 10, MOVER, 1);
+    EXPECT_EQ(count_route_entries(w), 1);
 }
 
 TEST_F(RoutesTest, AirLinesLongerThanARouteAreRefused)

@@ -33,7 +33,7 @@ constexpr int FAR_DISTANCE = 1998;
 
 int is_supply_point(const World& w, int x, int y, int force)
 {
-    if (!valid_force(force) || x == NO_LOCATION)
+    if (!valid_force(force) || !cell_at(w, x, y))
         return 0;
     for (const supply_point& p : w.supply_points[force])
         if (p.x == x && p.y == y)

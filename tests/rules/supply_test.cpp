@@ -59,6 +59,16 @@ TEST_F(SupplyTest, SupplyPointsAreOwnedSlotsInTheGame)
     EXPECT_EQ(is_supply_point(w, 2, 2, 1), 0);
     EXPECT_EQ(is_supply_point(w, NO_LOCATION, NO_LOCATION, 0), 0);  // the unused slots
     EXPECT_EQ(is_supply_point(w, 2, 2, 2), 0);
+    // A slot off the map is none, in play and in the editors.
+    point(0, 5, 25, 10);
+    point(0, 6, -1, 3);
+    point(1, 7, 30, 4);
+    for (int mode : {PROGRAM_MODE_GAME, PROGRAM_MODE_DEPLOYMENT}) {
+        game_settings().program_mode = mode;
+        EXPECT_EQ(is_supply_point(w, 25, 10, 0), 0);
+        EXPECT_EQ(is_supply_point(w, -1, 3, 0), 0);
+        EXPECT_EQ(is_supply_point(w, 30, 4, 1), 0);
+    }
     game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
     EXPECT_EQ(is_supply_point(w, 12, 2, 0), 1);
     game_settings().program_mode = PROGRAM_MODE_GAME;

@@ -224,10 +224,11 @@ int assault_rounds(World& w, int b, battle_state& s, int ground_only)
     int r = 0;
     for (;;) {
         battle_sounds(w, b, s, r);
-        const int64_t sdef = int64_t(get_ground_support_fire(w, d, bx, by, SUPPORT_DEFENCE, r)) +
-                             get_air_support_fire(w, d, b, SUPPORT_DEFENCE, r);
-        const int64_t satt = int64_t(get_ground_support_fire(w, a, bx, by, SUPPORT_ATTACK, r)) +
-                             get_air_support_fire(w, a, b, SUPPORT_ATTACK, r);
+        // Each sum draws: one statement each, in the order of the sums.
+        int64_t sdef = get_ground_support_fire(w, d, bx, by, SUPPORT_DEFENCE, r);
+        sdef += get_air_support_fire(w, d, b, SUPPORT_DEFENCE, r);
+        int64_t satt = get_ground_support_fire(w, a, bx, by, SUPPORT_ATTACK, r);
+        satt += get_air_support_fire(w, a, b, SUPPORT_ATTACK, r);
         make_hex_muddy_by_fire(w, bx, by, saturate(satt));
         s.fire_total += std::min(satt, sdef);
         const int d4 = get_battle_defence_strength(w, b, STRENGTH_DEFENSE, 0, ground_only);

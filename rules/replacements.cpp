@@ -423,9 +423,11 @@ void process_replacements(World& w)
                     --p->on_hand;
                 }
             }
-            if (got > 0 && got * 3 > total &&
-                random_in_range(1, saturate(got)) >= random_in_range(1, std::max(1, saturate(total))))
-                set_unit_veteran(w, unit, 0);
+            if (got > 0 && got * 3 > total) {
+                const int fresh = random_in_range(1, saturate(got));  // drawn before the unit's total
+                if (fresh >= random_in_range(1, std::max(1, saturate(total))))
+                    set_unit_veteran(w, unit, 0);
+            }
         }
         icons.next(f);
     }

@@ -73,12 +73,6 @@ int visibility_low(const World& w, int x, int y)
     return c ? c->visibility & 0x0f : 0;
 }
 
-int km_squared(const World& w)
-{
-    const int km = int(km_per_hex(w));
-    return km * km;
-}
-
 // The first unit of `current_force` aimed at the hex that matches.
 template <class Pred>
 int first_attacker(const World& w, int x, int y, Pred pred)
@@ -163,7 +157,7 @@ void bombard(World& w, int b, battle_state& s)
             if (r == 0)
                 notify(PlaySound{"explosion3", 0});
             fire = 5000;
-            divisor = km_squared(w);
+            divisor = km_per_hex_squared(w);
         } else {
             if (r == 0)
                 notify(PlaySound{sound_of_effect(9), 0});
@@ -257,7 +251,7 @@ int assault_rounds(World& w, int b, battle_state& s, int ground_only)
         commit_reserves(w, b, d);
         turn_time_used(w) = std::max(turn_time_used(w), s.start + r);
         ++r;
-        if (random_in_range(0, saturate(s.fire_total)) > km_squared(w))
+        if (random_in_range(0, saturate(s.fire_total)) > km_per_hex_squared(w))
             ruin_urban_hex(w, bx, by);
         if (!(get_battle_defence_strength(w, b, STRENGTH_DEFENSE, r, ground_only) > 0 &&
               get_battle_attack_strength(w, b, STRENGTH_DEFENSE, r, 1) > 0 && s.start + r < 10))

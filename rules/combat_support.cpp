@@ -415,8 +415,7 @@ void interdict_hexes(World& w, int unit, bool whole_map)
     const unit_record& u = w.units[unit];
     const int enemy = 1 - force_of(unit);
     const int R = get_unit_fire_range(w, unit);
-    const double km = km_per_hex(w);
-    const int64_t K = std::max<int64_t>(1, int64_t(km * km));
+    const int64_t K = km_per_hex_squared(w);
     // Effective distance is at least the column and the row difference, so every hex
     // within R lies in the box.
     int x0 = 0, x1 = w.map_max_x, y0 = 0, y1 = w.map_max_y;

@@ -309,6 +309,9 @@ int recombine_unit(World& w, int unit, int redraw)
     pu.status = UNIT_STATUS_MOBILE;
     pu.target_x = NO_LOCATION;
     pu.emphasis = LOSS_EMPHASIS_LIMIT;
+    // A divided parent stands nowhere; one that stands in a chain leaves it first.
+    remove_unit_from_hex(w, p);
+    pu.target_x = NO_LOCATION;
     push_on_stack(w, p, x, y);
     // The sub-units' flags were merged; the facing is one direction again.
     pu.flags &= ~uint32_t(UNIT_FLAGS_FACING);

@@ -233,3 +233,17 @@ TEST_F(DivideTest, AUnitOfNoFormationDividesIntoNone)
 }
 
 }  // namespace
+
+// A parent that stands on the map itself (no game makes one, a damaged file may) is
+// taken out of its own chain when a sub-unit recombines into it.
+TEST_F(DivideTest, RecombiningIntoAParentOnTheMapLeavesItInOneChain)
+{
+    soldier(9, 7, 7);
+    w.units[9].parent = UNIT;
+    w.formations[0][2].units[1] = 9;
+    ASSERT_EQ(can_recombine_unit(w, 9), 1);
+    EXPECT_EQ(recombine_unit(w, 9, 0), UNIT);
+    expect_invariants();
+    EXPECT_EQ(get_hex_top_unit(w, 7, 7), UNIT);
+    EXPECT_EQ(w.hex_stack_top[hex_index(5, 5)], NO_UNIT);
+}

@@ -69,7 +69,8 @@ struct checker {
             if ((r.x != NO_LOCATION && !in_arrays(r.x, r.y)) ||
                 (r.target_x != NO_LOCATION && !in_arrays(r.target_x, r.target_y)))
                 add(invariant_rule::location, "units", u);
-            if (!is_unit_index(r.parent) || r.parent / UNITS_PER_FORCE != u / UNITS_PER_FORCE)
+            if (!is_unit_index(r.parent) || r.parent / UNITS_PER_FORCE != u / UNITS_PER_FORCE ||
+                (r.parent != u && is_unit_alive(w, r.parent, 1)))
                 add(invariant_rule::parent, "units", u);
             // Withdrawn and divided units leave the map; eliminated ones have no items.
             const uint32_t s = r.status;

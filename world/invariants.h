@@ -32,7 +32,7 @@ enum class invariant_rule {
     stray_link,      // a unit in no chain whose next_in_hex is not 4000
     location,        // a location or target that is neither 999 nor a hex of the arrays
     formation_slot,  // a slot naming a unit of the other force or no unit at all
-    parent,          // a parent outside the unit's own force
+    parent,          // a parent outside the unit's own force, or another unit living on the map
     status,          // a status outside its table, or one a unit on the map cannot hold
     unit_value,      // supply, readiness or proficiency of a living unit out of range
     transport,       // a negative transport capacity or amount available

@@ -90,6 +90,19 @@ void sanitize_units(World& w, load_repairs& r)
     }
 }
 
+// A sub-unit's parent is divided and off the map: a parent link that names another
+// unit living on the map, which no game makes, is cut (the unit is its own parent).
+void sanitize_parents(World& w, load_repairs& r)
+{
+    for (int u = 0; u < MAX_UNITS; ++u) {
+        int32_t& parent = w.units[u].parent;
+        if (parent != u && is_unit_alive(w, parent, 1)) {
+            parent = u;
+            ++r.links;
+        }
+    }
+}
+
 // A unit that may stand in a chain of the hex: alive there, and not in a status that
 // takes a unit off the map.
 bool may_stand_in(const World& w, int u, int x, int y)
@@ -315,6 +328,7 @@ load_repairs sanitize_order_of_battle(World& w)
 {
     load_repairs r;
     sanitize_units(w, r);
+    sanitize_parents(w, r);
     sanitize_formations(w, r);
     return r;
 }
@@ -327,6 +341,7 @@ load_repairs sanitize_loaded_world(World& w, bool game_state)
     bound(w.map_max_y, 19, MAP_SIZE - 1, clamp_int(w.map_max_y, 19, MAP_SIZE - 1), r.counts);
     sanitize_units(w, r);
     sanitize_stacks(w, r);
+    sanitize_parents(w, r);
     sanitize_formations(w, r);
     sanitize_side_tables(w, r, game_state);
     return r;

@@ -15,6 +15,7 @@
 
 #include "world/blocks.h"
 #include "world/invariants.h"
+#include "world/oob.h"
 #include "world/playback.h"
 #include "world/services.h"
 #include "world/world.h"
@@ -108,6 +109,10 @@ inline void fill_valid_world(World& w, unsigned seed)
         }
         w.hex_stack_top[hex_index(x, y)] = int16_t(i);
     }
+    // A parent is divided, off the map: a link to a unit standing on it becomes the unit's own.
+    for (int i = 0; i < MAX_UNITS; ++i)
+        if (is_unit_alive(w, w.units[i].parent, 1))
+            w.units[i].parent = i;
     for (auto& force : w.formations)
         for (formation_record& f : force) {
             random_bytes(rng, f);

@@ -134,6 +134,7 @@ TEST_F(InvariantsTest, EachBreakageIsFound)
         {"slot of the other force", [](World& x) { x.formations[1][3].units[4] = 17; }, invariant_rule::formation_slot,
          "formations", 403},
         {"parent of the other force", [](World& x) { x.units[3].parent = 2003; }, invariant_rule::parent, "units", 3},
+        {"parent living on the map", [](World& x) { x.units[3].parent = 1; }, invariant_rule::parent, "units", 3},
         {"withdrawn unit on the map", [](World& x) { x.units[3].status = UNIT_STATUS_WITHDRAWN; },
          invariant_rule::status, "units", 3},
         {"status past its table", [](World& x) { x.units[7].status = 27; }, invariant_rule::status, "units", 7},

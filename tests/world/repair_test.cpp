@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "world/events.h"
 #include "world/invariants.h"
 #include "world/loader.h"
+#include "world/oob.h"
 #include "world/playback.h"
 #include "world/reset.h"
 #include "world/scenario_file.h"
@@ -137,6 +139,9 @@ TEST_F(RepairTest, LegitimateEdgesLoadWithoutARepair)
         ++hx;
     for (int u : full)
         push(w, u, hx, 4);
+    for (int u = 0; u < MAX_UNITS; ++u)
+        if (std::find(full.begin(), full.end(), w.units[u].parent) != full.end())
+            w.units[u].parent = u;  // a parent stands off the map
     w.calendar.last_turn = 999;
     w.calendar.current_turn = 1000;
     w.current_formation = NO_FORMATION;
@@ -194,6 +199,26 @@ TEST_F(RepairTest, LegitimateEdgesLoadWithoutARepair)
     }
 }
 
+namespace {
+
+// The k-th unit of force 1 alive on the map, and the first not alive there.
+int u_on_map(const World& x, int k)
+{
+    for (int u = 0; u < UNITS_PER_FORCE; ++u)
+        if (is_unit_alive(x, u, 1) && k-- == 0)
+            return u;
+    return NO_UNIT;
+}
+int u_off_map(const World& x)
+{
+    for (int u = 0; u < UNITS_PER_FORCE; ++u)
+        if (!is_unit_alive(x, u, 1))
+            return u;
+    return NO_UNIT;
+}
+
+}  // namespace
+
 // Values that no game produces are held to the ranges of play, with the one box; the
 // rest of the world loads as it was saved.
 TEST_F(RepairTest, ValuesNoGameReachesAreHeldToTheirRanges)
@@ -214,6 +239,15 @@ TEST_F(RepairTest, ValuesNoGameReachesAreHeldToTheirRanges)
              EXPECT_EQ(x.units[1].equipment[0].count, EQUIPMENT_ITEMS_MAX);
              EXPECT_EQ(x.units[1].equipment[0].authorized, EQUIPMENT_ITEMS_MAX);
              EXPECT_EQ(x.units[2].equipment[3].count, EQUIPMENT_ITEMS_MAX);
+         }},
+        {"a parent living on the map",
+         [](World& x) {
+             x.units[u_on_map(x, 0)].parent = u_on_map(x, 1);
+             x.units[u_on_map(x, 2)].parent = u_off_map(x);  // a divided or lost parent stays
+         },
+         [](const World& x) {
+             EXPECT_EQ(x.units[u_on_map(x, 0)].parent, u_on_map(x, 0));
+             EXPECT_EQ(x.units[u_on_map(x, 2)].parent, u_off_map(x));
          }},
     };
     for (const Case& c : cases) {

@@ -250,6 +250,8 @@ void sanitize_side_tables(World& w, load_repairs& r, bool game_state)
             bound(ev.value, 0, NO_EVENT, NO_EVENT, r.links);
         else if (ev.effect >= EVENT_EFFECT_AIR_TRANSPORT1 && ev.effect <= EVENT_EFFECT_RAIL_TRANSPORT2)
             bound(ev.value, 0, TRANSPORT_CAPACITY_MAX, clamp_int(ev.value, 0, TRANSPORT_CAPACITY_MAX), r.entries);
+        else if (ev.effect == EVENT_EFFECT_SUPPLY_RADIUS1 || ev.effect == EVENT_EFFECT_SUPPLY_RADIUS2)
+            bound(ev.value, 0, SUPPLY_RADIUS_MAX, clamp_int(ev.value, 0, SUPPLY_RADIUS_MAX), r.entries);
         // The site of the place triggers and the refugee effects is a hex.
         bool sited = ev.trigger == EVENT_TRIGGER_FORCE1_OCCUPIES || ev.trigger == EVENT_TRIGGER_FORCE2_OCCUPIES ||
                      ev.trigger == EVENT_TRIGGER_FORCE1_ATTACKS || ev.trigger == EVENT_TRIGGER_FORCE2_ATTACKS ||
@@ -287,6 +289,7 @@ void sanitize_side_tables(World& w, load_repairs& r, bool game_state)
     for (int f = 0; f < FORCE_COUNT; ++f) {
         bound_hex(w.reentry_point[f][0], w.reentry_point[f][1], r.entries);
         bound(w.icon_tint[f], 0, 3, f, r.entries);  // gray, olive, tan, yellow
+        bound(w.supply_radius[f], 0, SUPPLY_RADIUS_MAX, clamp_int(w.supply_radius[f], 0, SUPPLY_RADIUS_MAX), r.counts);
         for (transport_capacity* t : {&w.rail_transport[f], &w.air_transport[f], &w.sea_transport[f]}) {
             bound(t->capacity, 0, TRANSPORT_CAPACITY_MAX, clamp_int(t->capacity, 0, TRANSPORT_CAPACITY_MAX), r.counts);
             bound(t->available, 0, TRANSPORT_CAPACITY_MAX, clamp_int(t->available, 0, TRANSPORT_CAPACITY_MAX),
@@ -320,6 +323,9 @@ void sanitize_side_tables(World& w, load_repairs& r, bool game_state)
     bound(s.pbem_phase, 0, 3, 0, r.counts);
     for (auto& p : s.pbem_password)
         terminate(p, r);
+    // Read as a truth value: any other value than 0 means chosen.
+    for (int32_t& chosen : s.password_chosen)
+        bound(chosen, 0, 1, chosen != 0, r.counts);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "world/blocks.h"
+#include "world/events.h"
 #include "world/invariants.h"
 #include "world/oob.h"
 #include "world/playback.h"
@@ -174,6 +175,11 @@ inline void fill_valid_world(World& w, unsigned seed)
           &w.victory_points, &w.chemicals_allowed, &w.chemicals_used, &w.nuclear_used, &w.microview_colour,
           &w.theater_interdiction, &w.aircraft_lost, &w.start_strength, &w.reinforcements_arrived, &w.icon_tint})
         random_bytes(rng, *pair);
+    for (int32_t& r : w.supply_radius)
+        r = int32_t(uint32_t(r) % (SUPPLY_RADIUS_MAX + 1));
+    for (event_record& e : w.events)
+        if (e.effect == EVENT_EFFECT_SUPPLY_RADIUS1 || e.effect == EVENT_EFFECT_SUPPLY_RADIUS2)
+            e.value = int32_t(uint32_t(e.value) % (SUPPLY_RADIUS_MAX + 1));
     random_bytes(rng, w.nuclear_attacks);
     for (auto* t : {&w.rail_transport, &w.air_transport, &w.sea_transport})
         for (transport_capacity& c : *t)
@@ -205,6 +211,8 @@ inline void fill_valid_world(World& w, unsigned seed)
     w.session.play_mode = pick(rng, PLAY_MODE_COMPUTER_FORCE1, PLAY_MODE_PBEM);
     w.session.pbem_phase = pick(rng, 0, 3);
     w.session.is_pbem = 0;
+    for (int32_t& chosen : w.session.password_chosen)
+        chosen &= 1;
     for (auto& p : w.session.pbem_password)
         random_text(rng, p);
 

@@ -240,6 +240,29 @@ TEST_F(RepairTest, ValuesNoGameReachesAreHeldToTheirRanges)
              EXPECT_EQ(x.units[1].equipment[0].authorized, EQUIPMENT_ITEMS_MAX);
              EXPECT_EQ(x.units[2].equipment[3].count, EQUIPMENT_ITEMS_MAX);
          }},
+        {"a supply radius past 100, and events that would set one",
+         [](World& x) {
+             x.supply_radius[0] = 133956103;
+             x.supply_radius[1] = -3;
+             x.events[7] = {};
+             x.events[7].trigger = EVENT_TRIGGER_TURN;
+             x.events[7].effect = EVENT_EFFECT_SUPPLY_RADIUS2;
+             x.events[7].value = 4001;
+         },
+         [](const World& x) {
+             EXPECT_EQ(x.supply_radius[0], SUPPLY_RADIUS_MAX);
+             EXPECT_EQ(x.supply_radius[1], 0);
+             EXPECT_EQ(x.events[7].value, SUPPLY_RADIUS_MAX);
+         }},
+        {"password flags other than 0 and 1",
+         [](World& x) {
+             x.session.password_chosen[0] = -7;
+             x.session.password_chosen[1] = 123456;
+         },
+         [](const World& x) {
+             EXPECT_EQ(x.session.password_chosen[0], 1);
+             EXPECT_EQ(x.session.password_chosen[1], 1);
+         }},
         {"a parent living on the map",
          [](World& x) {
              x.units[u_on_map(x, 0)].parent = u_on_map(x, 1);

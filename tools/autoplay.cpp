@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdint>
@@ -369,6 +370,21 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, opt))
         return usage();
 
+    // A file that cannot be read is said so plainly, before any box could ask.
+    {
+        std::error_code ec;
+        const bool regular = std::filesystem::is_regular_file(opt.scenario, ec);
+        std::FILE* probe = regular ? std::fopen(opt.scenario.c_str(), "rb") : nullptr;
+        if (!probe) {
+            std::fprintf(stderr, "autoplay: cannot read %s: %s\n", opt.scenario.c_str(),
+                         regular ? std::strerror(errno)
+                         : ec    ? ec.message().c_str()
+                                 : "not a file");
+            return 2;
+        }
+        std::fclose(probe);
+    }
+
     char folder[] = "/tmp/autoplay-XXXXXX";
     if (!mkdtemp(folder)) {
         std::perror("autoplay: temporary folder");
@@ -396,8 +412,22 @@ int main(int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
     try {
         game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
-        if (!load_scenario_path(w, opt.scenario, SCENARIO_KIND_NEW_GAME)) {
-            std::fprintf(stderr, "autoplay: cannot load %s\n", opt.scenario.c_str());
+        int loaded = 0;
+        std::string why = "not a scenario";
+        try {
+            loaded = load_scenario_path(w, opt.scenario, SCENARIO_KIND_NEW_GAME);
+        } catch (const UnscriptedPrompt& e) {
+            // The loader's box (not loadable, damaged, repaired) as one line.
+            why = e.what();
+            const std::string box = "message box ";
+            if (const std::size_t at = why.find(box); at != std::string::npos)
+                why = why.substr(at + box.size());
+            std::replace(why.begin(), why.end(), '|', ' ');
+        }
+        if (!loaded) {
+            std::fprintf(stderr, "autoplay: cannot load %s: %s\n", opt.scenario.c_str(), why.c_str());
+            install_notification_sink(nullptr);
+            install_decisions(nullptr);
             std::filesystem::remove_all(folder);
             return 2;
         }

@@ -48,7 +48,6 @@ const std::vector<LaterEntry>& later_commands()
         {40028, 40028, "dump_scenario_command"},
         {40029, 40029, "remove_all_units_command"},
         {40030, 40030, "show_calendar_editor"},
-        {40031, 40031, "show_events_editor (after the order-of-battle check)"},
         {40032, 40032, "auto_ownership_command"},
         {40034, 40034, "show_scenario_properties"},
         {40041, 40041, "show_inventory_and_replacements (after the order-of-battle check)"},
@@ -378,16 +377,16 @@ void computer_player_command(Shell& s)
     refresh_status_lines(s);
 }
 
-void checked_screen(Shell& s, const char* title)
+}  // namespace
+
+int order_of_battle_allows_screen(Shell& s, const char* title)
 {
     if (is_order_of_battle_complete(*s.world, 0))
-        return;  // the screen opens here once it exists
-    if (order_of_battle_refused(s, title))
-        return;
-    paint_screen(s);
+        return 1;
+    if (!order_of_battle_refused(s, title))
+        paint_screen(s);
+    return 0;
 }
-
-}  // namespace
 
 void run_command(Shell& s, uint32_t id)
 {
@@ -413,8 +412,7 @@ void run_command(Shell& s, uint32_t id)
         refresh_status_lines(s);
         return;
     case 40023: deployment(s); return;
-    case 40031: checked_screen(s, "Can't Set Events"); return;
-    case 40041: checked_screen(s, "No Replacements"); return;
+    case 40041: order_of_battle_allows_screen(s, "No Replacements"); return;  // the screen opens here once it exists
     case 40063: show_help_file(s); return;
     case 40080: computer_player_command(s); return;
     case 40079:

@@ -160,6 +160,18 @@ void pictogram(Surface& s, int x, int y, int n)
         ring(s, cx, cy, 9, 1.5, ink);
         return;
     case 142: arrow(-0.7, -0.7, ink); return;
+    case 150:
+    case 151:  // sort by trigger (a clock) or by effect (a burst): bars in order beside it
+        for (int i = 0; i < 3; ++i)
+            fill(s, Rect::xywh(x + 4, y + 6 + 5 * i, 5 + 3 * i, 3), ink);
+        if (n == 150) {
+            ring(s, x + 18, cy, 4.5, 1.3, ink);
+            line(s, x + 18, cy, x + 18, cy - 3, 1.2, ink);
+            line(s, x + 18, cy, x + 20, cy, 1.2, ink);
+        } else {
+            disc(s, x + 18, cy, 4, hi);
+        }
+        return;
     default: break;
     }
     if (n >= 20 && n <= 28) {

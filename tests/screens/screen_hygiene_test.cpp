@@ -3,6 +3,8 @@
 #include <cstring>
 #include <functional>
 
+#include "editor/event_fields.h"
+#include "editor/events_editor.h"
 #include "planning_dialog_fixture.h"
 #include "rules/attack_orders.h"
 #include "screens/attack_popup.h"
@@ -106,6 +108,27 @@ TEST_F(ScreenHygieneTest, TheNoAttackBoxInsideTheDialog)
         leave_by(
             out, [&] { show_combat_planning_dialog(s(), attacker, 5, 5); },
             [&] { backend.script().move(c.x + 10, c.y + 10).click(plat::MouseButton::left); });
+    }
+}
+
+TEST_F(ScreenHygieneTest, TheEventsEditorAndTheBoxesAboveIt)
+{
+    ShellServices shell_services(s());
+    const std::vector<event_record> events(w.events, w.events + EVENT_COUNT);
+    const plat::Point o = events_editor_origin({800, 600});
+    const plat::Rect turn = event_field_rect(o, 0, EVENT_FIELD_TURN);
+    const plat::Rect trigger = event_field_rect(o, 0, EVENT_FIELD_TRIGGER);
+    for (const Out out : {Out::esc, Out::command, Out::resize}) {
+        SCOPED_TRACE(int(out));
+        leave_by(out, [&] { show_events_editor(s()); });
+        // With the turn prompt open above it, and with the trigger popup.
+        leave_by(
+            out, [&] { show_events_editor(s()); },
+            [&] { backend.script().move(turn.left + 20, turn.top + 8).click(plat::MouseButton::left); });
+        leave_by(
+            out, [&] { show_events_editor(s()); },
+            [&] { backend.script().move(trigger.left + 20, trigger.top + 8).click(plat::MouseButton::right); });
+        EXPECT_EQ(std::memcmp(events.data(), w.events, sizeof w.events), 0);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "rules/fog.h"
 #include "rules/losses.h"
 #include "rules/step_cost.h"
+#include "rules/tally.h"
 #include "rules/transport.h"
 #include "world/calendar.h"
 #include "world/geometry.h"
@@ -268,6 +269,7 @@ void air_interdiction_strike(World& w, int unit, int x, int y, int movement_clas
         decisions().show_message_box(
             "AIR STRIKE!", std::string("Enemy aircraft|attack|") + std::string(field_text(w.units[unit].name)),
             "Continue", "", "", "");
+    count_rule(rule_kind::air_strike);
     record_playback_event(w, PLAYBACK_AIRSTRIKE, uint32_t(unit), visibility_of(w, x, y), x, y, 0, 999, 999, 9, NO_UNIT);
     notify(PlaySound{"airplanes2", 0});
     notify(AnimateExplosion{x, y, gunfire_sound()});
@@ -312,6 +314,7 @@ int intercept_air_transport(World& w, int unit, int x, int y, bool reference)
     const int64_t defenders = sum_air_engagement_strength(w, force, x, y);
     const int64_t p = attackers * 10 / (defenders + 1) / (get_hex_precipitation(w, x, y) + 1);
     if (random_in_range(1, 100) <= p) {
+        count_rule(rule_kind::interception);
         record_playback_event(w, PLAYBACK_INTERCEPT, uint32_t(unit), visibility_of(w, x, y), x, y, 0, 999, 999, 9,
                               NO_UNIT);
         notify(PlaySound{"airplanes2", 0});

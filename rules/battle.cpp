@@ -14,6 +14,7 @@
 #include "rules/losses.h"
 #include "rules/movement.h"
 #include "rules/retreat.h"
+#include "rules/tally.h"
 #include "rules/transport.h"
 #include "rules/weather.h"
 #include "world/calendar.h"
@@ -414,8 +415,10 @@ void resolve_battle(World& w, int battle, int side)
             assault = attacks_hex(w, v, bx, by) && has_assault_order(w, v);
     }
     if (!assault) {
-        if (s.defender_items != 0)
+        if (s.defender_items != 0) {
+            count_rule(rule_kind::bombardment);
             bombard(w, battle, s);
+        }
     } else {
         int r = 0;
         if (s.defender_items != 0) {
@@ -428,6 +431,7 @@ void resolve_battle(World& w, int battle, int side)
             move_sound_played() = 1;
             post_title(w, s, "attack location");
             mark_engaged_sides(w, battle);
+            count_rule(rule_kind::battle);
             r = assault_rounds(w, battle, s, ground_only);
         }
         assault_outcome(w, battle, s, r, ground_only);

@@ -13,6 +13,10 @@
 #   quality    the computer against random orders, both ways round: 20 seeds on the
 #              small sample, 10 on the medium; counts the games the computer ends
 #              ahead on victory points
+#   coast      the coast sample (every rule has its use there) at each intelligence level:
+#              the computer on both forces for 30 turns, 3 seeds, with how often each rule
+#              ran (summed); and the computer against random orders, both ways round, 20
+#              seeds each, counting the games the computer ends ahead on victory points
 #   maximal    maximal sample 10 turns (normal build; slow)
 #   all        every section, maximal last
 set -u
@@ -28,9 +32,9 @@ while [ $# -gt 0 ]; do
     --build) build=$2; shift 2 ;;
     --asan-build) asan=$2; shift 2 ;;
     --logs) logs=$2; shift 2 ;;
-    sanitized | straight | resume | quality | maximal) sections="$sections $1"; shift ;;
-    all) sections="sanitized straight resume quality maximal"; shift ;;
-    *) echo "usage: $0 [--build DIR] [--asan-build DIR] [--logs DIR] sanitized|straight|resume|quality|maximal|all..." >&2; exit 2 ;;
+    sanitized | straight | resume | quality | coast | maximal) sections="$sections $1"; shift ;;
+    all) sections="sanitized straight resume quality coast maximal"; shift ;;
+    *) echo "usage: $0 [--build DIR] [--asan-build DIR] [--logs DIR] sanitized|straight|resume|quality|coast|maximal|all..." >&2; exit 2 ;;
     esac
 done
 [ -n "$sections" ] || { echo "$0: no section given" >&2; exit 2; }
@@ -39,6 +43,8 @@ scenarios="$build/data/Scenarios"
 small="$scenarios/Border Crossing.SCE"
 medium="$scenarios/Harrow Gap.SCE"
 maximal="$scenarios/Grand Campaign.SCE"
+coast="$scenarios/Kestrel Coast.SCE"
+coast_turns=${COAST_TURNS:-30}
 failed=0
 
 # run NAME AUTOPLAY ARGS...: one game, its summary and peak memory into the table.
@@ -64,7 +70,7 @@ for s in $sections; do
         ;;
     resume)
         ASHFALL_BATTERY_TURNS=100 /usr/bin/time -v -o "$logs/resume.time" "$build/tests/opponent_tests" \
-            --gtest_filter='ComputerDeterminism*' >"$logs/resume.out" 2>&1 || failed=1
+            --gtest_filter='*ComputerDeterminism*' >"$logs/resume.out" 2>&1 || failed=1
         echo "resume $(tail -1 "$logs/resume.out")" | tee -a "$logs/table.txt"
         ;;
     quality)
@@ -84,6 +90,36 @@ for s in $sections; do
                     seed=$((seed + 1))
                 done
                 echo "quality $sample $mode: the computer ends ahead in $ahead of $seeds games" | tee -a "$logs/table.txt"
+            done
+        done
+        ;;
+    coast)
+        for level in weak moderate strong; do
+            # How often each rule ran in the computer's own games (rules=kind:n,... summed).
+            totals=""
+            for seed in 1 2 3; do
+                run "coast-$level-$seed" "$build/tools/autoplay" --seed $seed --turns $coast_turns --mode computer \
+                    --intelligence $level "$coast"
+                counts=$(sed -n 's/.* rules=\([^ ]*\).*/\1/p' "$logs/coast-$level-$seed.out")
+                totals="$totals,$counts"
+            done
+            summed=$(echo "$totals" | tr ',' '\n' | awk -F: 'NF == 2 { n[$1] += $2; if (!($1 in seen)) { seen[$1] = 1; order[++k] = $1 } }
+                END { for (i = 1; i <= k; ++i) printf "%s%s:%d", i > 1 ? "," : "", order[i], n[order[i]] }')
+            echo "coast $level rules: $summed" | tee -a "$logs/table.txt"
+            for mode in computer-random random-computer; do
+                ahead=0
+                seed=1
+                while [ $seed -le 20 ]; do
+                    run "coast-$level-$mode-$seed" "$build/tools/autoplay" --seed $seed --turns $coast_turns --mode $mode \
+                        --intelligence $level "$coast"
+                    balance=$(sed -n 's/.*victory_balance=\(-*[0-9]*\).*/\1/p' "$logs/coast-$level-$mode-$seed.out")
+                    if [ -n "$balance" ]; then
+                        if [ $mode = computer-random ] && [ "$balance" -lt 0 ]; then ahead=$((ahead + 1)); fi
+                        if [ $mode = random-computer ] && [ "$balance" -gt 0 ]; then ahead=$((ahead + 1)); fi
+                    fi
+                    seed=$((seed + 1))
+                done
+                echo "coast $level $mode: the computer ends ahead in $ahead of 20 games" | tee -a "$logs/table.txt"
             done
         done
         ;;

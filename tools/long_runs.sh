@@ -58,6 +58,26 @@ run() {
     echo "$name rc=$rc peak_kb=$peak $summary" | tee -a "$logs/table.txt"
 }
 
+# ahead NAME FILE TURNS SEEDS MODE [ARGS...]: the computer against random orders over
+# seeds 1..SEEDS; prints how many games the computer ends ahead on victory points
+# (victory_balance is force 2 minus force 1).
+ahead() {
+    a_name=$1 a_file=$2 a_turns=$3 a_seeds=$4 a_mode=$5
+    shift 5
+    a_ahead=0
+    a_seed=1
+    while [ $a_seed -le $a_seeds ]; do
+        run "$a_name-$a_mode-$a_seed" "$build/tools/autoplay" --seed $a_seed --turns $a_turns --mode $a_mode "$@" "$a_file"
+        balance=$(sed -n 's/.*victory_balance=\(-*[0-9]*\).*/\1/p' "$logs/$a_name-$a_mode-$a_seed.out")
+        if [ -n "$balance" ]; then
+            if [ $a_mode = computer-random ] && [ "$balance" -lt 0 ]; then a_ahead=$((a_ahead + 1)); fi
+            if [ $a_mode = random-computer ] && [ "$balance" -gt 0 ]; then a_ahead=$((a_ahead + 1)); fi
+        fi
+        a_seed=$((a_seed + 1))
+    done
+    echo "$a_name $a_mode: the computer ends ahead in $a_ahead of $a_seeds games" | tee -a "$logs/table.txt"
+}
+
 for s in $sections; do
     case $s in
     sanitized)
@@ -74,22 +94,10 @@ for s in $sections; do
         echo "resume $(tail -1 "$logs/resume.out")" | tee -a "$logs/table.txt"
         ;;
     quality)
-        # victory_balance is force 2 minus force 1.
         for sample in small medium; do
             if [ $sample = small ]; then file=$small; seeds=20; turns=$quality_turns_small; else file=$medium; seeds=10; turns=$quality_turns_medium; fi
             for mode in computer-random random-computer; do
-                ahead=0
-                seed=1
-                while [ $seed -le $seeds ]; do
-                    run "quality-$sample-$mode-$seed" "$build/tools/autoplay" --seed $seed --turns $turns --mode $mode "$file"
-                    balance=$(sed -n 's/.*victory_balance=\(-*[0-9]*\).*/\1/p' "$logs/quality-$sample-$mode-$seed.out")
-                    if [ -n "$balance" ]; then
-                        if [ $mode = computer-random ] && [ "$balance" -lt 0 ]; then ahead=$((ahead + 1)); fi
-                        if [ $mode = random-computer ] && [ "$balance" -gt 0 ]; then ahead=$((ahead + 1)); fi
-                    fi
-                    seed=$((seed + 1))
-                done
-                echo "quality $sample $mode: the computer ends ahead in $ahead of $seeds games" | tee -a "$logs/table.txt"
+                ahead "quality-$sample" "$file" $turns $seeds $mode
             done
         done
         ;;
@@ -104,22 +112,10 @@ for s in $sections; do
                 totals="$totals,$counts"
             done
             summed=$(echo "$totals" | tr ',' '\n' | awk -F: 'NF == 2 { n[$1] += $2; if (!($1 in seen)) { seen[$1] = 1; order[++k] = $1 } }
-                END { for (i = 1; i <= k; ++i) printf "%s%s:%d", i > 1 ? "," : "", order[i], n[order[i]] }')
+                END { for (i = 1; i <= k; ++i) printf "%s%s:%d", (i > 1 ? "," : ""), order[i], n[order[i]] }')
             echo "coast $level rules: $summed" | tee -a "$logs/table.txt"
             for mode in computer-random random-computer; do
-                ahead=0
-                seed=1
-                while [ $seed -le 20 ]; do
-                    run "coast-$level-$mode-$seed" "$build/tools/autoplay" --seed $seed --turns $coast_turns --mode $mode \
-                        --intelligence $level "$coast"
-                    balance=$(sed -n 's/.*victory_balance=\(-*[0-9]*\).*/\1/p' "$logs/coast-$level-$mode-$seed.out")
-                    if [ -n "$balance" ]; then
-                        if [ $mode = computer-random ] && [ "$balance" -lt 0 ]; then ahead=$((ahead + 1)); fi
-                        if [ $mode = random-computer ] && [ "$balance" -gt 0 ]; then ahead=$((ahead + 1)); fi
-                    fi
-                    seed=$((seed + 1))
-                done
-                echo "coast $level $mode: the computer ends ahead in $ahead of 20 games" | tee -a "$logs/table.txt"
+                ahead "coast-$level" "$coast" $coast_turns 20 $mode --intelligence $level
             done
         done
         ;;

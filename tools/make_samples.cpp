@@ -93,6 +93,36 @@ void add_formation(World& w, int force, int n, const char* name, int first_unit,
     f.objectives[0] = {ox, oy, 10};
 }
 
+// Every hex's feature masks after the painting (roads, rails, rivers and shores joined).
+void update_all_feature_masks(World& w)
+{
+    for (int x = 0; x <= w.map_max_x; ++x)
+        for (int y = 0; y <= w.map_max_y; ++y)
+            for (int kind = 1; kind <= 34; ++kind)
+                update_hex_feature_masks(w, x, y, kind);
+}
+
+// The place names, in the table's order.
+template <class Places>
+void name_places(World& w, const Places& places)
+{
+    int i = 0;
+    for (const auto& p : places) {
+        w.place_names[i].x = p.x;
+        w.place_names[i].y = p.y;
+        set_field_text(w.place_names[i].name, p.name);
+        ++i;
+    }
+}
+
+// Every column from `first_x` east belongs to the second force.
+void give_east_to_second_force(World& w, int first_x)
+{
+    for (int x = first_x; x <= w.map_max_x; ++x)
+        for (int y = 0; y <= w.map_max_y; ++y)
+            set_hex_owner(w, x, y, 1);
+}
+
 void paint_small_map(World& w)
 {
     for (int x = 0; x <= w.map_max_x; ++x)
@@ -122,26 +152,15 @@ void paint_small_map(World& w)
         paint_hex_road(w, 10, y, TERRAIN_IMPROVED_ROAD);
     for (auto [x, y] : {std::pair{10, 15}, {11, 15}, {10, 16}, {30, 15}, {31, 14}})
         paint_hex_urban(w, x, y, TERRAIN_URBAN);
-    for (int x = 0; x <= w.map_max_x; ++x)
-        for (int y = 0; y <= w.map_max_y; ++y)
-            for (int kind = 1; kind <= 34; ++kind)
-                update_hex_feature_masks(w, x, y, kind);
+    update_all_feature_masks(w);
 
     const struct {
         int x, y;
         const char* name;
     } places[] = {{10, 15, "Haldern"}, {30, 15, "Osterwick"}, {20, 8, "Mill Ford"}, {6, 1, "Greymere"}};
-    int i = 0;
-    for (const auto& p : places) {
-        w.place_names[i].x = p.x;
-        w.place_names[i].y = p.y;
-        set_field_text(w.place_names[i].name, p.name);
-        ++i;
-    }
+    name_places(w, places);
     // The east bank belongs to the second force.
-    for (int x = 21; x <= w.map_max_x; ++x)
-        for (int y = 0; y <= w.map_max_y; ++y)
-            set_hex_owner(w, x, y, 1);
+    give_east_to_second_force(w, 21);
     // Victory points, even at the start: Haldern and Mill Ford on the west bank,
     // Osterwick's two town hexes on the east.
     for (auto [x, y, value] : {std::tuple{10, 15, 10}, {20, 8, 5}, {30, 15, 10}, {31, 14, 5}})
@@ -265,22 +284,11 @@ void paint_medium_map(World& w)
     for (const town& t : medium_towns)
         for (int dx = -1; dx <= 1; ++dx)
             paint_hex_urban(w, t.x + dx, t.y, dx == 0 ? TERRAIN_DENSE_URBAN : TERRAIN_URBAN);
-    for (int x = 0; x <= w.map_max_x; ++x)
-        for (int y = 0; y <= w.map_max_y; ++y)
-            for (int kind = 1; kind <= 34; ++kind)
-                update_hex_feature_masks(w, x, y, kind);
+    update_all_feature_masks(w);
 
-    int i = 0;
-    for (const town& t : medium_towns) {
-        w.place_names[i].x = t.x;
-        w.place_names[i].y = t.y;
-        set_field_text(w.place_names[i].name, t.name);
-        ++i;
-    }
+    name_places(w, medium_towns);
     // The east bank belongs to the second force.
-    for (int x = MEDIUM_RIVER; x <= w.map_max_x; ++x)
-        for (int y = 0; y <= w.map_max_y; ++y)
-            set_hex_owner(w, x, y, 1);
+    give_east_to_second_force(w, MEDIUM_RIVER);
     // Victory points, even at the start: the three towns behind each bank; the crossings
     // on the river itself count for nothing.
     for (const town& t : medium_towns)
@@ -373,14 +381,9 @@ void build_maximal(World& w)
         for (int y = 20; y < 280; ++y)
             if ((x + y) % 3 != 0)
                 paint_hex_mountains(w, x, y, TERRAIN_MOUNTAINS);
-    for (int x = 0; x < MAP_SIZE; ++x)
-        for (int y = 0; y < MAP_SIZE; ++y)
-            for (int kind = 1; kind <= 34; ++kind)
-                update_hex_feature_masks(w, x, y, kind);
+    update_all_feature_masks(w);  // the reset's map is the whole table
     // The east half belongs to the second force.
-    for (int x = 150; x < MAP_SIZE; ++x)
-        for (int y = 0; y < MAP_SIZE; ++y)
-            set_hex_owner(w, x, y, 1);
+    give_east_to_second_force(w, 150);
     for (int force = 0; force < 2; ++force) {
         int base = first_unit_of_force(force);
         for (int n = 0; n < FORMATIONS_PER_FORCE; ++n) {
@@ -459,10 +462,7 @@ void paint_coast_map(World& w)
     for (const auto& force : coast_airfields)
         for (const hex_pos& a : force)
             paint_hex_open(w, a.x, a.y);
-    for (int x = 0; x <= w.map_max_x; ++x)
-        for (int y = 0; y <= w.map_max_y; ++y)
-            for (int kind = 1; kind <= 34; ++kind)
-                update_hex_feature_masks(w, x, y, kind);
+    update_all_feature_masks(w);
     for (const coast_town& t : coast_towns)
         if (t.port)
             paint_hex_tile(w, t.x, t.y, TILE_ANCHORAGE);
@@ -470,17 +470,9 @@ void paint_coast_map(World& w)
         for (const hex_pos& a : force)
             paint_hex_tile(w, a.x, a.y, TILE_AIRFIELD);
 
-    int i = 0;
-    for (const coast_town& t : coast_towns) {
-        w.place_names[i].x = t.x;
-        w.place_names[i].y = t.y;
-        set_field_text(w.place_names[i].name, t.name);
-        ++i;
-    }
+    name_places(w, coast_towns);
     // The east bank and the sea off it belong to the second force.
-    for (int x = COAST_RIVER; x <= w.map_max_x; ++x)
-        for (int y = 0; y <= w.map_max_y; ++y)
-            set_hex_owner(w, x, y, 1);
+    give_east_to_second_force(w, COAST_RIVER);
     for (const coast_town& t : coast_towns)
         w.map_hexes[hex_index(t.x, t.y)].objective_value = uint8_t(t.value);
 }

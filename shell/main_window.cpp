@@ -71,7 +71,6 @@ const std::vector<LaterEntry>& later_commands()
         {40193, 40193, "show_air_unit_report"},
         {40194, 40194, "show_recent_reinforcements_report"},
         {40195, 40195, "create_map_metafile_command"},
-        {40203, 40203, "show_order_of_battle_report"},
         {40204, 40205, "recolor_unit_icons"},
     };
     return table;
@@ -431,7 +430,7 @@ void run_command(Shell& s, uint32_t id)
         if (s.show_game_options)
             s.show_game_options(0);
         return;
-    default: return;  // playback commands, later screens (later_commands) and unknown ids
+    default: return;  // later screens (later_commands) and unknown ids; the playback screen serves its own
     }
 }
 
@@ -482,9 +481,6 @@ void handle_key(Shell& s, uint16_t vk)
             decisions().show_combat_planning_dialog(u, w.units[u].target_x, w.units[u].target_y);
         return;
     }
-    case KeyAction::group_composition:
-        // Shows the stack of group_composition_hex once the map hit test and the screen exist.
-        return;
     default: return;  // the reports and editors of later parts
     }
 }

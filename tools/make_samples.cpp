@@ -93,6 +93,25 @@ void add_formation(World& w, int force, int n, const char* name, int first_unit,
     f.objectives[0] = {ox, oy, 10};
 }
 
+// A new scenario of the given size, title, briefing and force names.
+void begin_sample(World& w, int max_x, int max_y, const char* title, const char* briefing, const char* force1,
+                  const char* force2)
+{
+    reset_scenario(w);
+    set_map_size(w, max_x, max_y);
+    set_field_text(w.header.title, title);
+    set_field_text(w.header.briefing, briefing);
+    set_field_text(w.forces[0].name, force1);
+    set_field_text(w.forces[1].name, force2);
+}
+
+// The header names the forces as their records do.
+void name_forces_in_header(World& w)
+{
+    set_field_text(w.header.force_name[0], field_text(w.forces[0].name));
+    set_field_text(w.header.force_name[1], field_text(w.forces[1].name));
+}
+
 // Every hex's feature masks after the painting (roads, rails, rivers and shores joined).
 void update_all_feature_masks(World& w)
 {
@@ -169,13 +188,9 @@ void paint_small_map(World& w)
 
 void build_small(World& w)
 {
-    reset_scenario(w);
-    set_map_size(w, 39, 29);
-    set_field_text(w.header.title, "Border Crossing");
-    set_field_text(w.header.briefing,
-                   "The river is the border. Hold the crossings at Haldern and Mill Ford, or take Osterwick.");
-    set_field_text(w.forces[0].name, "Western Corps");
-    set_field_text(w.forces[1].name, "Eastern Army");
+    begin_sample(w, 39, 29, "Border Crossing",
+                 "The river is the border. Hold the crossings at Haldern and Mill Ford, or take Osterwick.",
+                 "Western Corps", "Eastern Army");
     paint_small_map(w);
 
     const char* names[2][3] = {{"1st Rifle Regt", "2nd Rifle Regt", "Tank Group West"},
@@ -225,8 +240,7 @@ void build_small(World& w)
         w.formations[force][3].objectives[1] = {second_x, second_y, 10};
         w.formations[force][3].orders = FORMATION_ORDERS_DEFEND;
     }
-    set_field_text(w.header.force_name[0], field_text(w.forces[0].name));
-    set_field_text(w.header.force_name[1], field_text(w.forces[1].name));
+    name_forces_in_header(w);
 }
 
 // A river valley 120 x 80: the Harrow runs down column 60 between the two forces, with
@@ -298,14 +312,10 @@ void paint_medium_map(World& w)
 
 void build_medium(World& w)
 {
-    reset_scenario(w);
-    set_map_size(w, MEDIUM_MAX_X, MEDIUM_MAX_Y);
-    set_field_text(w.header.title, "Harrow Gap");
-    set_field_text(w.header.briefing,
-                   "Both armies stand on the Harrow. Force the crossings at Wend Ford, Harrow and Low Ford "
-                   "and take the towns beyond.");
-    set_field_text(w.forces[0].name, "Marches Army");
-    set_field_text(w.forces[1].name, "Velden Front");
+    begin_sample(w, MEDIUM_MAX_X, MEDIUM_MAX_Y, "Harrow Gap",
+                 "Both armies stand on the Harrow. Force the crossings at Wend Ford, Harrow and Low Ford "
+                 "and take the towns beyond.",
+                 "Marches Army", "Velden Front");
     paint_medium_map(w);
 
     for (int force = 0; force < 2; ++force) {
@@ -341,8 +351,7 @@ void build_medium(World& w)
         for (int s = 0; s < 4; ++s)
             w.supply_points[force][s] = {force == 0 ? 0 : MEDIUM_MAX_X, 10 + s * 20, 0};
     }
-    set_field_text(w.header.force_name[0], field_text(w.forces[0].name));
-    set_field_text(w.header.force_name[1], field_text(w.forces[1].name));
+    name_forces_in_header(w);
 }
 
 void build_maximal(World& w)
@@ -508,14 +517,10 @@ void coast_event(World& w, int n, int trigger, int turn, int effect, int value, 
 
 void build_coast(World& w)
 {
-    reset_scenario(w);
-    set_map_size(w, COAST_MAX_X, COAST_MAX_Y);
-    set_field_text(w.header.title, "Kestrel Coast");
-    set_field_text(w.header.briefing,
-                   "The Kess divides the coast. Cross it, land from the sea and from the air, and take the ports "
-                   "of Gull Point and Tern Bay and the towns beyond.");
-    set_field_text(w.forces[0].name, "Kestrel League");
-    set_field_text(w.forces[1].name, "Marrow Pact");
+    begin_sample(w, COAST_MAX_X, COAST_MAX_Y, "Kestrel Coast",
+                 "The Kess divides the coast. Cross it, land from the sea and from the air, and take the ports "
+                 "of Gull Point and Tern Bay and the towns beyond.",
+                 "Kestrel League", "Marrow Pact");
     w.calendar.last_turn = 29;
     w.environment.hex_scale = 2;  // 10 km a hex
     w.po_intelligence = 2;        // Strong
@@ -694,8 +699,7 @@ void build_coast(World& w)
     coast_event(w, 10, EVENT_TRIGGER_FORCE2_OCCUPIES, 0, EVENT_EFFECT_VICTORY2, 20, "Gull Point falls to the Pact.", 26,
                 9);
     coast_event(w, 11, EVENT_TRIGGER_TURN, 10, EVENT_EFFECT_NEWS_ONLY, 0, "Storms gather over the Kess.");
-    set_field_text(w.header.force_name[0], field_text(w.forces[0].name));
-    set_field_text(w.header.force_name[1], field_text(w.forces[1].name));
+    name_forces_in_header(w);
 }
 
 }  // namespace

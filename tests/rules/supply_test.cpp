@@ -45,6 +45,24 @@ protected:
         f.support_scope = scope;
     }
     void point(int force, int slot, int x, int y) { w.supply_points[force][slot] = {x, y, 0}; }
+    // Both forces' bands in a copy of the world by the fast fills and here by one fill
+    // per hex: the same bits on every hex of the map in use, no mark left behind.
+    void expect_fast_bands_match_reference()
+    {
+        auto fast = make_world();
+        *fast = w;
+        for (int f = 0; f < 2; ++f) {
+            compute_supply_reach(*fast, f);
+            compute_supply_reach_reference(w, f);
+        }
+        for (int x = 0; x <= w.map_max_x; ++x)
+            for (int y = 0; y <= w.map_max_y; ++y) {
+                const hex_cell& a = fast->map_hexes[hex_index(x, y)];
+                ASSERT_EQ(a.supply_reach, at(x, y).supply_reach) << "at " << x << "," << y;
+                ASSERT_EQ(a.visibility, at(x, y).visibility) << "at " << x << "," << y;
+            }
+        EXPECT_TRUE(are_reach_marks_clear(*fast));
+    }
     int item = -1;
 };
 
@@ -306,19 +324,8 @@ TEST_F(SupplyTest, FastBandsMatchTheReferenceOnRandomMaps)
                 point(f, roll(36), roll(22), roll(20));
             w.supply_radius[f] = roll(6);
         }
-        auto fast = make_world();
-        *fast = w;
-        for (int f = 0; f < 2; ++f) {
-            compute_supply_reach(*fast, f);
-            compute_supply_reach_reference(w, f);
-        }
-        for (int x = 0; x <= 19; ++x)
-            for (int y = 0; y <= 19; ++y) {
-                const hex_cell& a = fast->map_hexes[hex_index(x, y)];
-                ASSERT_EQ(a.supply_reach, at(x, y).supply_reach) << "round " << round << " at " << x << "," << y;
-                ASSERT_EQ(a.visibility, at(x, y).visibility) << "round " << round << " at " << x << "," << y;
-            }
-        EXPECT_TRUE(are_reach_marks_clear(*fast));
+        SCOPED_TRACE(round);
+        expect_fast_bands_match_reference();
     }
 }
 
@@ -376,19 +383,7 @@ TEST_F(SupplyTest, AllAtOnceStagesMatchOneFillPerHexOnWindingMaps)
             const int radii[] = {1, 2, 3, 5, 8, 13, 40, 100};
             w.supply_radius[f] = radii[roll(8)];
         }
-        auto fast = make_world();
-        *fast = w;
-        for (int f = 0; f < 2; ++f) {
-            compute_supply_reach(*fast, f);
-            compute_supply_reach_reference(w, f);
-        }
-        for (int x = 0; x <= 39; ++x)
-            for (int y = 0; y <= 29; ++y) {
-                const hex_cell& a = fast->map_hexes[hex_index(x, y)];
-                ASSERT_EQ(a.supply_reach, at(x, y).supply_reach) << "at " << x << "," << y;
-                ASSERT_EQ(a.visibility, at(x, y).visibility) << "at " << x << "," << y;
-            }
-        EXPECT_TRUE(are_reach_marks_clear(*fast));
+        expect_fast_bands_match_reference();
     }
 }
 

@@ -515,6 +515,21 @@ void coast_event(World& w, int n, int trigger, int turn, int effect, int value, 
     set_field_text(e.news, news);
 }
 
+// A ready formation of the coast: its path of objectives (the first one as add_formation
+// gives it, value 10) and its orders.
+void coast_formation(World& w, int force, int n, const char* name, int first, int units,
+                     std::initializer_list<formation_objective> path, uint32_t orders)
+{
+    add_formation(w, force, n, name, first, units, path.begin()->x, path.begin()->y);
+    formation_record& f = w.formations[force][n];
+    int k = 0;
+    for (const formation_objective& o : path)
+        if (k++ > 0)
+            f.objectives[k - 1] = o;
+    f.orders = orders;
+    f.status = FORMATION_STATUS_READY;
+}
+
 void build_coast(World& w)
 {
     begin_sample(w, COAST_MAX_X, COAST_MAX_Y, "Kestrel Coast",
@@ -549,14 +564,11 @@ void build_coast(World& w)
                 put_on_stack(w, u, mirror(29 + i % 3), row + i / 3);
             }
             const coast_town& target = d < 2 ? enemy_north : enemy_south;
-            add_formation(w, force, n,
-                          format_text("%s %s Div", force ? "Marrow" : "Kestrel", format_ordinal(d + 1).c_str()).c_str(),
-                          first, 6, mirror(30), row);
-            formation_record& f = w.formations[force][n++];
-            f.objectives[1] = {COAST_RIVER + e * 2, row, 20};
-            f.objectives[2] = {target.x, target.y, 30};
-            f.orders = d == 2 ? FORMATION_ORDERS_SECURE : FORMATION_ORDERS_ATTACK;
-            f.status = FORMATION_STATUS_READY;
+            coast_formation(
+                w, force, n++,
+                format_text("%s %s Div", force ? "Marrow" : "Kestrel", format_ordinal(d + 1).c_str()).c_str(), first, 6,
+                {{mirror(30), row, 10}, {COAST_RIVER + e * 2, row, 20}, {target.x, target.y, 30}},
+                d == 2 ? FORMATION_ORDERS_SECURE : FORMATION_ORDERS_ATTACK);
         }
         // Garrisons of the capital and the rail junction.
         {
@@ -568,11 +580,8 @@ void build_coast(World& w)
                 const coast_town& at = i < 2 ? capital : junction;
                 put_on_stack(w, u, at.x, at.y);
             }
-            add_formation(w, force, n, force ? "Marrow Garrison" : "Kestrel Garrison", first, 3, capital.x, capital.y);
-            formation_record& f = w.formations[force][n++];
-            f.objectives[1] = {junction.x, junction.y, 10};
-            f.orders = FORMATION_ORDERS_DEFEND;
-            f.status = FORMATION_STATUS_READY;
+            coast_formation(w, force, n++, force ? "Marrow Garrison" : "Kestrel Garrison", first, 3,
+                            {{capital.x, capital.y, 10}, {junction.x, junction.y, 10}}, FORMATION_ORDERS_DEFEND);
         }
         // Paratroops at the northern airfield, for the enemy's northern town.
         {
@@ -581,12 +590,9 @@ void build_coast(World& w)
             for (int i = 0; i < 3; ++i, ++u)
                 coast_unit(w, u, TYPE_PARACHUTE, {{RIFLE_SQUAD, 18}, {MG_TRUCK, 2}},
                            format_text("%s Para %d", side, i + 1).c_str(), field.x, field.y);
-            add_formation(w, force, n, force ? "Marrow Airborne" : "Kestrel Airborne", first, 3, enemy_north.x,
-                          enemy_north.y);
-            formation_record& f = w.formations[force][n++];
-            f.objectives[1] = {enemy_rail.x, enemy_rail.y, 20};
-            f.orders = FORMATION_ORDERS_ATTACK;
-            f.status = FORMATION_STATUS_READY;
+            coast_formation(w, force, n++, force ? "Marrow Airborne" : "Kestrel Airborne", first, 3,
+                            {{enemy_north.x, enemy_north.y, 10}, {enemy_rail.x, enemy_rail.y, 20}},
+                            FORMATION_ORDERS_ATTACK);
         }
         // Marines at the capital's quay, for the enemy's second port and then its capital.
         {
@@ -599,12 +605,9 @@ void build_coast(World& w)
                     coast_unit(w, u, TYPE_AMPHIBIOUS_ARMOR, {{LIGHT_TANK, 12}},
                                format_text("%s Amphib Armour", side).c_str(), capital.x, capital.y);
             }
-            add_formation(w, force, n, force ? "Marrow Marines" : "Kestrel Marines", first, 3, enemy_port.x,
-                          enemy_port.y);
-            formation_record& f = w.formations[force][n++];
-            f.objectives[1] = {enemy_capital.x, enemy_capital.y, 30};
-            f.orders = FORMATION_ORDERS_ATTACK;
-            f.status = FORMATION_STATUS_READY;
+            coast_formation(w, force, n++, force ? "Marrow Marines" : "Kestrel Marines", first, 3,
+                            {{enemy_port.x, enemy_port.y, 10}, {enemy_capital.x, enemy_capital.y, 30}},
+                            FORMATION_ORDERS_ATTACK);
         }
         // The fleet off the capital: two carriers with a fighter and a dive bomber group, two
         // gunships; it supports the marines' port.
@@ -621,11 +624,9 @@ void build_coast(World& w)
                        format_text("%s Cruiser Squadron", side).c_str(), capital.x + e, sea_y + 1);
             coast_unit(w, u++, TYPE_MEDIUM_NAVAL, {{DESTROYER, 4}}, format_text("%s Destroyers", side).c_str(),
                        capital.x + e, sea_y);
-            add_formation(w, force, n, force ? "Marrow Fleet" : "Kestrel Fleet", first, 5, enemy_port.x, enemy_port.y);
-            formation_record& f = w.formations[force][n++];
-            f.objectives[1] = {enemy_capital.x, enemy_capital.y, 20};
-            f.orders = FORMATION_ORDERS_ATTACK;
-            f.status = FORMATION_STATUS_READY;
+            coast_formation(w, force, n++, force ? "Marrow Fleet" : "Kestrel Fleet", first, 5,
+                            {{enemy_port.x, enemy_port.y, 10}, {enemy_capital.x, enemy_capital.y, 20}},
+                            FORMATION_ORDERS_ATTACK);
         }
         // The air group at the southern airfield.
         {
@@ -636,11 +637,8 @@ void build_coast(World& w)
             for (int i = 0; i < 2; ++i)
                 coast_unit(w, u++, TYPE_HEAVY_BOMBER, {{HEAVY_BOMBER, 20}},
                            format_text("%s Bomber Wing %d", side, i + 1).c_str(), field.x, field.y);
-            add_formation(w, force, n, force ? "Marrow Air Group" : "Kestrel Air Group", first, 3, enemy_south.x,
-                          enemy_south.y);
-            formation_record& f = w.formations[force][n++];
-            f.orders = FORMATION_ORDERS_ATTACK;
-            f.status = FORMATION_STATUS_READY;
+            coast_formation(w, force, n++, force ? "Marrow Air Group" : "Kestrel Air Group", first, 3,
+                            {{enemy_south.x, enemy_south.y, 10}}, FORMATION_ORDERS_ATTACK);
         }
         // The armoured train and a reserve brigade on the rails at the rear, for the
         // southern crossing and the town beyond.
@@ -653,12 +651,9 @@ void build_coast(World& w)
                 set_field_text(w.units[u].name, format_text("%s Reserve %d", side, i + 1));
                 put_on_stack(w, u, mirror(2 + i), 30);
             }
-            add_formation(w, force, n, force ? "Marrow Reserve" : "Kestrel Reserve", first, 5, mirror(28), 30);
-            formation_record& f = w.formations[force][n++];
-            f.objectives[1] = {COAST_RIVER + e * 2, 31, 20};
-            f.objectives[2] = {enemy_rail.x, enemy_rail.y, 30};
-            f.orders = FORMATION_ORDERS_ATTACK;
-            f.status = FORMATION_STATUS_READY;
+            coast_formation(w, force, n++, force ? "Marrow Reserve" : "Kestrel Reserve", first, 5,
+                            {{mirror(28), 30, 10}, {COAST_RIVER + e * 2, 31, 20}, {enemy_rail.x, enemy_rail.y, 30}},
+                            FORMATION_ORDERS_ATTACK);
         }
         // Reinforcements on turn 6 at the western (eastern) edge on the southern road.
         {
@@ -672,11 +667,8 @@ void build_coast(World& w)
                 r.target_x = mirror(0);
                 r.target_y = 40;
             }
-            add_formation(w, force, n, force ? "Marrow Relief" : "Kestrel Relief", first, 3, mirror(30), 40);
-            formation_record& f = w.formations[force][n++];
-            f.objectives[1] = {enemy_south.x, enemy_south.y, 30};
-            f.orders = FORMATION_ORDERS_ATTACK;
-            f.status = FORMATION_STATUS_READY;
+            coast_formation(w, force, n++, force ? "Marrow Relief" : "Kestrel Relief", first, 3,
+                            {{mirror(30), 40, 10}, {enemy_south.x, enemy_south.y, 30}}, FORMATION_ORDERS_ATTACK);
         }
 
         // Supply from the rear edge and the capital; pools for the losses.

@@ -13,6 +13,8 @@
 #include "platform/sdl_message_box.h"
 #include "rules/combat_hooks.h"
 #include "screens/attack_popup.h"
+#include "screens/pbem_panels.h"
+#include "screens/report_lists.h"
 #include "screens/reports.h"
 #include "shell/computer_poll.h"
 #include "shell/startup.h"
@@ -51,9 +53,11 @@ int main(int argc, char** argv)
     install_combat_hooks();
     connect_opponent_to_turn_flow();
     install_order_popup();
-    install_report_screens();
-    install_events_editor();
+    install_pbem_screens();
     install_map_editor();
+    install_report_screens();
+    install_report_lists();
+    install_events_editor();
     install_force_editor();
     // A long computer move keeps the window answering through this poll.
     install_computer_poll(shell);

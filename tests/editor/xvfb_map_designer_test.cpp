@@ -3,7 +3,11 @@
 // line modes; a place named through the right-click popup; the map's boundaries set; a top
 // margin inserted and undone; the map saved, cleared and loaded back: it equals the one
 // painted. The window is photographed at the end (xvfb_map_editor.png in the build's data).
+// And the program itself: its start screen's editor button opens the map editor's panel,
+// whose draw-mode button answers a click.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -11,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,15 +28,20 @@
 #include "platform/sdl_backend.h"
 #include "platform/test_tools.h"
 #include "platform/x_server.h"
+#include "shell/buttons.h"
+#include "shell/layout.h"
 #include "shell/main_window.h"
 #include "shell/map_view.h"
 #include "shell/shell.h"
 #include "shell/shell_services.h"
+#include "shell/start_screen.h"
 #include "shell/startup.h"
 #include "shell/xvfb_session.h"
 #include "test_environment.h"
 #include "world/geometry.h"
 #include "world/map.h"
+
+extern char** environ;
 
 namespace {
 
@@ -364,6 +374,79 @@ TEST(MapDesignerUnderX, PaintsAMapSavesItAndLoadsItBackTheSame)
     paint_screen(s);
     if (const auto shot = xvfb_session::screen_area(x.display(), game, 0, 0, 1024, 768))
         plat::write_png(*shot, data_dir() + "/xvfb_map_editor.png");
+}
+
+TEST(MapDesignerUnderX, TheProgramOpensTheMapEditorFromTheStartScreen)
+{
+    using namespace xvfb_session;
+    const std::string program = data_dir() + "/../shell/program/ashfall";
+    if (::access(program.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "the program is not built";
+    XServer x;
+    if (const std::string why = plat::testing::start_x_session(x, true); !why.empty())
+        GTEST_SKIP() << why;
+    TempDir game;
+    plat::testing::write_text(game / "registry.ini", "[Software\\Brightwend\\Gravenholt, Ashfall]\ngame_path=" +
+                                                         game.path() + "\ncd_path=" + data_dir() + "/\n");
+    std::vector<std::string> env_text = {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                                         "ASHFALL_REGISTRY_FILE=" + (game / "registry.ini"), "HOME=" + game.path()};
+    if (const char* path = std::getenv("PATH"))
+        env_text.push_back(std::string("PATH=") + path);
+    std::vector<char*> env;
+    for (auto& e : env_text)
+        env.push_back(e.data());
+    env.push_back(nullptr);
+    Program run;
+    run.pid = spawn({program, "nointro"}, env.data());
+    ASSERT_GT(run.pid, 0);
+    std::optional<plat::Point> origin;
+    for (int i = 0; i < 100 && !origin; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        origin = window_origin("Gravenholt, Ashfall", game);
+    }
+    ASSERT_TRUE(origin);
+    constexpr int menu = 20;
+    const plat::Size client{632, 434};
+    const auto at = [&](plat::Point p) { return std::vector<std::string>{std::to_string(origin->x + p.x),
+                                                                        std::to_string(origin->y + menu + p.y)}; };
+    const auto click = [&](plat::Point p) {
+        const auto a = at(p);
+        xdo({"mousemove", a[0], a[1]});
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        xdo({"click", "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    };
+    std::string error;
+    const auto sheet = plat::load_bmp_file(data_dir() + "/graphics/standardbuttons256.bmp", &error);
+    ASSERT_TRUE(sheet) << error;
+    // The draw-mode button's face as the screen shows it, against an icon of the sheet.
+    const ScreenLayout layout = compute_screen_layout(client, {1152, 864}, HexMetrics{});
+    const plat::Point mode_button{layout.right_column.left + 13 + 37 * 3 + 3, layout.right_column.top + 92 + 3};
+    const auto shows = [&](int icon) {
+        const auto face = screen_area(x.display(), game, origin->x + mode_button.x, origin->y + menu + mode_button.y,
+                                      19, 19);
+        if (!face)
+            return false;
+        const plat::Point o = standard_icon_origin(icon);
+        for (int y = 0; y < 19; ++y)
+            for (int x2 = 0; x2 < 19; ++x2)
+                if (face->at(x2, y) != (sheet->at(o.x + 3 + x2, o.y + 3 + y) & 0xFFFFFF))
+                    return false;
+        return true;
+    };
+    const plat::Point b = start_button_origin(client);
+    bool point = false;
+    for (int i = 0; i < 6 && !point; ++i) {
+        click({b.x + 37 * 4 + 12, b.y + 12});
+        point = shows(5);
+    }
+    ASSERT_TRUE(point) << "the map editor's panel did not come";
+    bool blob = false;
+    for (int i = 0; i < 6 && !blob; ++i) {
+        click({mode_button.x + 9, mode_button.y + 9});
+        blob = shows(6);
+    }
+    EXPECT_TRUE(blob) << "the draw-mode button did not answer";
 }
 
 }  // namespace

@@ -7,18 +7,27 @@
 #include "editor/events_editor.h"
 #include "planning_dialog_fixture.h"
 #include "rules/attack_orders.h"
+#include "screens/about_box.h"
+#include "screens/air_reports.h"
 #include "screens/attack_popup.h"
 #include "screens/combat_planning_dialog.h"
+#include "screens/formation_report.h"
 #include "screens/group_composition.h"
 #include "screens/order_of_battle.h"
+#include "screens/reinforcement_reports.h"
+#include "screens/replacements_screen.h"
+#include "screens/report_edits.h"
+#include "screens/scenario_properties.h"
+#include "screens/unit_orders_popup.h"
 #include "screens/unit_report.h"
 #include "screens/weapon_system_info.h"
-#include "screens/unit_orders_popup.h"
+#include "screens/weather_briefing.h"
 #include "shell/main_window.h"
 #include "shell/map_view_options.h"
 #include "shell/shell_services.h"
 #include "shell/text.h"
 #include "world/services.h"
+#include "world/world_hash.h"
 
 namespace {
 
@@ -221,6 +230,165 @@ TEST_F(ScreenHygieneTest, TheReportScreensLeftEveryWay)
         }
     }
     s().host->answers = nullptr;
+}
+
+TEST_F(ScreenHygieneTest, TheReportListsAndBriefingsLeftEveryWay)
+{
+    ShellServices shell_services(s());
+    game_settings().program_mode = PROGRAM_MODE_GAME;
+    set_mode_menu(s(), "GAME_MENU");
+    const int air = add(4, AIR, {{fighter, 6}}, 6, 6);
+    w.units[air].status = UNIT_STATUS_ENTRENCHED;
+    w.units[attacker].flags |= UNIT_FLAG_ARRIVED;
+    w.map_max_x = w.map_max_y = 299;  // the weather box at its largest
+    select_unit(w, attacker, 1);
+    paint_screen(s());
+    clear_status_lines(*s().display, 0);
+    const std::vector<formation_record> formations(&w.formations[0][0], &w.formations[0][0] + 2 * FORMATIONS_PER_FORCE);
+    for (const Out out : {Out::esc, Out::command, Out::resize, Out::close}) {
+        SCOPED_TRACE(int(out));
+        const MapViewOptions options = map_view_options();
+        const uint64_t before = hash_world(w);
+        leave_by(out, [&] { show_air_briefing(s()); });
+        leave_by(out, [&] { show_air_unit_report(s()); });
+        leave_by(out, [&] { show_formation_report(s(), 0, 0); });
+        leave_by(out, [&] { show_recent_reinforcements_report(s()); });
+        leave_by(out, [&] { show_expected_reinforcements(s()); });
+        leave_by(out, [&] { show_inventory_and_replacements(s()); });
+        leave_by(out, [&] { show_scenario_properties(s()); });
+        leave_by(out, [&] { show_weather_briefing(s()); });
+        leave_by(out, [&] { show_about_box(s()); });
+        EXPECT_EQ(hash_world(w), before);
+        if (out == Out::esc || out == Out::resize) {
+            EXPECT_EQ(std::memcmp(&options, &map_view_options(), sizeof options), 0);
+        }
+    }
+    w.map_max_x = w.map_max_y = 19;
+
+    // In deployment, with the activation and the replacement prompts open above the screens:
+    // leaving them changes nothing.
+    game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
+    set_mode_menu(s(), "DEPLOYMENT_MENU");
+    w.formations[0][0].orders = FORMATION_ORDERS_WAIT;
+    sum_assigned_systems(w);
+    paint_screen(s());
+    clear_status_lines(*s().display, 0);
+    FormationReport report(s(), 0, 0);
+    report.open();
+    report.close_box();
+    const plat::Rect activate = report.activate_button();
+    ReplacementsScreen inventory(s());
+    inventory.open();
+    inventory.close_box();
+    const plat::Rect rate = inventory.value_cell(0, 1);
+    w.unsaved_changes = 0;
+    paint_screen(s());
+    clear_status_lines(*s().display, 0);
+    for (const Out out : {Out::esc, Out::command, Out::resize, Out::close}) {
+        SCOPED_TRACE(int(out));
+        const uint64_t before = hash_world(w);
+        leave_by(
+            out, [&] { show_formation_report(s(), 0, 0); },
+            [&] { backend.script().move(activate.left + 10, activate.top + 5).click(plat::MouseButton::left); });
+        leave_by(
+            out, [&] { show_inventory_and_replacements(s()); },
+            [&] { backend.script().move(rate.left + 10, rate.top + 5).click(plat::MouseButton::left); });
+        EXPECT_EQ(hash_world(w), before);
+        EXPECT_EQ(w.unsaved_changes, 0);
+    }
+    w.formations[0][0].orders = formations[0].orders;
+}
+
+}  // namespace
+
+// The PBEM screens: the turn-end panel, a password entry and the playback screen, each left
+// by Esc, a menu command, a resize and a window close.
+#include "pbem_fixture.h"
+#include "screens/playback_screen.h"
+#include "world/world_hash.h"
+
+namespace {
+
+enum class Way { esc, command, resize, close };
+
+class PbemHygieneTest : public PbemTest {
+protected:
+    // Leaves the screen that `open` shows by `way`; afterwards the back buffer (but after a
+    // resize or a close), the view, the mode and, unless `changes_world`, the world are as
+    // before.
+    void leave_by(Way way, const std::function<void()>& open, bool changes_world = false)
+    {
+        World& w = world();
+        const plat::Surface before = snapshot();
+        const ViewSettings view = view_settings();
+        const int view_mode = s.config.map_view_mode;
+        auto world_before = make_world();
+        std::memcpy(static_cast<void*>(world_before.get()), &w, sizeof(World));
+        switch (way) {
+        case Way::esc: escape(); break;
+        case Way::command:  // "About", which has no screen yet: nothing runs after the screen
+            backend.queue().set_timer(91, 30, [this](uint32_t) {
+                backend.queue().kill_timer(91);
+                backend.queue().post(plat::msg::command, 40008);
+            });
+            break;
+        case Way::resize: backend.script().after(30).resize(760, 560); break;
+        case Way::close: backend.script().after(30).close(); break;
+        }
+        open();
+        EXPECT_TRUE(backend.script_done());
+        EXPECT_EQ(loop_state().dialog_open, 0);
+        if (!changes_world) {
+            EXPECT_EQ(first_differing_saved_item(*world_before, w), "");
+        }
+        EXPECT_EQ(s.config.map_view_mode, view_mode);
+        EXPECT_EQ(std::memcmp(view.view_origin, view_settings().view_origin, sizeof view.view_origin), 0);
+        EXPECT_EQ(view.unit_visibility_view, view_settings().unit_visibility_view);
+        EXPECT_EQ(game_settings().program_mode, PROGRAM_MODE_GAME);
+        if (way == Way::esc || way == Way::command) {
+            EXPECT_EQ(snapshot().px, before.px);
+        }
+        drain();
+        loop_state().quit_requested = 0;
+        if (way == Way::resize) {
+            backend.script().after(5).resize(800, 600);
+            backend.pump();
+            drain();
+        }
+        paint_screen(s);
+    }
+};
+
+TEST_F(PbemHygieneTest, PasswordEntryAndPlaybackLeftEveryWay)
+{
+    World& w = world();
+    w.session.is_pbem = 1;
+    ASSERT_TRUE(seal_pbem_password(w.session.pbem_password[1], "Abc"));
+    start_playback_turn(w);  // the opening positions of force 1's turn
+    for (const Way way : {Way::esc, Way::command, Way::resize, Way::close}) {
+        SCOPED_TRACE(int(way));
+        {
+            SCOPED_TRACE("the password entry");
+            leave_by(way, [&] { EXPECT_EQ(ask_own_pbem_password(s, 1), 0); });
+        }
+        SCOPED_TRACE("the playback screen");
+        leave_by(way, [&] { play_back_opponent_turn(s); });
+    }
+}
+
+TEST_F(PbemHygieneTest, TheTurnEndPanelLeftEveryWay)
+{
+    World& w = world();
+    for (const Way way : {Way::esc, Way::command, Way::resize, Way::close}) {
+        SCOPED_TRACE(int(way));
+        save_as("turn.PBL");
+        const std::vector<unit_record> units(w.units, w.units + MAX_UNITS);
+        // The turn end itself is the player's: the panel only shows it.
+        leave_by(
+            way, [&] { EXPECT_EQ(end_pbem_turn(s, 0), 1); }, true);
+        EXPECT_EQ(std::memcmp(units.data(), w.units, sizeof(unit_record) * MAX_UNITS), 0);
+        EXPECT_EQ(s.current_menu, "GAME_MENU");
+    }
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST_F(MainWindowTest, CloseSavesTheConfigurationEndsOpenScreensAndQuits)
     EXPECT_FALSE(plat::file_exists(cfg));  // never in playback
 
     game_settings().program_mode = PROGRAM_MODE_GAME;
-    s.world->unsaved_changes = 1;
+    s.world->undo_available = 1;
     // "Save and close" with the save dialog cancelled keeps the game.
     svc.answer_save_file("");
     backend.script().after(10).text("2");

@@ -1,4 +1,4 @@
-// The force editor on the largest sample scenario (both forces full) in an 800 x 600 window:
+// The force editor on the largest sample scenario (both forces full) in a 1152 x 864 window:
 // the whole screen and the panels of each list mode drawn, the hover texts, and each command
 // with its undo snapshot (a delete that moves 2000 records and renumbers every reference, an
 // equipment count, a pasted equipment, a rename, the formation sort) and the selection steps
@@ -9,14 +9,9 @@
 #include <memory>
 #include <random>
 
-#include "bench/campaign_sample.h"
+#include "bench/campaign_shell.h"
 #include "editor/force_commands.h"
 #include "editor/force_editor.h"
-#include "platform/headless.h"
-#include "platform/process.h"
-#include "shell/interface_bitmaps.h"
-#include "shell/main_window.h"
-#include "shell/shell.h"
 #include "shell/terrain_tiles.h"
 #include "shell/unit_icons.h"
 #include "world/oob.h"
@@ -24,32 +19,17 @@
 namespace {
 
 struct Fixture {
-    plat::HeadlessBackend backend{{800, 600}, 20};
-    plat::RecordingProcesses processes;
-    std::unique_ptr<Shell> shell;
+    CampaignShell campaign{PROGRAM_MODE_FORCE_EDITOR};
     std::unique_ptr<World> kept = make_world();
     bool ok = false;
 
     Fixture()
     {
-        auto w = load_grand_campaign();
-        if (!w)
+        if (!campaign.up)
             return;
-        backend.set_display_info({800, 600, 32});
-        backend.set_idle_pump_limit(1000000000);
-        backend.virtual_clock().set_auto_step(0);
-        shell = std::make_unique<Shell>(backend, processes);
-        Shell& s = *shell;
-        s.world = std::move(w);
-        s.display->graphics_directory = bench_data_dir() + "/graphics/";
-        if (load_interface_bitmaps(*s.display) != 1)
-            return;
-        relayout_window(s, 1);
-        s.host = std::make_unique<plat::WidgetHost>(backend);
-        s.display_up = 1;
+        Shell& s = *campaign.shell;
         load_terrain_tiles(*s.display, *s.world);
         load_unit_icon_sets(*s.display, *s.world, 1);
-        game_settings().program_mode = PROGRAM_MODE_FORCE_EDITOR;
         s.previous_mode = PROGRAM_MODE_MAP_EDITOR;
         enter_force_editor(s);
         if (count_defined_units(*s.world, 0) < 1900)
@@ -66,15 +46,10 @@ Fixture& fixture()
     return f;
 }
 
-bool ready(benchmark::State& state)
-{
-    if (!fixture().ok)
-        state.SkipWithError("the sample scenario or the generated pictures could not be read");
-    return fixture().ok;
-}
+bool ready(benchmark::State& state) { return bench_fixture_ready(state, fixture().ok); }
 
-Shell& shell() { return *fixture().shell; }
-World& world() { return *fixture().shell->world; }
+Shell& shell() { return *fixture().campaign.shell; }
+World& world() { return *shell().world; }
 
 // The sample as loaded again, untimed inside the loop.
 void restore(benchmark::State& state)

@@ -245,17 +245,19 @@ TEST_F(ForceCommandsTest, EveryValueIsBoundedToItsFieldBeforeItIsStored)
         std::function<int()> get;
         int typed, stored;
     };
+    // A field's setter and getter from the command and the record holding the field.
+    const auto field = [](auto set, auto get) {
+        return std::pair{std::function<EditResult(int)>(set), std::function<int()>(get)};
+    };
     const auto unit_field = [&](int f, int32_t unit_record::*m) {
-        return std::pair{std::function<EditResult(int)>([&, f](int v) { return set_unit_value(w, 8, f, v); }),
-                         std::function<int()>([&, m] { return w.units[8].*m; })};
+        return field([&, f](int v) { return set_unit_value(w, 8, f, v); }, [&, m] { return w.units[8].*m; });
     };
     const auto formation_field = [&](int f, int32_t formation_record::*m) {
-        return std::pair{std::function<EditResult(int)>([&, f](int v) { return set_formation_value(w, 1, 7, f, v); }),
-                         std::function<int()>([&, m] { return w.formations[1][7].*m; })};
+        return field([&, f](int v) { return set_formation_value(w, 1, 7, f, v); },
+                     [&, m] { return w.formations[1][7].*m; });
     };
     const auto force_field = [&](int f, int32_t force_record::*m) {
-        return std::pair{std::function<EditResult(int)>([&, f](int v) { return set_force_value(w, 1, f, v); }),
-                         std::function<int()>([&, m] { return w.forces[1].*m; })};
+        return field([&, f](int v) { return set_force_value(w, 1, f, v); }, [&, m] { return w.forces[1].*m; });
     };
     const auto readiness = unit_field(UNIT_VALUE_READINESS, &unit_record::readiness);
     const auto supply = unit_field(UNIT_VALUE_SUPPLY, &unit_record::supply);

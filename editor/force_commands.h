@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/edit_door.h"
+#include "world/edit_door.h"
 #include "world/world.h"
 
 // ---------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "editor/edit_door.h"
+#include "world/edit_door.h"
 #include "shell/shell.h"
 #include "shell/status_lines.h"
 

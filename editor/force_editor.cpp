@@ -286,8 +286,13 @@ void install_force_editor()
     register_notification_handler([](Shell& s, const Notification& n) {
         if (!std::holds_alternative<RedrawForceEditorPanels>(n))
             return false;
-        if (game_settings().program_mode == PROGRAM_MODE_FORCE_EDITOR)
-            redraw_force_editor_panels(s);
+        if (game_settings().program_mode != PROGRAM_MODE_FORCE_EDITOR)
+            return true;
+        // The selection stays within the current force's records.
+        World& w = *s.world;
+        if (get_unit_side(w.current_unit) != w.current_force)
+            w.current_unit = first_unit_of_force(clamp_int(w.current_force, 0, FORCE_COUNT - 1));
+        redraw_force_editor_panels(s);
         return true;
     });
 }

@@ -12,6 +12,7 @@
 #include "force_editor_fixture.h"
 #include "screens/unit_report.h"
 #include "shell/bitmaps.h"
+#include "shell/commands.h"
 #include "world/equipment.h"
 #include "world/oob.h"
 #include "world/oob_check.h"
@@ -601,6 +602,21 @@ TEST_F(ForceEditorTest, HoverTextsOfEveryPanelAndMode)
     expect(list_row(1, 17), "Left click to select unit, right click for info.", row_text);
     expect(at(320 + 68, 30), "Left click to change name.", "This is the formation control panel.");
     expect(at(456 + 68, 30), "Left click to change formation support scope.", "This is the formation control panel.");
+}
+
+// After an order of battle was opened the panels show it, from a record of the current force.
+TEST_F(ForceEditorTest, TheForcesOfAnOpenedOrderOfBattleAreShownFromARecordOfTheCurrentForce)
+{
+    w().current_force = 0;
+    w().current_unit = 2005;
+    set_field_text(w().units[0].name, "Opened");
+    EXPECT_TRUE(serve_registered_notification(s, RedrawForceEditorPanels{}));
+    EXPECT_EQ(w().current_unit, 0);
+    EXPECT_EQ(hover(at(91 + 68, 30)).message, "Western Corps 1st Rifle Regt, Opened");
+    game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;  // served, and nothing drawn
+    w().current_unit = 2005;
+    EXPECT_TRUE(serve_registered_notification(s, RedrawForceEditorPanels{}));
+    EXPECT_EQ(w().current_unit, 2005);
 }
 
 // Navigation and list modes never clear the unsaved-changes mark: after a rename, the next

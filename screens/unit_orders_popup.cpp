@@ -513,9 +513,9 @@ namespace {
 
 void switch_view_on(Shell& s, const char* group)
 {
-    for (const OptionGroup& g : option_groups())
-        if (std::string_view(g.name) == group && s.config.*g.field == 0)
-            set_option(s, g, 1, 1);
+    const OptionGroup& g = option_group(group);
+    if (option_value(s, g) == 0)
+        set_option(s, g, 1, 1);
 }
 
 }  // namespace

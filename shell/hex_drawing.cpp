@@ -21,12 +21,6 @@
 #include "world/stacks.h"
 #include "world/strength.h"
 
-MapViewOptions& map_view_options()
-{
-    static MapViewOptions options;
-    return options;
-}
-
 HexDrawQueries& hex_draw_queries()
 {
     static HexDrawQueries queries;
@@ -164,7 +158,6 @@ void draw_hex_layers(Display& d, World& w, plat::Surface& dc, int x, int y, int 
     const bool large_rich = !is_small_view(view) && d.rich_content_enabled;
     const bool environment = w.game_options[OPTION_ENVIRONMENT] != 0;
     const bool playable = (c.flags & HEX_NON_PLAYABLE) == 0;
-    const MapViewOptions& o = map_view_options();
     const ViewSettings& v = view_settings();
 
     bool covered = false;
@@ -246,12 +239,12 @@ void draw_hex_layers(Display& d, World& w, plat::Surface& dc, int x, int y, int 
         p.cell(TILE_MISC, {0, 4});
     if (c.flags & HEX_NON_PLAYABLE)
         p.cell(TILE_MISC, {0, 5});
-    if ((c.flags & HEX_ANCHORAGE) && o.ports_view != 2)
+    if ((c.flags & HEX_ANCHORAGE) && v.ports_view != 2)
         p.cell(TILE_MISC, {0, 1});
-    if ((c.flags & HEX_AIRFIELD) && o.airfields_view != 2)
+    if ((c.flags & HEX_AIRFIELD) && v.airfields_view != 2)
         p.cell(TILE_MISC, {0, 2});
 
-    if (o.grid_view == 1 && playable)
+    if (v.grid_view == 1 && playable)
         p.cell(TILE_GRID, {0, 0});
     if (c.extra_distance)
         p.cell(TILE_MISC, {1, 2});
@@ -265,7 +258,7 @@ void draw_hex_layers(Display& d, World& w, plat::Surface& dc, int x, int y, int 
             } else if (v.possession_view == 2) {
                 draw_possession_borders(d, w, dc, x, y, sx, sy);
             }
-            if (o.objectives_view == 1)
+            if (v.objectives_view == 1)
                 draw_objective_marker(d, w, dc, x, y, sx, sy);
         }
         if (x == w.selected_hex[0] && y == w.selected_hex[1] &&
@@ -305,7 +298,7 @@ void draw_hex_layers(Display& d, World& w, plat::Surface& dc, int x, int y, int 
         draw_supply_sources(p, w, x, y);
     }
 
-    if (o.place_names_view == 1)
+    if (v.place_names_view == 1)
         draw_place_names_in_box(d, w, dc, sx, sy);
     if (v.movement_paths_view == 1)
         draw_route_mark(p, w, c);
@@ -393,7 +386,6 @@ void draw_hex_units(Display& d, World& w, plat::Surface& dc, int x, int y, int s
     const int mode = game_settings().program_mode;
     const int view = view_settings().map_view_mode;
     const ViewSettings& v = view_settings();
-    const MapViewOptions& o = map_view_options();
     const int top = w.hex_stack_top[hex_index(x, y)];
 
     const bool skip = !v.unit_visibility_view || !is_unit_defined(w, top) ||
@@ -459,13 +451,13 @@ void draw_hex_units(Display& d, World& w, plat::Surface& dc, int x, int y, int s
         }
     }
 
-    if ((c.flags & HEX_ANCHORAGE) && o.ports_view == 2)
+    if ((c.flags & HEX_ANCHORAGE) && v.ports_view == 2)
         p.cell(TILE_MISC, {0, 1});
-    if ((c.flags & HEX_AIRFIELD) && o.airfields_view == 2)
+    if ((c.flags & HEX_AIRFIELD) && v.airfields_view == 2)
         p.cell(TILE_MISC, {0, 2});
-    if (o.weather_view == 2 && mode != PROGRAM_MODE_MAP_EDITOR && mode != PROGRAM_MODE_PLAYBACK)
+    if (v.weather_view == 2 && mode != PROGRAM_MODE_MAP_EDITOR && mode != PROGRAM_MODE_PLAYBACK)
         draw_weather_mark(p, w, x, y);
-    if (o.place_names_view == 2)
+    if (v.place_names_view == 2)
         draw_place_names_in_box(d, w, dc, sx, sy);
     if (mode == PROGRAM_MODE_DEPLOYMENT) {
         const int force = w.current_force == 1 ? 1 : 0;
@@ -479,10 +471,10 @@ void draw_hex_units(Display& d, World& w, plat::Surface& dc, int x, int y, int s
             }
         if (objective) {
             p.centred_text(TEXT_BOLD_HIGHLIGHT, "Obj " + std::to_string(objective));
-        } else if (o.objectives_view == 2) {
+        } else if (v.objectives_view == 2) {
             draw_objective_marker(d, w, dc, x, y, sx, sy);
         }
-    } else if (o.objectives_view == 2) {
+    } else if (v.objectives_view == 2) {
         draw_objective_marker(d, w, dc, x, y, sx, sy);
     }
     if (v.movement_paths_view == 2)

@@ -24,6 +24,7 @@
 #include "shell/present.h"
 #include "shell/start_screen.h"
 #include "shell/status_lines.h"
+#include "shell/terrain_tiles.h"
 #include "shell/text.h"
 #include "shell/unit_icons.h"
 #include "shell/unit_panel.h"
@@ -214,6 +215,7 @@ int save_configuration(Shell& s)
     plat::Placement p = s.backend.window().placement();
     p.length = 44;
     s.config.main_window_placement = p;
+    store_view_options(s.config);
     if (!config_markers_match(s.config))
         return 0;
     return save_configuration_file(s.dirs.game_directory, s.config);
@@ -460,20 +462,19 @@ void handle_key(Shell& s, uint16_t vk)
         return;
     case KeyAction::toggle_unit_visibility:
         set_busy_cursor(s, 1);
-        set_option(s, option_groups()[11], s.config.unit_visibility_view ? 0 : 1, 1);
+        set_option(s, option_group("Unit Visibility"), view_settings().unit_visibility_view ? 0 : 1, 1);
         set_busy_cursor(s, 0);
         return;
     case KeyAction::cycle_unit_icons: {
-        const bool three_d = s.config.map_view_mode >= 2;
-        const OptionGroup& g = option_groups()[three_d ? 12 : 2];
+        const OptionGroup& g = option_group(is_3d_view(view_settings().map_view_mode) ? "Unit 3d Bases" : "Unit Icons");
         set_busy_cursor(s, 1);
-        set_option(s, g, s.config.*g.field == 1 ? 2 : 1, 1);
+        set_option(s, g, option_value(s, g) == 1 ? 2 : 1, 1);
         set_busy_cursor(s, 0);
         return;
     }
     case KeyAction::toggle_weather:
         set_busy_cursor(s, 1);
-        set_option(s, option_groups()[8], s.config.weather_view == 2 ? 0 : 2, 1);
+        set_option(s, option_group("Weather"), view_settings().weather_view == 2 ? 0 : 2, 1);
         set_busy_cursor(s, 0);
         return;
     case KeyAction::undo: undo_last_action(w, 1); return;

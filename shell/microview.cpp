@@ -7,7 +7,6 @@
 #include "shell/buttons.h"
 #include "shell/hex_drawing.h"
 #include "shell/map_view.h"
-#include "shell/map_view_options.h"
 #include "shell/present.h"
 #include "shell/text.h"
 #include "shell/view_centring.h"
@@ -263,7 +262,7 @@ void draw_microview_cell(Display& d, const World& w, plat::Surface& dc, int x, i
             p.cell(MICRO_MISC, 1, side < FORCE_COUNT ? w.microview_colour[side] : 0);
         }
     }
-    if (map_view_options().weather_view == 2) {
+    if (view_settings().weather_view == 2) {
         const int precipitation = get_hex_precipitation(w, x, y);
         if (precipitation == 1)
             p.cell(MICRO_MISC, 2, 0);

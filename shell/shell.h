@@ -78,5 +78,3 @@ struct Shell {
 // The window's menu bar as a menu (empty before one is set).
 plat::Menu& window_menu(Shell& s);
 void set_cursor(Shell& s, plat::CursorId c);
-// Copies the view options of the configuration into the settings the world reads.
-void publish_view_settings(Shell& s);

@@ -62,7 +62,7 @@ int apply_startup_settings(Shell& s, const plat::Registry& registry)
         w.game_options[i] = s.config.game_options[i];
     w.po_intelligence = s.config.po_intelligence;
     w.po_handicap = s.config.po_handicap;
-    publish_view_settings(s);
+    load_view_options(s.config);
 
     const plat::DisplayInfo screen = s.backend.display_info();
     s.tier = memory_tier(s.backend.physical_memory(), {screen.width, screen.height});
@@ -74,7 +74,7 @@ int apply_startup_settings(Shell& s, const plat::Registry& registry)
 std::vector<std::string> intro_player_argv(Shell& s, plat::Size client)
 {
     const plat::Point p = s.backend.window().client_to_screen({(client.w - 600) / 2, (client.h - 344) / 2});
-    return {s.dirs.cd_directory + "smackplw.exe", s.dirs.cd_directory + "VORLIntro.smk", "/I4",
+    return {s.dirs.cd_directory + "smackplw.exe", s.dirs.cd_directory + "AshfallIntro.smk", "/I4",
             "/X" + std::to_string(p.x), "/Y" + std::to_string(p.y)};
 }
 

@@ -1015,7 +1015,7 @@ int main(int argc, char** argv)
     save("ts_bitmap", map_picture());
     for (int i = int(plat::CursorId::north); i <= int(plat::CursorId::box); ++i)
         save(plat::cursor_resource_name(plat::CursorId(i)), plat::cursor_picture(plat::CursorId(i)));
-    save("VORL_ICO", plat::program_icon());
+    save("ASHFALL_ICO", plat::program_icon());
     failures += make_terrain_sheets(out_dir + "/graphics/");
     failures += make_unit_pictures(out_dir + "/graphics/");
     failures += make_logo_movie(out_dir + "/");

@@ -164,16 +164,16 @@ TEST_F(DeploymentWindowTest, PlacingShowsTheUnitsTogglingShowsPossessionStepping
     const int u = add(3, INFANTRY, {{soft, 10}}, 2, 2);
     take_off(u);
     w.current_unit = u;
-    s().config.unit_visibility_view = 0;
-    s().config.possession_view = 0;
+    view_settings().unit_visibility_view = 0;
+    view_settings().possession_view = 0;
     s().right_button_pressed = 1;
     deployment_mode() = DEPLOY_PLACE_UNIT;
     handle_map_hex_click(s(), 10, 10);
-    EXPECT_EQ(s().config.unit_visibility_view, 1);
+    EXPECT_EQ(view_settings().unit_visibility_view, 1);
     EXPECT_TRUE(is_unit_alive(w, u, 1));
     deployment_mode() = DEPLOY_TOGGLE_OWNERSHIP;
     handle_map_hex_click(s(), 12, 12);
-    EXPECT_EQ(s().config.possession_view, 1);
+    EXPECT_EQ(view_settings().possession_view, 1);
 
     const plat::Point o = control_panel_origin(s());
     const auto button = [&] {

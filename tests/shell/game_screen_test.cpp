@@ -90,25 +90,25 @@ TEST_F(GameScreenTest, RowsInUseDecideWhatDrawsClicksAndHelps)
 
 TEST_F(GameScreenTest, OptionIconsFollowTheValuesAndUnlistedValuesDrawNothing)
 {
-    s.config.weather_view = 2;
+    view_settings().weather_view = 2;
     EXPECT_EQ(option_button_icon(s, 13), 146);
-    s.config.weather_view = 1;  // no menu sets it
+    view_settings().weather_view = 1;  // no menu sets it
     EXPECT_EQ(option_button_icon(s, 13), -1);
     fit_rows(7);
     const plat::Point p = control_panel_button_position(s, 13);
     const plat::Surface before = snapshot();
     draw_option_button(s, 13, 1);
     EXPECT_EQ(s.display->back_buffer.px, before.px);  // not even the frame
-    s.config.place_names_view = 2;
+    view_settings().place_names_view = 2;
     EXPECT_EQ(option_button_icon(s, 9), 98);
-    s.config.map_view_mode = 3;
+    view_settings().map_view_mode = 3;
     EXPECT_EQ(option_button_icon(s, 14), 133);
 
     // Cell (0, 2) during playback: the bases icon in a 3d view, nothing in a 2d view.
     game_settings().program_mode = PROGRAM_MODE_PLAYBACK;
-    s.config.unit_bases_view = 2;
+    view_settings().unit_bases_view = 2;
     EXPECT_EQ(option_button_icon(s, 2), 130);
-    s.config.map_view_mode = 0;
+    view_settings().map_view_mode = 0;
     EXPECT_EQ(option_button_icon(s, 2), -1);
     (void)p;
 }
@@ -117,28 +117,28 @@ TEST_F(GameScreenTest, OptionButtonsCycleAndSayTheirState)
 {
     fit_rows(7);
     draw_control_panel(s);
-    s.config.place_names_view = 0;
+    view_settings().place_names_view = 0;
     for (int want : {1, 2, 0}) {
         run_control_panel_button(s, 9);
-        EXPECT_EQ(s.config.place_names_view, want);
+        EXPECT_EQ(view_settings().place_names_view, want);
     }
-    s.config.weather_view = 0;
+    view_settings().weather_view = 0;
     run_control_panel_button(s, 13);
-    EXPECT_EQ(s.config.weather_view, 2);
+    EXPECT_EQ(view_settings().weather_view, 2);
     EXPECT_EQ(s.message_line, "");  // the status line's own copy is kept by the status-line update
     EXPECT_EQ(get_view_option_text(s, 13), "Weather is currently visible.");
     run_control_panel_button(s, 13);
-    EXPECT_EQ(s.config.weather_view, 0);
-    s.config.airfields_view = 1;
+    EXPECT_EQ(view_settings().weather_view, 0);
+    view_settings().airfields_view = 1;
     run_control_panel_button(s, 16);
-    EXPECT_EQ(s.config.airfields_view, 2);
+    EXPECT_EQ(view_settings().airfields_view, 2);
     EXPECT_EQ(get_view_option_text(s, 16), "Airfields are currently floating.");
     EXPECT_EQ(svc.last<RefreshMapView>()->filter, 5);
     run_control_panel_button(s, 18);
     EXPECT_EQ(svc.last<RefreshMapView>()->filter, 7);
-    s.config.supply_view = 2;
+    view_settings().supply_view = 2;
     EXPECT_EQ(get_view_option_text(s, 11), "Current supply view option: trace.");
-    s.config.map_view_mode = 1;
+    view_settings().map_view_mode = 1;
     EXPECT_EQ(get_view_option_text(s, 14), "The current mapview is small 2d mode.");
 }
 

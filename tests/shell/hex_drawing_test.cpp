@@ -135,7 +135,7 @@ TEST_F(HexDrawing, LayersComeInOrder)
     w.selected_hex[0] = w.selected_hex[1] = 6;
     w.supply_points[0][0] = {6, 6, 0};
     set_hex_owner(w, 6, 6, 0);
-    map_view_options().grid_view = 1;
+    view_settings().grid_view = 1;
     view_settings().supply_view = 1;
     view_settings().movement_paths_view = 1;
     const std::vector<Layer> layers = {

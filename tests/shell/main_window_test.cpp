@@ -145,13 +145,13 @@ TEST_F(MainWindowTest, CommandsDuringAComputerMoveWaitWithTheMenuGreyed)
 {
     loop_state().computer_moving = 1;
     command(40047);
-    EXPECT_EQ(s.config.grid_view, 0);
+    EXPECT_EQ(view_settings().grid_view, 0);
     EXPECT_TRUE(window_menu(s).items[0].greyed);
     loop_state().computer_moving = 0;
     backend.queue().post(msg::user);  // any message: the move has ended
     drain();
     EXPECT_FALSE(window_menu(s).items[0].greyed);
-    EXPECT_EQ(s.config.grid_view, 1);
+    EXPECT_EQ(view_settings().grid_view, 1);
 }
 
 TEST_F(MainWindowTest, AResizeKeepsTheBackBufferAndPresentsNothingUntilTheNextFullRedraw)

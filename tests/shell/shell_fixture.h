@@ -14,6 +14,7 @@
 #include "shell/interface_bitmaps.h"
 #include "shell/main_window.h"
 #include "shell/shell.h"
+#include "shell/view_options.h"
 #include "test_environment.h"
 #include "toolkit_fixture.h"
 #include "world/headless_services.h"
@@ -23,6 +24,7 @@ struct ShellTest : ::testing::Test {
     {
         game_settings() = GameSettings{};
         view_settings() = ViewSettings{};
+        load_view_options(s.config);  // as start-up does with the configuration it read
         loop_state() = LoopState{};
         clear_registered_handlers();
         install_services(&svc);

@@ -4,12 +4,15 @@
 #include <cstdio>
 
 #include "rules/attack_orders.h"
+#include "rules/movement.h"
+#include "rules/turn.h"
 #include "shell/bitmaps.h"
 #include "shell/buttons.h"
 #include "shell/end_turn.h"
 #include "shell/hit_test.h"
 #include "shell/main_window.h"
 #include "shell/map_view.h"
+#include "shell/microview.h"
 #include "shell/present.h"
 #include "shell/shell_services.h"
 #include "shell/status_lines.h"
@@ -257,10 +260,22 @@ void draw_control_panel_plate(Shell& s)
         blit_masked(d.back_buffer, at[i].x, at[i].y, 16, 16, d.screws_sheet, 16 * i, 0, false);
 }
 
+void draw_turn_banner(Shell& s)
+{
+    Display& d = *s.display;
+    const plat::Rect& r = s.layout.turn_banner;
+    draw_panel(d, r.left, r.top, r.width(), r.height(), PANEL_SUNK, 1);
+    const auto texts = get_turn_banner_texts(*s.world);
+    const int cx = r.left + r.width() / 2;
+    for (int i = 0; i < 3; ++i)
+        draw_text_centred(d, TEXT_BOLD_HIGHLIGHT, texts[size_t(i)], cx, r.top + 5 + 10 * i, 1);
+}
+
 void draw_control_panel(Shell& s)
 {
     Display& d = *s.display;
     draw_current_unit_panel(s);
+    select_current_unit_hex(*s.world, 0);
     for (int b = 0; b < 8; ++b) {
         if (b == B_UNIT_DISPLAY) {
             draw_option_button(s, b, 1);
@@ -269,10 +284,12 @@ void draw_control_panel(Shell& s)
         const plat::Point p = control_panel_button_position(s, b);
         draw_standard_button(d, p.x, p.y, fixed_icons[b], 1, 1);
     }
-    if (mode() == PROGRAM_MODE_DEPLOYMENT && screen_decisions().draw_deployment_button)
-        screen_decisions().draw_deployment_button(s);
-    if (mode() != PROGRAM_MODE_GAME)
-        return;  // the microview draws itself once it exists
+    if (mode() != PROGRAM_MODE_GAME) {
+        if (mode() == PROGRAM_MODE_DEPLOYMENT && screen_decisions().draw_deployment_button)
+            screen_decisions().draw_deployment_button(s);
+        draw_microview(d, *s.world);
+        return;
+    }
     g_rows_drawn = compute_control_panel_rows(s);
     for (int b = 8; b < 4 * g_rows_drawn; ++b) {
         if (fixed_icons[b] < 0) {
@@ -283,6 +300,8 @@ void draw_control_panel(Shell& s)
         }
     }
     draw_control_panel_plate(s);
+    draw_turn_banner(s);
+    draw_microview(d, *s.world);
 }
 
 std::string get_view_option_text(const Shell&, int button)
@@ -407,7 +426,7 @@ std::string get_control_panel_button_message(Shell& s, int button)
     return get_view_option_text(s, button);
 }
 
-void get_control_panel_help(Shell& s, std::string& help, std::string& message, plat::CursorId&)
+void get_control_panel_help(Shell& s, std::string& help, std::string& message, plat::CursorId& cursor)
 {
     help.clear();
     message.clear();
@@ -420,7 +439,10 @@ void get_control_panel_help(Shell& s, std::string& help, std::string& message, p
             break;
         }
     }
+    if (mode() == PROGRAM_MODE_DEPLOYMENT && screen_decisions().deployment_button_help)
+        screen_decisions().deployment_button_help(s, help, message);
     get_unit_panel_help(s, help, message);
+    get_microview_status_texts(*s.display, *s.world, help, message, cursor);
 }
 
 void select_next_unit(Shell& s, int step, int on_map)
@@ -552,6 +574,8 @@ void click_map_and_panel(Shell& s, int button)
             break;
         }
     }
+    if (mode() == PROGRAM_MODE_DEPLOYMENT && screen_decisions().click_deployment_button)
+        screen_decisions().click_deployment_button(s);
     click_unit_panel(s);
     refresh_status_lines(s);
 }

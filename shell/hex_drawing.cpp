@@ -27,6 +27,18 @@ HexDrawQueries& hex_draw_queries()
     return queries;
 }
 
+RouteMark& route_mark()
+{
+    static RouteMark mark;
+    return mark;
+}
+
+int route_mark_at(int x, int y)
+{
+    const RouteMark& m = route_mark();
+    return m.x == x && m.y == y ? m.step : 0;
+}
+
 namespace {
 
 // Sides N .. NW as rows 0..5 of the border and arrowhead cells; -1 for E, W and none.
@@ -128,9 +140,9 @@ void draw_weather_mark(const HexPainter& p, const World& w, int x, int y)
     p.cell(TILE_MISC, {2, row});
 }
 
-void draw_route_mark(const HexPainter& p, const World& w, const hex_cell& c)
+void draw_route_mark(const HexPainter& p, const World& w, int x, int y)
 {
-    const int k = c.scratch;
+    const int k = route_mark_at(x, y);
     if (k < 1 || k >= ROUTE_CAPACITY)
         return;
     p.cell(TILE_ROUTE_ARROWS, get_route_arrow_cell(w, k));
@@ -301,7 +313,7 @@ void draw_hex_layers(Display& d, World& w, plat::Surface& dc, int x, int y, int 
     if (v.place_names_view == 1)
         draw_place_names_in_box(d, w, dc, sx, sy);
     if (v.movement_paths_view == 1)
-        draw_route_mark(p, w, c);
+        draw_route_mark(p, w, x, y);
     if (units)
         draw_hex_units(d, w, dc, x, y, sx, sy);
 }
@@ -419,7 +431,7 @@ void draw_hex_units(Display& d, World& w, plat::Surface& dc, int x, int y, int s
         }
 
         if (mode != PROGRAM_MODE_PLAYBACK && seen && hex_draw_queries().stacking_density) {
-            const int u = c.scratch && get_hex_owner(w, x, y) == f && v.movement_paths_view ? w.current_unit : NO_UNIT;
+            const int u = route_mark_at(x, y) && get_hex_owner(w, x, y) == f && v.movement_paths_view ? w.current_unit : NO_UNIT;
             const int density = hex_draw_queries().stacking_density(w, x, y, u, 100);
             if (density > 100)
                 p.cell(TILE_MISC, {1, std::clamp(density / 100 + 2, 3, 6)});
@@ -478,7 +490,7 @@ void draw_hex_units(Display& d, World& w, plat::Surface& dc, int x, int y, int s
         draw_objective_marker(d, w, dc, x, y, sx, sy);
     }
     if (v.movement_paths_view == 2)
-        draw_route_mark(p, w, c);
+        draw_route_mark(p, w, x, y);
 }
 
 void draw_possession_borders(Display& d, const World& w, plat::Surface& dc, int x, int y, int sx, int sy)

@@ -15,6 +15,7 @@
 #include "shell/end_turn.h"
 #include "shell/hit_test.h"
 #include "shell/interface_bitmaps.h"
+#include "shell/map_metafile.h"
 #include "shell/map_scroll.h"
 #include "shell/map_view.h"
 #include "shell/message_box.h"
@@ -69,10 +70,8 @@ const std::vector<LaterEntry>& later_commands()
         {40133, 40138, "force editor: randomize commands"},
         {40144, 40189, "force editor: modify commands"},
         {40190, 40190, "open_unit_file_command"},
-        {40192, 40192, "choose_microview_colours_command"},
         {40193, 40193, "show_air_unit_report"},
         {40194, 40194, "show_recent_reinforcements_report"},
-        {40195, 40195, "create_map_metafile_command"},
         {40203, 40203, "show_order_of_battle_report"},
         {40204, 40205, "recolor_unit_icons"},
     };
@@ -151,11 +150,8 @@ void redraw_screen(Shell& s)
                            (mode == PROGRAM_MODE_FORCE_EDITOR && s.previous_mode != PROGRAM_MODE_MAP_EDITOR);
         if (panel)
             draw_control_panel(s);
-        if (s.world) {
+        if (s.world)
             draw_map_hexes(d, *s.world, MAP_FILTER_ALL);
-            if (panel)
-                draw_microview(d, *s.world);
-        }
     }
     draw_panel(d, sp.left, sp.top, sp.width(), sp.height(), PANEL_SUNK, 1);
     const bool open = loop_state().dialog_open;
@@ -163,12 +159,12 @@ void redraw_screen(Shell& s)
     draw_message_line(d, s.message_line, 1);
     draw_help_line(d, s.help_line, 1);
     loop_state().dialog_open = open;
+    d.present_enabled = 1;  // a relayout stopped presenting until the screen was whole again
 }
 
 void paint_screen(Shell& s)
 {
     redraw_screen(s);
-    s.display->present_enabled = 1;
     present_back_buffer(*s.display);
 }
 
@@ -216,6 +212,11 @@ int save_configuration(Shell& s)
     p.length = 44;
     s.config.main_window_placement = p;
     store_view_options(s.config);
+    if (s.turn_screen_kept) {  // closed while a turn changed hands: the player's own values
+        s.config.unit_visibility_view = (*s.turn_screen_kept)[0];
+        s.config.supply_view = (*s.turn_screen_kept)[1];
+        s.config.formation_hilight_view = (*s.turn_screen_kept)[2];
+    }
     if (!config_markers_match(s.config))
         return 0;
     return save_configuration_file(s.dirs.game_directory, s.config);
@@ -341,9 +342,12 @@ void open_scenario(Shell& s)
     if (load_scenario_file(*s.world, editor ? 0 : 1) != 1)
         return;
     show_message_line(*s.display, "Opening scenario. Please Wait", 0);
-    if (!editor)
-        sync_menu(s, window_menu(s), 1, 1);
-    paint_screen(s);
+    if (editor) {
+        start_new_game(*s.world);
+        return;
+    }
+    sync_menu(s, window_menu(s), 1, 1);
+    resume_game(*s.world);
 }
 
 void resume(Shell& s, int kind)
@@ -352,7 +356,6 @@ void resume(Shell& s, int kind)
         return;
     enter_mode(s, PROGRAM_MODE_GAME);
     resume_game(*s.world);
-    paint_screen(s);
 }
 
 bool order_of_battle_refused(Shell& s, const char* title)
@@ -429,6 +432,8 @@ void run_command(Shell& s, uint32_t id)
     case 40121: save_map_file(*s.world); return;
     case 40122: open_map_file(*s.world); return;
     case 40191: save_unit_file(*s.world); return;
+    case 40192: choose_microview_colours_command(*s.display, *s.world); return;
+    case 40195: create_map_metafile_command(*s.display, *s.world); return;
     case 40200: end_turn_command(s); return;
     case 40201: choose_icon_tints(s); return;
     case 40202:
@@ -447,6 +452,14 @@ void handle_key(Shell& s, uint16_t vk)
         return;
     switch (action) {
     case KeyAction::help: show_help_file(s); return;
+    case KeyAction::microview_scroll: {
+        const int direction = get_microview_scroll_direction(*s.display, w, vk);
+        if (direction != COMPASS_NONE)
+            run_microview_scroll_loop(*s.display, w, direction);
+        return;
+    }
+    case KeyAction::next_unit: select_next_unit(s, -1, 1); return;
+    case KeyAction::previous_unit: select_next_unit(s, 1, 1); return;
     case KeyAction::map_scroll:
         if (vk == plat::key::numpad0 + 5) {
             const int u = w.current_unit;
@@ -531,12 +544,18 @@ int64_t main_window_proc(Shell& s, const plat::Msg& m)
             return 0;
         s.right_button_pressed = m.id == plat::msg::right_button_down ? 1 : 0;
         d.mouse_position = plat::unpack_point(m.lparam);
-        if (game_settings().program_mode == PROGRAM_MODE_START_SCREEN)
-            on_start_screen_click(s);
-        else if (game_settings().program_mode == PROGRAM_MODE_GAME ||
-                 game_settings().program_mode == PROGRAM_MODE_DEPLOYMENT)
-            click_map_and_panel(s, s.right_button_pressed);
-        // The map, the control panel, the microview and the editors take their clicks here once they exist.
+        switch (game_settings().program_mode) {
+        case PROGRAM_MODE_START_SCREEN: on_start_screen_click(s); break;
+        case PROGRAM_MODE_GAME:
+        case PROGRAM_MODE_DEPLOYMENT:
+            if (!click_microview(d, *s.world))
+                click_map_and_panel(s, s.right_button_pressed);
+            break;
+        case PROGRAM_MODE_MAP_EDITOR:
+            click_microview(d, *s.world);  // the map editor takes the other clicks once it exists
+            break;
+        default: break;  // the force editor's clicks; the playback screen reads the mouse itself
+        }
         return 0;
     case plat::msg::nc_mouse_move:
         if (d.cursor_visible)

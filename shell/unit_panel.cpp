@@ -5,11 +5,13 @@
 #include "platform/surface.h"
 #include "rules/attack_orders.h"
 #include "rules/transport.h"
+#include "shell/bitmaps.h"
 #include "shell/buttons.h"
 #include "shell/counters.h"
 #include "shell/hex_drawing.h"
 #include "shell/hit_test.h"
 #include "shell/present.h"
+#include "shell/shell_services.h"
 #include "shell/status_lines.h"
 #include "shell/text.h"
 #include "world/equipment.h"
@@ -96,7 +98,50 @@ Column column_under_mouse(const Shell& s, int& row)
     return Column::none;
 }
 
+// The hex picture: the background of the hex's ground, then the lines that lie on it
+// (cultivation, rivers, roads, rail); the features (urban, forest) stand in front.
+bool is_feature(int kind)
+{
+    return (kind >= TERRAIN_URBAN && kind <= TERRAIN_DENSE_URBAN_RUIN) ||
+           (kind >= TERRAIN_EVERGREEN_FOREST && kind <= TERRAIN_JUNGLE);
+}
+
+void draw_overlays(Display& d, const hex_cell& c, int sx, int sy, bool features)
+{
+    for (int kind = terrain_overlay_first; kind < terrain_overlay_first + terrain_overlay_count; ++kind) {
+        if (!c.terrain(kind) || is_feature(kind) != features)
+            continue;
+        const CompositeBitmap& pic = d.terrain_overlay_pictures[size_t(kind - terrain_overlay_first)];
+        blit_masked(d.back_buffer, sx, sy, hex_picture_width, hex_picture_height, pic, 0, 0, false);
+    }
+}
+
 }  // namespace
+
+int draw_hex_picture_base(Display& d, const World& w, int x, int y, int sx, int sy)
+{
+    const hex_cell* c = cell_at(w, x, y);
+    if (!c)
+        return 0;
+    int ground = TERRAIN_OPEN;
+    for (int kind = TERRAIN_ARID; kind <= TERRAIN_DEEP_WATER; ++kind)
+        if (c->terrain(kind) && d.terrain_background_pictures[size_t(kind)])
+            ground = kind;
+    const bool full_water = (c->terrain(TERRAIN_SHALLOW_WATER) | c->terrain(TERRAIN_DEEP_WATER)) & TERRAIN_WHOLE_HEX;
+    if (const auto& pic = d.terrain_background_pictures[size_t(ground)])
+        plat::blit(d.back_buffer, sx, sy, hex_picture_width, hex_picture_height, *pic, 0, 0, plat::Rop::copy);
+    else
+        fill_back_buffer_rect(d, sx, sy, hex_picture_width, hex_picture_height, 0x808080, 1);
+    if (!full_water)
+        draw_overlays(d, *c, sx, sy, false);
+    return full_water ? 1 : 0;
+}
+
+void draw_hex_picture_features(Display& d, const World& w, int x, int y, int sx, int sy)
+{
+    if (const hex_cell* c = cell_at(w, x, y))
+        draw_overlays(d, *c, sx, sy, true);
+}
 
 UnitPanelStack build_unit_panel_stack(Shell& s, int unit)
 {
@@ -178,7 +223,10 @@ void draw_unit_panel(Shell& s, int unit)
         return;
     const unit_record& u = w.units[unit];
     if (d.interface_style != 2) {
+        const bool water = draw_hex_picture_base(d, w, u.x, u.y, p.x + 4, p.y + 4) != 0;
         draw_3d_unit_icon(d, w, d.back_buffer, unit, p.x + 64, p.y + 45, 1);
+        if (!water)
+            draw_hex_picture_features(d, w, u.x, u.y, p.x + 4, p.y + 4);
         if (is_air_unit(w, unit))
             draw_3d_unit_icon(d, w, d.back_buffer, unit, p.x + 64, p.y + 45, 1);
     }
@@ -203,9 +251,14 @@ void draw_unit_panel(Shell& s, int unit)
         }
     draw_text_centred(d, TEXT_BOLD_HIGHLIGHT, force_name(w, unit), cx, p.y + 6, 1);
     const int f = get_unit_formation(w, unit);
-    if (f < FORMATIONS_PER_FORCE)
+    if (f < FORMATIONS_PER_FORCE) {
         draw_text_centred(d, TEXT_BOLD_HIGHLIGHT, std::string(field_text(w.formations[get_unit_side(unit)][f].name)),
                           cx, p.y + 16, 1);
+        const auto& status = screen_decisions().unit_status_text;
+        if (status && (get_unit_side(unit) == w.current_force || w.game_over ||
+                       game_settings().program_mode != PROGRAM_MODE_GAME))
+            draw_text_centred(d, TEXT_BOLD_HIGHLIGHT, status(w, unit), cx, p.y + 96, 1);
+    }
     draw_text_centred(d, TEXT_BOLD_HIGHLIGHT, std::string(field_text(u.name)), cx, p.y + 26, 1);
     draw_unit_panel_stack(s, unit);
 }

@@ -128,7 +128,7 @@ TEST_F(HexDrawing, LayersComeInOrder)
     c.set_terrain(31, 13);
     c.extra_distance = 2;
     c.visibility = HEX_IN_VIEW_F1 | HEX_UNITS_SEEN_F1;
-    c.scratch = 1;
+    route_mark() = {6, 6, 1};
     w.route[0] = {6, 5, 0};
     w.route[1] = {6, 6, 254};
     w.route[2] = {999, 999, 0};
@@ -177,6 +177,7 @@ TEST_F(HexDrawing, LayersComeInOrder)
     std::vector<int> without_road = want;
     without_road[17] = 16;
     EXPECT_EQ(layer_row(6, 6), without_road);
+    route_mark() = {};
 }
 
 TEST_F(HexDrawing, PossessionNeverOnWaterInTheEditorOrInPlayback)

@@ -46,7 +46,7 @@ struct ViewSettings {
     int32_t movement_paths_view = 1;
     int32_t unit_bases_view = 2;
     int32_t possession_view = 0;
-    int32_t unit_icon_view = 0;    // 1 strength figures, 2 movement figures
+    int32_t unit_icon_view = 1;    // 1 strength figures, 2 movement figures
     int32_t place_names_view = 1;  // 0 off, 1 below units, 2 floating
     int32_t grid_view = 0;
     int32_t weather_view = 0;     // 0 off, 2 floating

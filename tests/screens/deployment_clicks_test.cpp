@@ -204,4 +204,25 @@ TEST_F(DeploymentWindowTest, PlacingShowsTheUnitsTogglingShowsPossessionStepping
     deployment_mode() = DEPLOY_PLACE_UNIT;
 }
 
+TEST_F(DeploymentWindowTest, TheModeButtonGivesItsHelpAndAClickOnItStepsTheAction)
+{
+    game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
+    install_order_popup();
+    draw_control_panel(s());
+    const plat::Point o = control_panel_origin(s());
+    s().display->mouse_position = {o.x + 60, o.y + 80};
+    std::string help, message;
+    plat::CursorId cursor{};
+    get_control_panel_help(s(), help, message, cursor);
+    EXPECT_EQ(help, "Click here to change the deployment mode.");
+    EXPECT_EQ(message, "Current deployment mode: Place Unit.");
+    // The panel's click reaches the button after its own buttons; a press beside it does nothing.
+    click_map_and_panel(s(), 0);
+    EXPECT_EQ(deployment_mode(), DEPLOY_REMOVE_UNIT);
+    s().display->mouse_position = {o.x + 60, o.y + 100};
+    click_map_and_panel(s(), 0);
+    EXPECT_EQ(deployment_mode(), DEPLOY_REMOVE_UNIT);
+    deployment_mode() = DEPLOY_PLACE_UNIT;
+}
+
 }  // namespace

@@ -12,24 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "opponent/turn_link.h"
-#include "platform/process.h"
-#include "platform/sdl_backend.h"
-#include "platform/test_tools.h"
-#include "platform/x_server.h"
 #include "rules/attack_orders.h"
-#include "rules/combat_hooks.h"
 #include "rules/movement.h"
 #include "rules/turn.h"
 #include "screens/attack_popup.h"
 #include "screens/unit_orders_popup.h"
-#include "shell/main_window.h"
 #include "shell/map_view.h"
-#include "shell/shell.h"
-#include "shell/shell_services.h"
-#include "shell/startup.h"
 #include "shell/view_centring.h"
-#include "test_environment.h"
 #include "world/geometry.h"
 #include "world/headless_services.h"
 #include "world/helpers.h"
@@ -40,15 +29,11 @@
 #include "world/undo.h"
 #include "world/unit_types.h"
 #include "world/world_hash.h"
+#include "xvfb_sample_window.h"
 
 namespace {
 
-using plat::testing::find_tool;
-using plat::testing::run_tool;
-using plat::testing::TempDir;
-using plat::testing::XServer;
-
-constexpr uint32_t SEED = 4711;
+constexpr uint32_t SEED = SampleWindowTest::SEED;
 
 struct Orders {
     int mover = NO_UNIT, mover_x = 0, mover_y = 0, move_x = 0, move_y = 0;
@@ -146,61 +131,21 @@ void play_headless(World& w, const Orders& o, HeadlessServices& svc)
         end_player_turn(w, 0);
 }
 
-TEST(PlayerUnderX, MoveAttackAndEndTurnMatchAHeadlessRun)
+class PlayerUnderX : public SampleWindowTest {};
+
+TEST_F(PlayerUnderX, MoveAttackAndEndTurnMatchAHeadlessRun)
 {
-    XServer x;
-    if (const std::string why = start_x_session(x, false); !why.empty())
-        GTEST_SKIP() << why;
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-
-    install_combat_hooks();
-    connect_opponent_to_turn_flow();
-    game_settings() = GameSettings{};
-    view_settings() = ViewSettings{};
-    loop_state() = LoopState{};
-
-    std::string error;
-    auto backend = plat::create_sdl_backend({"Gravenholt, Ashfall", {632, 434}, 20}, &error);
-    ASSERT_TRUE(backend) << error;
-    plat::RecordingProcesses processes;
-    TempDir game;
-    Shell s(*backend, processes);
-    s.system_box = [](const std::string&, plat::BoxButtons, plat::BoxIcon) { return plat::box_result::ok; };
-    s.dirs.game_directory = game.path();
-    s.dirs.cd_directory = data_dir() + "/";
-    s.dirs.install_paths_found = 1;
-    s.config.intro_option = 1;
-    ShellServices services(s);
-    install_order_popup();
-    backend->queue().set_window_proc([&s](const plat::Msg& m) { return main_window_proc(s, m); });
-    ASSERT_EQ(init_display(s, plat::ShowCmd::normal, 1), 1);
-
-    // A new game of the sample, its first turn begun (setting up is not the player's part).
+    start(false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    Shell& s = *shell;
     World& w = *s.world;
-    {
-        HeadlessServices setting_up(false);
-        install_services(&setting_up);
-        game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
-        const int loaded = load_scenario_path(w, data_dir() + "/Scenarios/Border Crossing.SCE", SCENARIO_KIND_NEW_GAME);
-        game_settings().program_mode = PROGRAM_MODE_GAME;
-        w.computer_player = COMPUTER_NEITHER;
-        seed_runtime_random(SEED);
-        if (loaded)
-            start_new_game(w);
-        install_services(nullptr);
-        install_notification_sink(&services);
-        install_decisions(&services);
-        ASSERT_EQ(loaded, 1);
-        ASSERT_EQ(w.current_force, 0);
-    }
-    set_mode_menu(s, "GAME_MENU");
     Orders o;
     ASSERT_TRUE(prepare(w, o)) << "no unit of the sample can be set up to attack and move";
     centre_view_on_hex(*s.display, w, o.attacker_x, o.attacker_y + 2);
     paint_screen(s);
-    auto start = make_world();
-    *start = w;
+    auto replay = make_world();
+    *replay = w;
 
     // Where the player points: the centre of each hex, on the screen.
     const auto at = [&](int hx, int hy) {
@@ -220,8 +165,6 @@ TEST(PlayerUnderX, MoveAttackAndEndTurnMatchAHeadlessRun)
     // The player, on a thread of its own; the shell runs its loop here.
     std::atomic<bool> done{false};
     std::atomic<int> force_now{w.current_force};
-    const auto xdo = [](std::vector<std::string> args) { return run_tool("xdotool", std::move(args)) == 0; };
-    const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     const auto click = [&](plat::Point p, const char* button) {
         xdo({"mousemove", std::to_string(p.x), std::to_string(p.y)});
         pause(300);
@@ -255,17 +198,7 @@ TEST(PlayerUnderX, MoveAttackAndEndTurnMatchAHeadlessRun)
     seed_runtime_random(SEED);
     std::vector<random_draw> real_trace, head_trace;
     runtime_random().trace = &real_trace;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    plat::MessageQueue& q = backend->queue();
-    while (!done && std::chrono::steady_clock::now() < until) {
-        plat::Msg m;
-        while (q.peek(m, 0, 0, true)) {
-            q.translate(m);
-            q.dispatch(m);
-        }
-        force_now = w.current_force;
-        backend->wait(20);
-    }
+    run_until(done, [&] { force_now = w.current_force; });
     player.join();
     ASSERT_TRUE(done);
     // The orders reached the world: the mover moved, the attack was fought.
@@ -277,7 +210,7 @@ TEST(PlayerUnderX, MoveAttackAndEndTurnMatchAHeadlessRun)
     HeadlessServices svc(false);
     install_services(&svc);
     runtime_random().trace = &head_trace;
-    play_headless(*start, o, svc);
+    play_headless(*replay, o, svc);
     runtime_random().trace = nullptr;
     install_services(nullptr);
     // The same draws in the same order...
@@ -288,9 +221,9 @@ TEST(PlayerUnderX, MoveAttackAndEndTurnMatchAHeadlessRun)
             << "draw " << i;
     // ...and the same world, but for the unit the panel last showed under the mouse.
     EXPECT_TRUE(is_unit_defined(w, w.panel_unit) || w.panel_unit == NO_UNIT);
-    start->panel_unit = w.panel_unit;
-    EXPECT_EQ(hash_world(w), hash_world(*start));
-    const auto mine = saved_world_items(w), theirs = saved_world_items(*start);
+    replay->panel_unit = w.panel_unit;
+    EXPECT_EQ(hash_world(w), hash_world(*replay));
+    const auto mine = saved_world_items(w), theirs = saved_world_items(*replay);
     for (size_t i = 0; i < mine.size() && i < theirs.size(); ++i)
         EXPECT_EQ(std::memcmp(mine[i].data, theirs[i].data, std::min(mine[i].size, theirs[i].size)), 0) << mine[i].name;
 }

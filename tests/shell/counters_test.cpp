@@ -54,6 +54,7 @@ protected:
 TEST_F(Counters, MarksByOwnerModeAndState)
 {
     const int r = counter_digit_row(0);
+    view_settings().unit_icon_view = 0;  // no figures over the bar's row
     // Own unit in play: size, posture, dot, two emphasis marks, no bar (ready).
     EXPECT_EQ(piece_at(own, 6, 3), (plat::Point{60 + 19 * 4, r + 1}));
     EXPECT_EQ(piece_at(own, 26, 13), (plat::Point{244, r + 1}));

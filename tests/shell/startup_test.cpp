@@ -73,6 +73,9 @@ TEST_F(StartupTest, SettingsOfTheRunComeFromTheSwitchesAndTheConfiguration)
     ConfigRecord stored = default_configuration();
     stored.intro_option = 0;
     stored.background_sound_mode = 5;
+    stored.grid_view = 1;
+    stored.unit_icon_view = 2;
+    stored.ports_view = 2;
     ASSERT_EQ(save_configuration_file(s.dirs.game_directory, stored), 1);
     backend.virtual_clock().set_unix_seconds(1'700'000'123);
     s.switches = parse_switches("nointro");
@@ -80,6 +83,16 @@ TEST_F(StartupTest, SettingsOfTheRunComeFromTheSwitchesAndTheConfiguration)
     EXPECT_EQ(s.config_loaded, 1);
     EXPECT_EQ(s.config.intro_option, 1);
     EXPECT_EQ(s.config.background_sound_mode, 4);
+    // The view options reach the store the map reads, and the store is what is saved.
+    EXPECT_EQ(view_settings().grid_view, 1);
+    EXPECT_EQ(view_settings().unit_icon_view, 2);
+    EXPECT_EQ(view_settings().ports_view, 2);
+    view_settings().place_names_view = 2;
+    ASSERT_EQ(save_configuration(s), 1);
+    const auto saved = load_configuration_file(s.dirs.game_directory);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->place_names_view, 2);
+    EXPECT_EQ(saved->grid_view, 1);
     EXPECT_EQ(game_settings().random_seed, 1'700'000'123u);
     EXPECT_EQ(game_settings().program_mode, PROGRAM_MODE_START_SCREEN);
     EXPECT_EQ(s.world->session.play_mode, 120);

@@ -1,0 +1,169 @@
+// A player in the real window looks at what the view options draw: the route to a reachable
+// hex under the mouse, the figures on the counters (movement, then strength again), the menu
+// bar after a resize, the grid, and the map in each of the four view modes; then a key that
+// opens a box still shows it. Each look is read back from the X server and written as a PNG
+// beside the build's data for review (views_*.png).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/bmp.h"
+#include "rules/movement.h"
+#include "shell/control_panel.h"
+#include "shell/layout.h"
+#include "shell/map_view.h"
+#include "shell/view_centring.h"
+#include "shell/xvfb_session.h"
+#include "world/geometry.h"
+#include "world/map.h"
+#include "world/oob.h"
+#include "world/stacks.h"
+#include "xvfb_sample_window.h"
+
+namespace {
+
+class ViewsUnderX : public SampleWindowTest {
+protected:
+    // The client area as the screen shows it now, and as a PNG for review.
+    std::optional<plat::Surface> look(const std::string& name, plat::Size client)
+    {
+        const plat::Point o = backend->window().client_to_screen({0, -20});
+        auto shot = xvfb_session::screen_area(x.display(), game, o.x, o.y, client.w, client.h + 20);
+        if (shot)
+            plat::write_png(*shot, data_dir() + "/views_" + name + ".png");
+        return shot;
+    }
+    // Looks until two looks in a row agree: the window has settled.
+    std::optional<plat::Surface> settled(const std::string& name, plat::Size client)
+    {
+        std::optional<plat::Surface> last;
+        for (int i = 0; i < 20; ++i) {
+            pause(200);
+            auto now = look(name, client);
+            if (now && last && now->px == last->px)
+                return now;
+            last = std::move(now);
+        }
+        return last;
+    }
+    // A rectangle of the client area (given in client coordinates) in a look.
+    static std::vector<uint32_t> part(const plat::Surface& look, plat::Rect r)
+    {
+        std::vector<uint32_t> px;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                px.push_back(look.at(x, y + 20));
+        return px;
+    }
+    plat::Point screen(plat::Point client) const { return backend->window().client_to_screen(client); }
+    bool move_to(plat::Point client)
+    {
+        const plat::Point p = screen(client);
+        return xdo({"mousemove", std::to_string(p.x), std::to_string(p.y)});
+    }
+};
+
+TEST_F(ViewsUnderX, APlayerSeesWhatEachViewOptionDraws)
+{
+    start(true);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    Shell& s = *shell;
+    World& w = *s.world;
+    const plat::Size small{632, 434}, large{800, 580};
+    // Where things are on the first screen: the current unit's counter and a free hex it reaches.
+    const int u = w.current_unit;
+    const unit_record& r = w.units[u];
+    centre_view_on_hex(*s.display, w, r.x, r.y);
+    paint_screen(s);
+    int gx = -1, gy = -1;
+    for (const hex_pos& n : get_hex_neighbours(r.x, r.y))
+        if (gx < 0 && is_on_map(w, n.x, n.y) && w.hex_stack_top[hex_index(n.x, n.y)] == NO_UNIT &&
+            is_hex_on_screen(*s.display, n.x, n.y, 1) && can_reach_hex(w, u, n.x, n.y))
+            gx = n.x, gy = n.y;
+    ASSERT_GE(gx, 0) << "the current unit reaches no free hex next to it";
+    int ux = 0, uy = 0, hx = 0, hy = 0;
+    get_hex_screen_position(r.x, r.y, ux, uy);
+    get_hex_screen_position(gx, gy, hx, hy);
+    const int pitch = view_settings().hex_row_pitch;
+    const plat::Rect counter = plat::Rect::xywh(ux + (s.display->hex_tile_width - 31) / 2 + 1, uy + (pitch - 31) / 2 + 1, 31, 31);
+    const plat::Rect goal = plat::Rect::xywh(hx + 14, hy + 10, 22, 24);
+    const plat::Point goal_centre{hx + s.display->hex_tile_width / 2, hy + pitch / 2};
+    const ScreenLayout wide = compute_screen_layout(large, s.display->back_buffer_size, HexMetrics{});
+    const plat::Point grid_button{wide.right_column.left + 13 + 12, wide.unit_panel.top + 116 + 37 * 2 + 12};
+    s.display->mouse_position.x = 9999;
+
+    std::atomic<bool> done{false};
+    std::optional<plat::Surface> first, route, movement, strength, grid_off, grid_on, box;
+    std::vector<std::optional<plat::Surface>> modes;
+    std::thread player([&] {
+        pause(800);
+        move_to({small.w - 60, small.h - 20});  // off the map
+        first = settled("first", small);
+        // The route to the free hex, while the mouse rests on it.
+        move_to(goal_centre);
+        route = settled("route", small);
+        move_to({small.w - 60, small.h - 20});
+        // M: movement figures, M again: the strength figures.
+        xdo({"key", "m"});
+        movement = settled("movement_figures", small);
+        xdo({"key", "m"});
+        strength = settled("strength_figures", small);
+        // A larger window: the menu bar is drawn again, and the grid button comes into reach.
+        xdo({"search", "--name", "Gravenholt, Ashfall", "windowsize", "--sync", std::to_string(large.w),
+             std::to_string(large.h + 20)});
+        grid_off = settled("resized", large);
+        move_to(grid_button);
+        pause(300);
+        xdo({"click", "1"});
+        move_to({large.w - 60, large.h - 20});
+        grid_on = settled("grid", large);
+        // The four view modes from the View menu (Map View is its first entry).
+        for (const char* letter : {"s", "a", "m", "l"}) {
+            xdo({"key", "alt+v"});
+            pause(400);
+            xdo({"key", "Right"});
+            pause(400);
+            xdo({"key", letter});
+            modes.push_back(settled(std::string("mode_") + letter, large));
+        }
+        // A key acts, and what it opens is seen: E asks about the end of the turn; No closes it.
+        xdo({"key", "e"});
+        box = settled("end_turn_box", large);
+        xdo({"key", "2"});
+        pause(600);
+        done = true;
+    });
+    ASSERT_TRUE(run_until(done));
+    player.join();
+    ASSERT_TRUE(first && route && movement && strength && grid_off && grid_on && box);
+    ASSERT_EQ(modes.size(), 4u);
+
+    EXPECT_NE(part(*route, goal), part(*first, goal)) << "no route on the hex under the mouse";
+    EXPECT_NE(part(*movement, counter), part(*first, counter)) << "the counter's figures did not change";
+    EXPECT_EQ(part(*strength, counter), part(*first, counter));
+    // The strength figures are pale digits in the counter's bottom rows.
+    int pale = 0;
+    for (const uint32_t c : part(*strength, plat::Rect::xywh(counter.left, counter.top + 22, 31, 7)))
+        pale += c == 0xECE2C6;
+    EXPECT_GT(pale, 6) << "no figures on the counter";
+    // The menu bar's titles after the resize are those before it.
+    const plat::Rect titles = plat::Rect::xywh(0, -20, 300, 20);
+    EXPECT_EQ(part(*grid_off, titles), part(*first, titles)) << "the menu bar was not drawn again";
+    EXPECT_NE(part(*grid_on, wide.map_area), part(*grid_off, wide.map_area)) << "the grid did not appear";
+    // Each mode is drawn and differs from the one before; the last (2d large) is the grid view again.
+    for (size_t i = 0; i < modes.size(); ++i) {
+        ASSERT_TRUE(modes[i]) << i;
+        const plat::Surface& before = i == 0 ? *grid_on : *modes[i - 1];
+        EXPECT_NE(part(*modes[i], wide.map_area), part(before, wide.map_area)) << "mode " << i;
+    }
+    EXPECT_EQ(part(*modes[3], wide.map_area), part(*grid_on, wide.map_area));
+    EXPECT_NE(part(*box, wide.map_area), part(*modes[3], wide.map_area)) << "the end-turn box did not show";
+    EXPECT_EQ(w.current_force, 0);  // No: the turn goes on
+}
+
+}  // namespace

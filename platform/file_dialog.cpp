@@ -1,6 +1,7 @@
 #include "platform/file_dialog.h"
 
 #include <algorithm>
+#include <climits>
 #include <cctype>
 #include <filesystem>
 
@@ -197,6 +198,12 @@ private:
                 file += "." + ext;
                 p = dir / file;
             }
+            if (file.size() > NAME_MAX || p.string().size() >= PATH_MAX) {
+                message_box(h_, spec_.title, "The file name is too long.\nUse a name of at most " +
+                                                 std::to_string(NAME_MAX) + " characters.",
+                            BoxButtons::ok, BoxIcon::warning);
+                return false;
+            }
             if (fs::exists(p, ec)) {
                 if (fs::is_directory(p, ec)) {
                     change_folder(p);
@@ -361,7 +368,8 @@ private:
         if (!spec_.filters.empty()) {
             ClipScope c(s, filter_r_);
             const FileFilter& flt = spec_.filters[filter_];
-            f.draw(s, filter_r_.left + 4, filter_r_.top + 3, flt.name + " (" + flt.pattern + ")", t.text);
+            f.draw(s, filter_r_.left + 4, filter_r_.top + 3, flt.name + " (" + shown_patterns(flt.pattern) + ")",
+                   t.text);
         }
         draw_button(s, ok_r_, save_ ? "&Save" : "&Open", h_, pressed_ == 1, true);
         draw_button(s, cancel_r_, "Cancel", h_, pressed_ == 2, false);
@@ -422,6 +430,24 @@ std::string default_extension_of(const std::string& pattern)
     if (ext.find_first_of("*?/\\") != std::string::npos)
         return {};
     return ext;
+}
+
+std::string shown_patterns(const std::string& patterns)
+{
+    std::string shown;
+    size_t start = 0;
+    while (start <= patterns.size()) {
+        const size_t end = patterns.find(';', start);
+        std::string p = patterns.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        while (!p.empty() && p.front() == ' ')
+            p.erase(p.begin());
+        if (!p.empty())
+            shown += (shown.empty() ? "" : ";") + p;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return shown;
 }
 
 bool matches_filter(const std::string& name, const std::string& patterns)

@@ -1,8 +1,8 @@
 #include "platform/file_dialog.h"
 
 #include <algorithm>
-#include <climits>
 #include <cctype>
+#include <climits>
 #include <filesystem>
 
 #include "platform/files.h"
@@ -199,8 +199,9 @@ private:
                 p = dir / file;
             }
             if (file.size() > NAME_MAX || p.string().size() >= PATH_MAX) {
-                message_box(h_, spec_.title, "The file name is too long.\nUse a name of at most " +
-                                                 std::to_string(NAME_MAX) + " characters.",
+                message_box(h_, spec_.title,
+                            "The file name is too long.\nUse a name of at most " + std::to_string(NAME_MAX) +
+                                " characters.",
                             BoxButtons::ok, BoxIcon::warning);
                 return false;
             }

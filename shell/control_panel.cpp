@@ -311,10 +311,10 @@ std::string get_view_option_text(const Shell&, int button)
             if (!view_settings().unit_visibility_view)
                 return "Unit icons are currently invisible.";
             return view_settings().unit_bases_view == 2 ? "Unit icons currently show bases."
-                                                 : "Unit icons currently show no bases.";
+                                                        : "Unit icons currently show no bases.";
         }
         return view_settings().unit_icon_view == 2 ? "Unit icons currently show movement allowances."
-                                            : "Unit icons currently show attack and defense strengths.";
+                                                   : "Unit icons currently show attack and defense strengths.";
     }
     const OptionSentence* t = sentence_of(button);
     if (!t)

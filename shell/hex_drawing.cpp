@@ -431,7 +431,8 @@ void draw_hex_units(Display& d, World& w, plat::Surface& dc, int x, int y, int s
         }
 
         if (mode != PROGRAM_MODE_PLAYBACK && seen && hex_draw_queries().stacking_density) {
-            const int u = route_mark_at(x, y) && get_hex_owner(w, x, y) == f && v.movement_paths_view ? w.current_unit : NO_UNIT;
+            const int u =
+                route_mark_at(x, y) && get_hex_owner(w, x, y) == f && v.movement_paths_view ? w.current_unit : NO_UNIT;
             const int density = hex_draw_queries().stacking_density(w, x, y, u, 100);
             if (density > 100)
                 p.cell(TILE_MISC, {1, std::clamp(density / 100 + 2, 3, 6)});

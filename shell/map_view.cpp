@@ -350,8 +350,7 @@ plat::Rect tile_rect(const Display& d, int x, int y)
 
 plat::Rect united(const plat::Rect& a, const plat::Rect& b)
 {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 // One frame of the moving unit with its tile's top-left at (sx, sy), as the hex's top unit is drawn.
@@ -408,7 +407,8 @@ void animate_unit_move_on_screen(Display& d, World& w, const AnimateUnitMove& m)
         const plat::Rect from = tile_rect(d, m.x0, m.y0), to = tile_rect(d, m.x1, m.y1);
         for (int i = 5; i >= 1; --i) {
             const uint32_t start = d.backend ? d.backend->clock().ticks_ms() : 0;
-            plat::blit(d.back_buffer, work.left, work.top, work.width(), work.height(), backdrop, 0, 0, plat::Rop::copy);
+            plat::blit(d.back_buffer, work.left, work.top, work.width(), work.height(), backdrop, 0, 0,
+                       plat::Rop::copy);
             {
                 plat::ClipScope clip(d.back_buffer, work);
                 draw_moving_unit(d, w, m.unit, from.left + (to.left - from.left) / i,

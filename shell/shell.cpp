@@ -23,4 +23,3 @@ void set_cursor(Shell& s, plat::CursorId c)
     s.current_cursor = c;
     s.backend.input().set_cursor(c);
 }
-

@@ -132,6 +132,10 @@ void ShellServices::notify(const Notification& n)
         return;
     if (s.world && serve_map_notification(d, *s.world, n))
         return;
+    if (std::holds_alternative<TurnScreenHidden>(n))
+        hide_turn_screen(s);
+    else if (const auto* u = std::get_if<UnitSelected>(&n))
+        unit_selected(s, *u);
     std::visit(overloaded{
                    [&](const PresentRect& p) { present_rect(d, p.x, p.y, p.width, p.height); },
                    [&](const PresentBackBuffer&) { present_back_buffer(d); },
@@ -157,9 +161,8 @@ void ShellServices::notify(const Notification& n)
                    [&](const RefreshUnitPanel&) { refresh_unit_panel(s); },
                    [&](const RefreshUnitPanelFor& r) { refresh_unit_panel_for(s, r.unit); },
                    [&](const StackShown& n) { show_unit_panel(s, n.unit); },
-                   [&](const TurnScreenHidden&) { hide_turn_screen(s); },
+                   // a force's turn opens: the views and panels come back
                    [&](const TurnScreenShown&) { show_turn_screen(s); },
-                   [&](const UnitSelected& u) { unit_selected(s, u); },
                    [&](const ScenarioEnded&) { s.backend.queue().post(end_of_scenario_message); },
                    [](const auto&) {},  // later_services(), and what others add to the seam
                },

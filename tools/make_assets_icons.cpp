@@ -37,7 +37,8 @@ struct Face {
     {
         const int steps = 16;
         for (int i = 0; i < steps; ++i) {
-            const double t0 = (a0 + (a1 - a0) * i / steps) * pi / 180, t1 = (a0 + (a1 - a0) * (i + 1) / steps) * pi / 180;
+            const double t0 = (a0 + (a1 - a0) * i / steps) * pi / 180,
+                         t1 = (a0 + (a1 - a0) * (i + 1) / steps) * pi / 180;
             ln(cx + r * std::cos(t0), cy + r * std::sin(t0), cx + r * std::cos(t1), cy + r * std::sin(t1), w, c);
         }
     }
@@ -89,13 +90,14 @@ struct Face {
     void arrow_head(double tx, double ty, double dx, double dy, double size, uint32_t c) const
     {
         const double px = -dy, py = dx;
-        poly({{tx, ty}, {tx - dx * size + px * size * 0.7, ty - dy * size + py * size * 0.7},
+        poly({{tx, ty},
+              {tx - dx * size + px * size * 0.7, ty - dy * size + py * size * 0.7},
               {tx - dx * size - px * size * 0.7, ty - dy * size - py * size * 0.7}},
              c);
     }
     void aircraft(double cx, double cy, uint32_t c) const
     {
-        ln(cx - 7, cy, cx + 7, cy, 2.2, c);                                          // fuselage
+        ln(cx - 7, cy, cx + 7, cy, 2.2, c);                                                 // fuselage
         poly({{cx - 1, cy - 1}, {cx + 2, cy - 1}, {cx - 2, cy - 8}, {cx - 4, cy - 8}}, c);  // wings
         poly({{cx - 1, cy + 1}, {cx + 2, cy + 1}, {cx - 2, cy + 8}, {cx - 4, cy + 8}}, c);
         poly({{cx - 7, cy}, {cx - 5, cy}, {cx - 7, cy - 4}, {cx - 8, cy - 4}}, c);  // tail

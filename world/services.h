@@ -49,10 +49,10 @@ struct ViewSettings {
     int32_t unit_icon_view = 1;    // 1 strength figures, 2 movement figures
     int32_t place_names_view = 1;  // 0 off, 1 below units, 2 floating
     int32_t grid_view = 0;
-    int32_t weather_view = 0;     // 0 off, 2 floating
-    int32_t objectives_view = 1;  // 1 in the terrain layer, 2 floating
-    int32_t airfields_view = 1;   // 2 floating
-    int32_t ports_view = 1;       // 2 floating
+    int32_t weather_view = 0;                 // 0 off, 2 floating
+    int32_t objectives_view = 1;              // 1 in the terrain layer, 2 floating
+    int32_t airfields_view = 1;               // 2 floating
+    int32_t ports_view = 1;                   // 2 floating
     int32_t view_origin[2] = {0, 0};          // first visible column and row
     int32_t map_area_rect[4] = {0, 0, 0, 0};  // left, top, width, height
     int32_t hex_column_pitch = 40;

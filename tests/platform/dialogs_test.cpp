@@ -192,17 +192,34 @@ TEST(FileDialog, CtrlASelectsTheNameAndAClickPutsTheCaretWhereItFalls)
         std::string want;
     };
     const Case cases[] = {
-        {"Ctrl+A, typing", [&](Script& s, const FileDialogLayout&, int) { ctrl_a(s); s.text("Mine"); }, "Mine.SAL"},
-        {"Ctrl+A, Back, typing", [&](Script& s, const FileDialogLayout&, int) { ctrl_a(s); keys(s, {key::back}); s.text("x"); },
+        {"Ctrl+A, typing",
+         [&](Script& s, const FileDialogLayout&, int) {
+             ctrl_a(s);
+             s.text("Mine");
+         },
+         "Mine.SAL"},
+        {"Ctrl+A, Back, typing",
+         [&](Script& s, const FileDialogLayout&, int) {
+             ctrl_a(s);
+             keys(s, {key::back});
+             s.text("x");
+         },
          "x.SAL"},
-        {"Ctrl+A, End, typing", [&](Script& s, const FileDialogLayout&, int) { ctrl_a(s); keys(s, {key::end}); s.text("z"); },
+        {"Ctrl+A, End, typing",
+         [&](Script& s, const FileDialogLayout&, int) {
+             ctrl_a(s);
+             keys(s, {key::end});
+             s.text("z");
+         },
          proposed + "z"},
-        {"a click past the end", [&](Script& s, const FileDialogLayout& l, int end) {
+        {"a click past the end",
+         [&](Script& s, const FileDialogLayout& l, int end) {
              s.move(end + 20, l.name.top + 5).click(MouseButton::left);
              s.text("z");
          },
          proposed + "z"},
-        {"a click after the B", [&](Script& s, const FileDialogLayout& l, int) {
+        {"a click after the B",
+         [&](Script& s, const FileDialogLayout& l, int) {
              s.move(l.name.left + 3 + 1, l.name.top + 5).click(MouseButton::left);
              s.text("z");
          },

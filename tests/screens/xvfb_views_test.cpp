@@ -90,7 +90,8 @@ TEST_F(ViewsUnderX, APlayerSeesWhatEachViewOptionDraws)
     get_hex_screen_position(r.x, r.y, ux, uy);
     get_hex_screen_position(gx, gy, hx, hy);
     const int pitch = view_settings().hex_row_pitch;
-    const plat::Rect counter = plat::Rect::xywh(ux + (s.display->hex_tile_width - 31) / 2 + 1, uy + (pitch - 31) / 2 + 1, 31, 31);
+    const plat::Rect counter =
+        plat::Rect::xywh(ux + (s.display->hex_tile_width - 31) / 2 + 1, uy + (pitch - 31) / 2 + 1, 31, 31);
     const plat::Rect goal = plat::Rect::xywh(hx + 14, hy + 10, 22, 24);
     const plat::Point goal_centre{hx + s.display->hex_tile_width / 2, hy + pitch / 2};
     const ScreenLayout wide = compute_screen_layout(large, s.display->back_buffer_size, HexMetrics{});

@@ -5,31 +5,31 @@
 #include <memory>
 #include <set>
 
+#include "rules/move_display.h"
+#include "rules/movement.h"
+#include "rules/turn.h"
+#include "shell/buttons.h"
+#include "shell/config.h"
 #include "shell/control_panel.h"
 #include "shell/end_turn.h"
 #include "shell/hex_drawing.h"
 #include "shell/map_help.h"
 #include "shell/map_scroll.h"
 #include "shell/map_view.h"
-#include "shell/unit_panel.h"
-#include "shell/view_options.h"
-#include "shell/buttons.h"
-#include "shell/config.h"
 #include "shell/microview.h"
 #include "shell/shell_services.h"
 #include "shell/start_screen.h"
 #include "shell/status_lines.h"
 #include "shell/terrain_tiles.h"
 #include "shell/unit_icons.h"
+#include "shell/unit_panel.h"
 #include "shell/view_centring.h"
-#include "rules/move_display.h"
-#include "rules/movement.h"
-#include "rules/turn.h"
-#include "world/geometry.h"
-#include "world/map.h"
+#include "shell/view_options.h"
 #include "shell_fixture.h"
+#include "world/geometry.h"
 #include "world/hex_weather.h"
 #include "world/loader.h"
+#include "world/map.h"
 #include "world/mobility.h"
 #include "world/oob.h"
 #include "world/stacks.h"
@@ -694,9 +694,9 @@ TEST_F(GameScreenTest, NoButtonFaceTheScreensShowIsOnlyANumber)
                       &ViewSettings::supply_view, &ViewSettings::unit_visibility_view})
                     o.*f = v;
                 o.weather_view = 2 * (v & 1);
-                for (int32_t ViewSettings::*f : {&ViewSettings::unit_icon_view, &ViewSettings::unit_bases_view,
-                                                 &ViewSettings::airfields_view, &ViewSettings::ports_view,
-                                                 &ViewSettings::objectives_view})
+                for (int32_t ViewSettings::*f :
+                     {&ViewSettings::unit_icon_view, &ViewSettings::unit_bases_view, &ViewSettings::airfields_view,
+                      &ViewSettings::ports_view, &ViewSettings::objectives_view})
                     o.*f = 1 + (v & 1);
                 fit_rows(7);
                 draw_control_panel(s);

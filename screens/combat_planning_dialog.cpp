@@ -485,31 +485,10 @@ int show_combat_planning_dialog(Shell& s, int unit, int x, int y)
     present_back_buffer(d);
 
     begin_modal_loop(s);
-    const ScreenEnd end = run_screen_loop(s, [&](const plat::Msg& m) {
-        switch (m.id) {
-        case plat::msg::mouse_move: dlg.hover(); break;
-        case plat::msg::left_button_down:
-        case plat::msg::right_button_down: {
-            const int right = m.id == plat::msg::right_button_down ? 1 : 0;
-            s.right_button_pressed = right;
-            if (!dlg.press(right))
-                s.backend.input().beep();
-            break;
-        }
-        case plat::msg::character:
-            if (m.wparam == plat::key::enter || m.wparam == plat::key::escape)
-                close_screen(s);
-            break;
-        default: break;
-        }
-    });
+    const ScreenEnd end = run_box_loop(
+        s, [&] { dlg.hover(); }, [&](int right) { return dlg.press(right); });
     loop.dialog_open = was_open;
-    if (end == ScreenEnd::outside) {
-        restore_backdrop(s);
-        present_back_buffer(d);
-    }
-    if (end != ScreenEnd::resized)
-        show_help_line(d, "", 1);
+    finish_box(s, end);
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include "shell/present.h"
 #include "shell/terrain_tiles.h"
 #include "shell/view_centring.h"
+#include "world/oob.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ bool serve_map_notification(Display& d, World& w, const Notification& note)
             draw_map_hexes(d, w, MAP_FILTER_UNIT_LAYER);
         const int* a = view_settings().map_area_rect;
         present_rect(d, a[0], a[1], a[2], a[3]);
+    } else if (const auto* n = std::get_if<FormationChanged>(&note)) {
+        redraw_formation_change(w, n->old_force, n->new_force, n->old_formation, n->new_formation);
     } else if (std::holds_alternative<StackShown>(note)) {
         // The unit panel is the sink's part.
         if (in_3d_view())

@@ -17,6 +17,7 @@
 #include "shell/unit_icons.h"
 #include "shell/unit_panel.h"
 #include "shell/view_centring.h"
+#include "world/oob.h"
 
 namespace {
 
@@ -82,8 +83,8 @@ void unit_selected(Shell& s, const UnitSelected& u)
             refresh_microview(d, w);
             set_busy_cursor(s, 0);
         }
-    } else if (const auto& redraw = screen_decisions().redraw_formation_change) {
-        redraw(s, u.old_force, u.new_force, u.old_formation, u.new_formation);
+    } else {
+        redraw_formation_change(w, u.old_force, u.new_force, u.old_formation, u.new_formation);
     }
 }
 
@@ -101,7 +102,6 @@ const std::vector<LaterService>& later_services()
          "the PBEM panels"},
         {"play_back_opponent_turn", "the playback screen"},
         {"show_situation_briefing, show_news_summary, show_end_of_scenario", "the briefings and news"},
-        {"show_events_editor", "the events editor"},
         {"show_full_combat_report", "the combat screens"},
     };
     return table;
@@ -289,7 +289,12 @@ void ShellServices::play_back_opponent_turn() {}
 void ShellServices::show_situation_briefing() {}
 void ShellServices::show_news_summary() {}
 void ShellServices::show_end_of_scenario() {}
-void ShellServices::show_events_editor() {}
+void ShellServices::show_events_editor()
+{
+    const auto& f = screen_decisions().show_events_editor;
+    if (f && s_.host && s_.world && s_.display && s_.display_up)
+        f(s_);
+}
 
 void ShellServices::show_combat_planning_dialog(int unit, int x, int y)
 {

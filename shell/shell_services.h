@@ -72,7 +72,9 @@ struct ScreenDecisions {
     std::function<void(Shell&, std::string& help, std::string& message)> deployment_button_help;
     // The status word of a unit the unit panel shows ("Mobile", "Attack: 12,7", ...).
     std::function<std::string(const World&, int unit)> unit_status_text;
-    // After the selected formation changed, in play or deployment.
-    std::function<void(Shell&, int force_a, int force_b, int formation_a, int formation_b)> redraw_formation_change;
+    // The unit report of the unit (the current unit), from the unit panel.
+    std::function<void(Shell&, int unit)> show_unit_report;
+    // The editor's "Set Events" box.
+    std::function<void(Shell&)> show_events_editor;
 };
 ScreenDecisions& screen_decisions();

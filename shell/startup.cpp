@@ -193,7 +193,7 @@ int init_display(Shell& s, plat::ShowCmd show, int no_intro)
     d.interface_style = s.config.interface_style;
     sync_frame_to_interface_style(d);
     win.set_client_limits({632, 434}, d.back_buffer_size);
-    set_view_metrics(d, *s.world, s.config.map_view_mode, 0);
+    set_view_metrics(d, *s.world, view_settings().map_view_mode, 0);
     relayout_window(s, 1);
     s.backend.queue().invalidate(nullptr);
     s.display_up = 1;

@@ -9,14 +9,6 @@
 inline constexpr int unit_panel_width = 160;
 inline constexpr int unit_panel_height = 110;
 inline constexpr int unit_panel_stack_limit = 9;
-inline constexpr int hex_picture_width = 152;
-inline constexpr int hex_picture_height = 102;
-
-// The picture of a hex as the unit panel shows it behind the unit (the combat planning dialog
-// draws its hexes with it too): the ground and the lines on it, 1 when the hex is full water;
-// then, drawn after the figure, the urban and forest features that stand in front of it.
-int draw_hex_picture_base(Display& d, const World& w, int x, int y, int sx, int sy);
-void draw_hex_picture_features(Display& d, const World& w, int x, int y, int sx, int sy);
 
 // The shown stack of a unit's hex from the top, at most nine live units, with their counters'
 // top-left corners. Empty for a unit not alive on the map.
@@ -43,6 +35,11 @@ void show_unit_panel(Shell& s, int unit);
 // Shows the unit unless it is shown already, presented.
 void refresh_unit_panel_for(Shell& s, int unit);
 void draw_unit_panel_stack(Shell& s, int unit);
+
+// The 152 x 102 picture of the hex's terrain at (sx, sy): the ground and its lines, 1 when the
+// hex is all water (then no features follow); the features (towns, forests) in front.
+int draw_hex_picture_base(Display& d, const World& w, int x, int y, int sx, int sy);
+void draw_hex_picture_features(Display& d, const World& w, int x, int y, int sx, int sy);
 
 // Writes only while the mouse is over the panel.
 void get_unit_panel_help(Shell& s, std::string& help, std::string& message);

@@ -12,28 +12,31 @@
 #include <thread>
 #include <vector>
 
+#include "platform/test_tools.h"
 #include "rules/attack_orders.h"
 #include "rules/movement.h"
 #include "rules/turn.h"
-#include "screens/attack_popup.h"
 #include "screens/unit_orders_popup.h"
 #include "shell/map_view.h"
+#include "shell/shell.h"
 #include "shell/view_centring.h"
+#include "test_environment.h"
 #include "world/geometry.h"
 #include "world/headless_services.h"
 #include "world/helpers.h"
-#include "world/loader.h"
 #include "world/oob.h"
 #include "world/scenario_file.h"
 #include "world/stacks.h"
 #include "world/undo.h"
 #include "world/unit_types.h"
 #include "world/world_hash.h"
-#include "xvfb_sample_window.h"
+#include "window_player.h"
 
 namespace {
 
-constexpr uint32_t SEED = SampleWindowTest::SEED;
+using plat::testing::run_tool;
+
+constexpr uint32_t SEED = 4711;
 
 struct Orders {
     int mover = NO_UNIT, mover_x = 0, mover_y = 0, move_x = 0, move_y = 0;
@@ -131,21 +134,20 @@ void play_headless(World& w, const Orders& o, HeadlessServices& svc)
         end_player_turn(w, 0);
 }
 
-class PlayerUnderX : public SampleWindowTest {};
-
-TEST_F(PlayerUnderX, MoveAttackAndEndTurnMatchAHeadlessRun)
+TEST(PlayerUnderX, MoveAttackAndEndTurnMatchAHeadlessRun)
 {
-    start(false);
-    if (IsSkipped() || HasFatalFailure())
-        return;
-    Shell& s = *shell;
+    WindowPlayer player_window;
+    START_WINDOW_PLAYER(player_window, (plat::Size{632, 434}), false, SEED);
+    Shell& s = *player_window.shell;
+    plat::Backend* backend = player_window.backend.get();
     World& w = *s.world;
+    ASSERT_EQ(w.current_force, 0);
     Orders o;
     ASSERT_TRUE(prepare(w, o)) << "no unit of the sample can be set up to attack and move";
     centre_view_on_hex(*s.display, w, o.attacker_x, o.attacker_y + 2);
     paint_screen(s);
-    auto replay = make_world();
-    *replay = w;
+    auto start = make_world();
+    *start = w;
 
     // Where the player points: the centre of each hex, on the screen.
     const auto at = [&](int hx, int hy) {
@@ -165,6 +167,8 @@ TEST_F(PlayerUnderX, MoveAttackAndEndTurnMatchAHeadlessRun)
     // The player, on a thread of its own; the shell runs its loop here.
     std::atomic<bool> done{false};
     std::atomic<int> force_now{w.current_force};
+    const auto xdo = [](std::vector<std::string> args) { return run_tool("xdotool", std::move(args)) == 0; };
+    const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     const auto click = [&](plat::Point p, const char* button) {
         xdo({"mousemove", std::to_string(p.x), std::to_string(p.y)});
         pause(300);
@@ -198,7 +202,7 @@ TEST_F(PlayerUnderX, MoveAttackAndEndTurnMatchAHeadlessRun)
     seed_runtime_random(SEED);
     std::vector<random_draw> real_trace, head_trace;
     runtime_random().trace = &real_trace;
-    run_until(done, [&] { force_now = w.current_force; });
+    player_window.run_until(done, std::chrono::seconds(60), [&] { force_now = w.current_force; });
     player.join();
     ASSERT_TRUE(done);
     // The orders reached the world: the mover moved, the attack was fought.
@@ -210,7 +214,7 @@ TEST_F(PlayerUnderX, MoveAttackAndEndTurnMatchAHeadlessRun)
     HeadlessServices svc(false);
     install_services(&svc);
     runtime_random().trace = &head_trace;
-    play_headless(*replay, o, svc);
+    play_headless(*start, o, svc);
     runtime_random().trace = nullptr;
     install_services(nullptr);
     // The same draws in the same order...
@@ -221,9 +225,9 @@ TEST_F(PlayerUnderX, MoveAttackAndEndTurnMatchAHeadlessRun)
             << "draw " << i;
     // ...and the same world, but for the unit the panel last showed under the mouse.
     EXPECT_TRUE(is_unit_defined(w, w.panel_unit) || w.panel_unit == NO_UNIT);
-    replay->panel_unit = w.panel_unit;
-    EXPECT_EQ(hash_world(w), hash_world(*replay));
-    const auto mine = saved_world_items(w), theirs = saved_world_items(*replay);
+    start->panel_unit = w.panel_unit;
+    EXPECT_EQ(hash_world(w), hash_world(*start));
+    const auto mine = saved_world_items(w), theirs = saved_world_items(*start);
     for (size_t i = 0; i < mine.size() && i < theirs.size(); ++i)
         EXPECT_EQ(std::memcmp(mine[i].data, theirs[i].data, std::min(mine[i].size, theirs[i].size)), 0) << mine[i].name;
 }

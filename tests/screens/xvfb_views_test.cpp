@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
@@ -22,17 +23,22 @@
 #include "world/map.h"
 #include "world/oob.h"
 #include "world/stacks.h"
-#include "xvfb_sample_window.h"
+#include "window_player.h"
 
 namespace {
 
-class ViewsUnderX : public SampleWindowTest {
+constexpr uint32_t SEED = 4711;
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+bool xdo(std::vector<std::string> args) { return plat::testing::run_tool("xdotool", std::move(args)) == 0; }
+
+class ViewsUnderX : public ::testing::Test {
 protected:
     // The client area as the screen shows it now, and as a PNG for review.
     std::optional<plat::Surface> look(const std::string& name, plat::Size client)
     {
-        const plat::Point o = backend->window().client_to_screen({0, -20});
-        auto shot = xvfb_session::screen_area(x.display(), game, o.x, o.y, client.w, client.h + 20);
+        const plat::Point o = p.backend->window().client_to_screen({0, -20});
+        auto shot = xvfb_session::screen_area(p.x.display(), p.game, o.x, o.y, client.w, client.h + 20);
         if (shot)
             plat::write_png(*shot, data_dir() + "/views_" + name + ".png");
         return shot;
@@ -59,20 +65,18 @@ protected:
                 px.push_back(look.at(x, y + 20));
         return px;
     }
-    plat::Point screen(plat::Point client) const { return backend->window().client_to_screen(client); }
     bool move_to(plat::Point client)
     {
-        const plat::Point p = screen(client);
-        return xdo({"mousemove", std::to_string(p.x), std::to_string(p.y)});
+        const plat::Point at = p.backend->window().client_to_screen(client);
+        return xdo({"mousemove", std::to_string(at.x), std::to_string(at.y)});
     }
+    WindowPlayer p;
 };
 
 TEST_F(ViewsUnderX, APlayerSeesWhatEachViewOptionDraws)
 {
-    start(true);
-    if (IsSkipped() || HasFatalFailure())
-        return;
-    Shell& s = *shell;
+    START_WINDOW_PLAYER(p, (plat::Size{632, 434}), true, SEED);
+    Shell& s = *p.shell;
     World& w = *s.world;
     const plat::Size small{632, 434}, large{800, 580};
     // Where things are on the first screen: the current unit's counter and a free hex it reaches.
@@ -139,8 +143,9 @@ TEST_F(ViewsUnderX, APlayerSeesWhatEachViewOptionDraws)
         pause(600);
         done = true;
     });
-    ASSERT_TRUE(run_until(done));
+    p.run_until(done, std::chrono::seconds(60));
     player.join();
+    ASSERT_TRUE(done);
     ASSERT_TRUE(first && route && movement && strength && grid_off && grid_on && box);
     ASSERT_EQ(modes.size(), 4u);
 

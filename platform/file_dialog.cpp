@@ -433,41 +433,43 @@ std::string default_extension_of(const std::string& pattern)
     return ext;
 }
 
-std::string shown_patterns(const std::string& patterns)
+namespace {
+
+// Each pattern of a filter ("*.SAL;*.PBL"), leading spaces dropped, empty ones left out.
+template <class F>
+void for_each_pattern(const std::string& patterns, F&& f)
 {
-    std::string shown;
     size_t start = 0;
     while (start <= patterns.size()) {
         const size_t end = patterns.find(';', start);
         std::string p = patterns.substr(start, end == std::string::npos ? std::string::npos : end - start);
         while (!p.empty() && p.front() == ' ')
             p.erase(p.begin());
-        if (!p.empty())
-            shown += (shown.empty() ? "" : ";") + p;
+        if (!p.empty() && f(p))
+            return;
         if (end == std::string::npos)
             break;
         start = end + 1;
     }
+}
+
+}  // namespace
+
+std::string shown_patterns(const std::string& patterns)
+{
+    std::string shown;
+    for_each_pattern(patterns, [&](const std::string& p) {
+        shown += (shown.empty() ? "" : ";") + p;
+        return false;
+    });
     return shown;
 }
 
 bool matches_filter(const std::string& name, const std::string& patterns)
 {
-    size_t start = 0;
-    while (start <= patterns.size()) {
-        const size_t end = patterns.find(';', start);
-        std::string p = patterns.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        while (!p.empty() && p.front() == ' ')
-            p.erase(p.begin());
-        if (p == "*.*")
-            p = "*";
-        if (!p.empty() && wild_match(name, p))
-            return true;
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return false;
+    bool matches = false;
+    for_each_pattern(patterns, [&](const std::string& p) { return matches = wild_match(name, p == "*.*" ? "*" : p); });
+    return matches;
 }
 
 std::optional<FileChoice> open_file_dialog(WidgetHost& h, const FileDialogSpec& spec)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite: the normal build, the sanitizer build, the platform layer without SDL, the audio
-# layer under ThreadSanitizer, and a bounded run of every fuzz target.
+# layer under ThreadSanitizer, and a bounded run of every fuzz target. It runs as on a machine that never
+# ran the game (no configuration folder); the SDL tests run without a display and under one.
 # What does not depend on each other overlaps: the fuzz tree builds and runs beside the sanitizer build,
 # and the small trees build beside the sanitizer tests. Each step's output comes whole when it ends.
 set -euo pipefail
@@ -52,7 +53,7 @@ asan_tests() {
 }
 # Set-up from nothing: it builds and records where the game lives.
 fresh_setup() {
-  ./setup.sh && grep -qx "game_path=$PWD/build/data" "$XDG_CONFIG_HOME/brightwend/registry.ini"
+  ./setup.sh && grep -qxF "game_path=$PWD/build/data" "$XDG_CONFIG_HOME/brightwend/registry.ini"
 }
 # The SDL tests again with DISPLAY at a live X server, as in a terminal of a desktop session.
 start_xvfb() {

@@ -10,9 +10,11 @@
 
 #include "platform/headless.h"
 #include "platform/process.h"
+#include "rules/move_display.h"
 #include "shell/commands.h"
 #include "shell/interface_bitmaps.h"
 #include "shell/main_window.h"
+#include "shell/microview.h"
 #include "shell/shell.h"
 #include "shell/view_options.h"
 #include "test_environment.h"
@@ -26,6 +28,8 @@ struct ShellTest : ::testing::Test {
         view_settings() = ViewSettings{};
         load_view_options(s.config);  // as start-up does with the configuration it read
         loop_state() = LoopState{};
+        reset_shown_route();
+        microview_state() = MicroviewState{};
         clear_registered_handlers();
         install_services(&svc);
         backend.set_display_info({800, 600, 32});

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/events_editor.h"
+#include "editor/map_editor.h"
 #include "opponent/turn_link.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -11,6 +12,7 @@
 #include "platform/sdl_message_box.h"
 #include "rules/combat_hooks.h"
 #include "screens/attack_popup.h"
+#include "screens/pbem_panels.h"
 #include "screens/reports.h"
 #include "shell/computer_poll.h"
 #include "shell/startup.h"
@@ -49,6 +51,8 @@ int main(int argc, char** argv)
     install_combat_hooks();
     connect_opponent_to_turn_flow();
     install_order_popup();
+    install_pbem_screens();
+    install_map_editor();
     install_report_screens();
     install_events_editor();
     // A long computer move keeps the window answering through this poll.

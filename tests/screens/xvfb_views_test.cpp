@@ -5,6 +5,7 @@
 // beside the build's data for review (views_*.png).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -13,17 +14,18 @@
 #include <vector>
 
 #include "platform/bmp.h"
+#include "rules/move_display.h"
 #include "rules/movement.h"
 #include "shell/control_panel.h"
 #include "shell/layout.h"
 #include "shell/map_view.h"
 #include "shell/view_centring.h"
 #include "shell/xvfb_session.h"
+#include "window_player.h"
 #include "world/geometry.h"
 #include "world/map.h"
 #include "world/oob.h"
 #include "world/stacks.h"
-#include "window_player.h"
 
 namespace {
 
@@ -102,50 +104,100 @@ TEST_F(ViewsUnderX, APlayerSeesWhatEachViewOptionDraws)
     const plat::Point grid_button{wide.right_column.left + 13 + 12, wide.unit_panel.top + 116 + 37 * 2 + 12};
     s.display->mouse_position.x = 9999;
 
-    std::atomic<bool> done{false};
+    // What the shell's thread shows the player: the state each action waits for.
+    std::atomic<bool> done{false}, route_shown{false};
+    std::atomic<int> icons{0}, grid{0}, mode{0}, width{0};
+    const auto mirror = [&] {
+        const ViewSettings& v = view_settings();
+        route_shown = is_route_shown() != 0;
+        icons = v.unit_icon_view;
+        grid = v.grid_view;
+        mode = v.map_view_mode;
+        width = s.layout.client_size.w;
+    };
+    // Repeats the action until the state arrives (a busy machine may drop a key), at most ten times.
+    const auto until = [](const std::function<bool()>& arrived, const std::function<void()>& act) {
+        for (int i = 0; i < 10 && !arrived(); ++i) {
+            act();
+            for (int k = 0; k < 20 && !arrived(); ++k)
+                pause(100);
+        }
+        return arrived();
+    };
     std::optional<plat::Surface> first, route, movement, strength, grid_off, grid_on, box;
     std::vector<std::optional<plat::Surface>> modes;
+    std::vector<bool> arrived;
     std::thread player([&] {
         pause(800);
         move_to({small.w - 60, small.h - 20});  // off the map
         first = settled("first", small);
         // The route to the free hex, while the mouse rests on it.
-        move_to(goal_centre);
+        arrived.push_back(until([&] { return route_shown.load(); }, [&] { move_to(goal_centre); }));
         route = settled("route", small);
         move_to({small.w - 60, small.h - 20});
         // M: movement figures, M again: the strength figures.
-        xdo({"key", "m"});
+        arrived.push_back(until([&] { return icons == 2; }, [&] { xdo({"key", "m"}); }));
         movement = settled("movement_figures", small);
-        xdo({"key", "m"});
+        arrived.push_back(until([&] { return icons == 1; }, [&] { xdo({"key", "m"}); }));
         strength = settled("strength_figures", small);
         // A larger window: the menu bar is drawn again, and the grid button comes into reach.
-        xdo({"search", "--name", "Gravenholt, Ashfall", "windowsize", "--sync", std::to_string(large.w),
-             std::to_string(large.h + 20)});
+        arrived.push_back(until([&] { return width == large.w; },
+                                [&] {
+                                    xdo({"search", "--name", "Gravenholt, Ashfall", "windowsize", "--sync",
+                                         std::to_string(large.w), std::to_string(large.h + 20)});
+                                }));
         grid_off = settled("resized", large);
-        move_to(grid_button);
-        pause(300);
-        xdo({"click", "1"});
+        arrived.push_back(until([&] { return grid == 1; },
+                                [&] {
+                                    move_to(grid_button);
+                                    pause(300);
+                                    xdo({"click", "1"});
+                                }));
         move_to({large.w - 60, large.h - 20});
         grid_on = settled("grid", large);
-        // The four view modes from the View menu (Map View is its first entry).
-        for (const char* letter : {"s", "a", "m", "l"}) {
-            xdo({"key", "alt+v"});
-            pause(400);
-            xdo({"key", "Right"});
-            pause(400);
-            xdo({"key", letter});
+        // The four view modes from the View menu (Map View is its first entry); a menu left open
+        // by a dropped key closes first.
+        const std::pair<const char*, int> items[] = {{"s", 1}, {"a", 2}, {"m", 3}, {"l", 0}};
+        for (const auto& [letter, want] : items) {
+            arrived.push_back(until([&, want = want] { return mode == want; },
+                                    [&, letter = letter] {
+                                        xdo({"key", "Escape", "Escape"});
+                                        pause(200);
+                                        xdo({"key", "alt+v"});
+                                        pause(400);
+                                        xdo({"key", "Right"});
+                                        pause(400);
+                                        xdo({"key", letter});
+                                    }));
             modes.push_back(settled(std::string("mode_") + letter, large));
         }
-        // A key acts, and what it opens is seen: E asks about the end of the turn; No closes it.
-        xdo({"key", "e"});
+        // A key acts, and what it opens is seen: E asks about the end of the turn (the box runs its
+        // own loop, so the screen says when it is up); No closes it.
+        bool box_seen = false;
+        for (int i = 0; i < 10 && !box_seen; ++i) {
+            xdo({"key", "e"});
+            for (int k = 0; k < 8 && !box_seen; ++k) {
+                pause(300);
+                box = look("end_turn_box", large);
+                box_seen = box && modes.back() && part(*box, wide.map_area) != part(*modes.back(), wide.map_area);
+            }
+        }
+        arrived.push_back(box_seen);
         box = settled("end_turn_box", large);
-        xdo({"key", "2"});
-        pause(600);
+        // No, until the box has gone (the shell's loop is the box's meanwhile).
+        for (int i = 0; i < 10 && box_seen; ++i) {
+            xdo({"key", "2"});
+            pause(600);
+            const auto now = look("after_box", large);
+            box_seen = !(now && modes.back() && part(*now, wide.map_area) == part(*modes.back(), wide.map_area));
+        }
         done = true;
     });
-    p.run_until(done, std::chrono::seconds(60));
+    p.run_until(done, std::chrono::seconds(180), mirror);
     player.join();
     ASSERT_TRUE(done);
+    EXPECT_EQ(std::count(arrived.begin(), arrived.end(), true), std::ptrdiff_t(arrived.size()))
+        << "an action never reached the program";
     ASSERT_TRUE(first && route && movement && strength && grid_off && grid_on && box);
     ASSERT_EQ(modes.size(), 4u);
 

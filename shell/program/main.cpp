@@ -13,6 +13,7 @@
 #include "rules/combat_hooks.h"
 #include "screens/attack_popup.h"
 #include "screens/pbem_panels.h"
+#include "screens/report_lists.h"
 #include "screens/reports.h"
 #include "shell/computer_poll.h"
 #include "shell/startup.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     install_pbem_screens();
     install_map_editor();
     install_report_screens();
+    install_report_lists();
     install_events_editor();
     // A long computer move keeps the window answering through this poll.
     install_computer_poll(shell);

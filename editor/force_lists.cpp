@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/force_commands.h"
+#include "editor/force_editor_menu.h"
 #include "editor/unit_edit_panel.h"
 #include "screens/unit_report.h"
 #include "screens/weapon_system_info.h"
@@ -594,10 +595,8 @@ void force_data_box(Shell& s)
     switch (decisions().show_message_box("Force Data", "Which item|do you wish|to modify?", "Flag", "Proficiency",
                                          "Supply Level", "Cancel")) {
     case 1:
-        if (force_editor_commands().pick_force_flag) {
-            force_editor_commands().pick_force_flag(s, force);
-            redraw_list_panel(s, false);
-        }
+        pick_force_flag_command(s);
+        redraw_list_panel(s, false);
         return;
     case 2: {
         const int v = ask_number("Proficiency", "Please enter a force proficiency (1-100).", f.proficiency,
@@ -618,11 +617,8 @@ void force_data_box(Shell& s)
 void press_force_row(Shell& s, int unit, bool formation_cell)
 {
     World& w = *s.world;
-    ForceEditorCommands& c = force_editor_commands();
     // One of the unit and formation commands, then both panels again.
-    const auto run = [&s](const auto& command, auto... args) {
-        if (!command)
-            return;
+    const auto run = [&s](auto command, auto... args) {
         command(s, args...);
         redraw_force_editor_panels(s);
     };
@@ -633,20 +629,18 @@ void press_force_row(Shell& s, int unit, bool formation_cell)
             w.current_formation = n;
             state().equipment_list_top = 0;
             redraw_force_editor_panels(s);
-        } else if (state().unit_paste_pending) {
-            run(c.paste_unit, unit);
         } else {
-            run(c.cut_unit, unit);
+            run(cut_or_paste_unit_command, unit);
         }
     } else if (s.right_button_pressed) {
         if (state().formation_clipboard != NO_FORMATION)
-            run(c.paste_formation, n, unit);
+            run(paste_formation_of_row, n, unit);
         else if (can_cut_formation(w, w.current_force, n))
-            run(c.cut_formation, n);
+            run(cut_formation_of_row, n);
     } else if (n != NO_FORMATION) {
-        run(c.unassign_unit_and_followers, unit);
+        run(unassign_unit_command, unit);
     } else {
-        run(c.assign_unit_to_formation, unit);
+        run(assign_unit_command, unit);
     }
 }
 

@@ -51,15 +51,7 @@ const std::vector<LaterEntry>& later_commands()
         {40068, 40068, "show_situation_briefing"},
         {40069, 40069, "show_news_summary"},
         {40081, 40081, "show_briefing_text"},
-        {40093, 40102, "force editor: unit modify commands"},
-        {40111, 40117, "force editor: formation modify and rename commands"},
-        {40118, 40118, "copy_formation_command"},
-        {40123, 40124, "paste_formation_command, cut_formation_command"},
         {40125, 40128, "briefing text dialogs"},
-        {40133, 40138, "force editor: randomize commands"},
-        {40144, 40189, "force editor: modify commands"},
-        {40190, 40190, "open_unit_file_command"},
-        {40204, 40205, "recolor_unit_icons"},
     };
     return table;
 }

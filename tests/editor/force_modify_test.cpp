@@ -118,8 +118,9 @@ TEST_F(ForceModifyTest, EquipmentLevelsStayWithinTheAuthorizedCounts)
     u.equipment[0].authorized = 1500;
     ASSERT_TRUE(adjust_unit_equipment(w(), BulkScope::unit, BulkOperation::set, 100));
     for (const equipment_slot& e : u.equipment) {
-        if (e.authorized > 0 && is_equipment_type_valid(int(e.type)))
+        if (e.authorized > 0 && is_equipment_type_valid(int(e.type))) {
             EXPECT_EQ(e.count, std::min(999u, e.authorized));
+        }
     }
     seed_runtime_random(11);
     for (int i = 0; i < 50; ++i) {

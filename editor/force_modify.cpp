@@ -8,6 +8,7 @@
 #include "world/helpers.h"
 #include "world/oob.h"
 #include "world/services.h"
+#include "world/stacks.h"
 
 namespace {
 
@@ -92,6 +93,24 @@ bool replace_in_name(char (&name)[N], const std::string& find, const std::string
         set_field_text(name, result);
     }
     return true;
+}
+
+// A unit on the map that the new counts leave without items leaves the map (a stack holds
+// only units with items).
+void set_counts_keeping_stacks(World& v, int unit, const std::function<void()>& change)
+{
+    const bool on_map = is_unit_alive(v, unit, 1) != 0;
+    unit_record& u = v.units[unit];
+    equipment_slot before[EQUIPMENT_SLOTS];
+    std::memcpy(before, u.equipment, sizeof before);
+    change();
+    if (!on_map || is_unit_alive(v, unit, 0))
+        return;
+    equipment_slot after[EQUIPMENT_SLOTS];
+    std::memcpy(after, u.equipment, sizeof after);
+    std::memcpy(u.equipment, before, sizeof before);
+    take_unit_off_map(v, unit, 1);
+    std::memcpy(u.equipment, after, sizeof after);
 }
 
 }  // namespace
@@ -253,7 +272,7 @@ EditResult adjust_unit_equipment(World& w, BulkScope scope, BulkOperation op, in
                 int target = n;
                 if (op != BulkOperation::set)
                     target = get_unit_equipment_percent(v, u) + (op == BulkOperation::add ? n : -n);
-                set_unit_equipment_percent(v, u, target);
+                set_counts_keeping_stacks(v, u, [&] { set_unit_equipment_percent(v, u, target); });
             }
         });
 }

@@ -109,7 +109,8 @@ TEST_F(ForceModifyTest, BulkValuesReachTheirScopeAndACancelChangesNothing)
 }
 
 // Set 100 gives each valid slot its authorized count (at most 999); Randomize keeps each
-// count with items within 1..authorized; Add and Subtract move the unit's percentage.
+// count with items within 1..authorized; Add and Subtract move the unit's percentage, and a
+// unit on the map left without items leaves the map.
 TEST_F(ForceModifyTest, EquipmentLevelsStayWithinTheAuthorizedCounts)
 {
     const int unit = formation_members(w(), 0, 0)[0];
@@ -132,8 +133,12 @@ TEST_F(ForceModifyTest, EquipmentLevelsStayWithinTheAuthorizedCounts)
             }
     }
     ASSERT_TRUE(adjust_unit_equipment(w(), BulkScope::unit, BulkOperation::set, 50));
+    ASSERT_TRUE(is_unit_alive(w(), unit, 1));
     ASSERT_TRUE(adjust_unit_equipment(w(), BulkScope::unit, BulkOperation::subtract, 100));
     EXPECT_EQ(get_unit_equipment_percent(w(), unit), 0);
+    // Left without items, it left its stack.
+    EXPECT_EQ(u.x, NO_LOCATION);
+    expect_sound();
     ASSERT_TRUE(adjust_unit_equipment(w(), BulkScope::unit, BulkOperation::add, 30));
     EXPECT_NEAR(get_unit_equipment_percent(w(), unit), 30, 12);
 }

@@ -35,10 +35,11 @@ bool confirmed(Shell& s, const std::string& title, const std::string& text)
     return decisions().show_message_box(title, text, "Yes", "No", "", "") == 1 && !outside_exit_pending(s);
 }
 
-// 1..100, or 0 when the prompt was ended from outside (it answers its initial 0 then).
+// 1..100; 0 when nothing was typed (Esc on the empty field) or the prompt was ended from
+// outside (it answers its initial 0 then), which cancels.
 int ask_percent(Shell& s, const std::string& title, const std::string& prompt)
 {
-    const int n = decisions().prompt_for_number(title, prompt, 0, 1, 100);
+    const int n = decisions().prompt_for_number(title, prompt, 0, 0, 100);
     return n >= 1 && n <= 100 && !outside_exit_pending(s) ? n : 0;
 }
 
@@ -165,7 +166,9 @@ void run_bulk(Shell& s, const BulkItem& b)
         return;
     if (b.kind == BulkKind::rename_units || b.kind == BulkKind::rename_formations) {
         std::string find, replacement;
-        if (!ask_text(s, "What name should be replaced?", find) || !ask_text(s, "What is the replacement name?", replacement))
+        // Nothing to find (an empty answer or Esc) ends it before the second prompt.
+        if (!ask_text(s, "What name should be replaced?", find) || find.empty() ||
+            !ask_text(s, "What is the replacement name?", replacement))
             return;
         show_command_result(s, b.kind == BulkKind::rename_units ? rename_units_of_scope(w, b.scope, find, replacement)
                                                                 : rename_formations_of_force(w, find, replacement));

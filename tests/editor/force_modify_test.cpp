@@ -97,8 +97,11 @@ TEST_F(ForceModifyTest, BulkValuesReachTheirScopeAndACancelChangesNothing)
     command(40096);
     svc.answer_box(MESSAGE_BOX_ABORTED, "PROFICIENCY");  // a forced exit
     command(40096);
-    // A command waiting behind the box: it was ended from outside. (A prompt so ended answers
-    // its initial 0: the hygiene test leaves the real one.)
+    // Nothing typed (Esc on the empty field, or a prompt ended from outside) answers 0.
+    svc.answer_box(1, "PROFICIENCY");
+    svc.answer_number(0);
+    command(40096);
+    // A command waiting behind the box: it was ended from outside.
     svc.answer_box(1, "PROFICIENCY");
     backend.queue().post(plat::msg::command, 40047);
     run_bulk_modify_command(s, 40096);

@@ -89,6 +89,12 @@ TEST_F(ForceModifyTest, BulkValuesReachTheirScopeAndACancelChangesNothing)
     svc.answer_number(20);
     command(40174);  // Unit, Set Readiness: as typed
     EXPECT_EQ(w().units[outside].readiness, 20);
+    // 'Z' undoes it in the force editor.
+    backend.script().after(5).key_down(plat::key::letter_a + ('Z' - 'A')).key_up(plat::key::letter_a + ('Z' - 'A'));
+    backend.pump();
+    drain();
+    EXPECT_EQ(w().units[outside].readiness, 90);
+    EXPECT_EQ(game_settings().program_mode, PROGRAM_MODE_FORCE_EDITOR);
 
     const auto before = make_world();
     *before = w();

@@ -4,6 +4,7 @@
 
 #include "editor/force_commands.h"
 #include "editor/force_editor_menu.h"
+#include "editor/force_pickers.h"
 #include "editor/unit_edit_panel.h"
 #include "screens/unit_report.h"
 #include "screens/weapon_system_info.h"
@@ -448,52 +449,26 @@ void prompt_formation_value(Shell& s, int formation, int field)
 
 void pick_system_category(Shell& s)
 {
-    Display& d = *s.display;
-    wait_for_mouse_release(d);
-    int rect[4];
-    get_dialog_rect(d, rect[0], rect[1], rect[2], rect[3]);
     std::vector<int> headers;
     for (int t = 0; t < EQUIPMENT_TYPE_COUNT; ++t)
         if (equipment_types[t].flags & EQUIPMENT_FLAG_HEADER)
             headers.push_back(t);
-    BackdropKeeper keep(s);
-    show_help_line(d, "Click on a button to jump to a system category.", 0);
-    int x = 0, y = 0, width = 263, height = 28 + 19 * int(headers.size());
-    open_dialog_box(s, "Available System Categories", x, y, width, height, 0, 0, 0, 1);
-    for (size_t i = 0; i < headers.size(); ++i) {
-        const int by = y + 19 + 19 * int(i);
-        draw_wide_button(d, x + 8, by, 0, 1);
-        draw_normal_text(d, system_name(headers[i]), x + 8 + 55, by + 5, 1);
-    }
-    present_back_buffer(d);
-    const auto put_back = [&] {
-        restore_backdrop(s);
-        set_dialog_rect(d, rect[0], rect[1], rect[2], rect[3]);
-    };
-    begin_modal_loop(s);
-    const ScreenEnd end = run_box_loop(
-        s, [] {},
-        [&](int right) {
-            if (right)
-                return true;
-            for (size_t i = 0; i < headers.size(); ++i) {
-                if (!track_button_press(d, x + 8, y + 19 + 19 * int(i), EQUIPMENT_ROW_WIDTH, EQUIPMENT_ROW_HEIGHT, 1))
-                    continue;
-                state().list_top = clamp_int(headers[i], 0, EQUIPMENT_TYPE_COUNT - 15);
-                put_back();
-                redraw_list_panel(s, false);
-                close_screen(s);
-                return true;
-            }
-            return false;
-        });
-    if (end == ScreenEnd::closed) {
-        put_back();
-        present_back_buffer(d);
-    } else {
-        set_dialog_rect(d, rect[0], rect[1], rect[2], rect[3]);
-    }
-    finish_box(s, end);
+    const std::optional<int> choice = run_button_box(
+        s, {"Available System Categories",
+            "Click on a button to jump to a system category.",
+            {263, 28 + 19 * int(headers.size())},
+            int(headers.size()),
+            [](int i) { return plat::Rect::xywh(8, 19 + 19 * i, EQUIPMENT_ROW_WIDTH, EQUIPMENT_ROW_HEIGHT); },
+            [&headers](Display& dd, int i, int x, int y) {
+                draw_wide_button(dd, x, y, 0, 1);
+                draw_normal_text(dd, system_name(headers[size_t(i)]), x + 55, y + 5, 1);
+            },
+            {},
+            false});
+    if (!choice)
+        return;
+    state().list_top = clamp_int(headers[size_t(*choice)], 0, EQUIPMENT_TYPE_COUNT - 15);
+    redraw_list_panel(s, false);
 }
 
 // ---------------------------------------------------------------------------

@@ -13,21 +13,7 @@
 #include "world/helpers.h"
 #include "world/unit_types.h"
 
-namespace {
-
-// One picker: its box, its cells (from the box's corner), how a cell is drawn, and what the
-// status lines say while the mouse is over one.
-struct Picker {
-    std::string title;
-    const char* help;
-    plat::Size size;
-    int count;
-    std::function<plat::Rect(int)> cell;
-    std::function<void(Display&, int i, int x, int y)> draw;
-    std::function<void(Display&, int i)> hover;
-};
-
-std::optional<int> run_picker(Shell& s, const Picker& p)
+std::optional<int> run_button_box(Shell& s, const ButtonBox& p)
 {
     Display& d = *s.display;
     wait_for_mouse_release(d);
@@ -36,7 +22,7 @@ std::optional<int> run_picker(Shell& s, const Picker& p)
     BackdropKeeper keep(s);
     show_help_line(d, p.help, 0);
     int x = 0, y = 0, w = p.size.w, h = p.size.h;
-    open_dialog_box(s, p.title, x, y, w, h, 0, 0, 1, 1);
+    open_dialog_box(s, p.title, x, y, w, h, 0, 0, p.warp_cursor ? 1 : 0, 1);
     const auto cell_at = [&](int i) {
         const plat::Rect c = p.cell(i);
         return plat::Rect::xywh(x + c.left, y + c.top, c.width(), c.height());
@@ -93,6 +79,8 @@ std::optional<int> run_picker(Shell& s, const Picker& p)
     return end == ScreenEnd::closed ? choice : std::nullopt;
 }
 
+namespace {
+
 int colour_set_icon(int k) { return k < 55 ? 30 + k : 105 + k; }
 
 }  // namespace
@@ -119,13 +107,13 @@ plat::Rect colour_cell(int k)
 
 std::optional<int> pick_force_flag(Shell& s)
 {
-    return run_picker(s, {"Force Flags", "Click on a button to set the force flag.", FLAG_PICKER, flag_count, flag_cell,
+    return run_button_box(s, {"Force Flags", "Click on a button to set the force flag.", FLAG_PICKER, flag_count, flag_cell,
                           [](Display& d, int i, int x, int y) { draw_flag_button(d, i, x + 4, y + 4, 1, 1); }, {}});
 }
 
 std::optional<int> pick_unit_size(Shell& s)
 {
-    return run_picker(s, {"Unit Size", "Click on a button to set the unit size symbol.", SIZE_PICKER, UNIT_SIZE_COUNT,
+    return run_button_box(s, {"Unit Size", "Click on a button to set the unit size symbol.", SIZE_PICKER, UNIT_SIZE_COUNT,
                           size_cell,
                           [](Display& d, int i, int x, int y) { draw_standard_button(d, x, y, 20 + i, 0, 1); }, {}});
 }
@@ -135,7 +123,7 @@ std::optional<int> pick_unit_icon(Shell& s, int unit)
     World& w = *s.world;
     if (!is_in_range(unit, 0, MAX_UNITS - 1))
         return std::nullopt;
-    return run_picker(s, {"Unit Icon", "Click on a button to set the unit type symbol.", ICON_PICKER, UNIT_TYPE_COUNT,
+    return run_button_box(s, {"Unit Icon", "Click on a button to set the unit type symbol.", ICON_PICKER, UNIT_TYPE_COUNT,
                           icon_cell,
                           [&w, unit](Display& d, int t, int x, int y) {
                               // The unit's own counter with each type; its icon is put back.
@@ -154,7 +142,7 @@ std::optional<int> pick_unit_icon(Shell& s, int unit)
 
 std::optional<int> pick_icon_colour_set(Shell& s, const std::string& title)
 {
-    return run_picker(s, {title, "Click on a button to set the unit icon colors.", COLOUR_PICKER, COLOUR_SET_COUNT,
+    return run_button_box(s, {title, "Click on a button to set the unit icon colors.", COLOUR_PICKER, COLOUR_SET_COUNT,
                           colour_cell,
                           [](Display& d, int k, int x, int y) { draw_standard_button(d, x, y, colour_set_icon(k), 0, 1); },
                           {}});

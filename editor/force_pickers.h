@@ -4,10 +4,27 @@
 // answer nothing. They only choose: the callers change the scenario through the door.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "shell/shell.h"
+
+// A modal box of buttons: its title, the help line while it is up, its size, its cells (from
+// the box's corner), how a cell is drawn and what the status lines (of the box below) say
+// while the mouse is over one. A click on a cell answers its index; a click elsewhere beeps.
+// The dialog rectangle of the box below is put back when it closes.
+struct ButtonBox {
+    std::string title;
+    std::string help;
+    plat::Size size;
+    int count = 0;
+    std::function<plat::Rect(int)> cell;
+    std::function<void(Display&, int i, int x, int y)> draw;
+    std::function<void(Display&, int i)> hover;
+    bool warp_cursor = true;
+};
+std::optional<int> run_button_box(Shell& s, const ButtonBox& box);
 
 std::optional<int> pick_force_flag(Shell& s);
 std::optional<int> pick_unit_size(Shell& s);

@@ -22,6 +22,7 @@
 #include "shell/modal.h"
 #include "shell/modes.h"
 #include "shell/present.h"
+#include "shell/shell_services.h"
 #include "shell/start_screen.h"
 #include "shell/status_lines.h"
 #include "shell/text.h"
@@ -52,12 +53,9 @@ const std::vector<LaterEntry>& later_commands()
         {40032, 40032, "auto_ownership_command"},
         {40034, 40034, "show_scenario_properties"},
         {40041, 40041, "show_inventory_and_replacements (after the order-of-battle check)"},
-        {40068, 40068, "show_situation_briefing"},
-        {40069, 40069, "show_news_summary"},
         {40070, 40070, "show_weather_briefing"},
         {40071, 40071, "show_expected_reinforcements"},
         {40078, 40078, "show_air_briefing"},
-        {40081, 40081, "show_briefing_text"},
         {40093, 40102, "force editor: unit modify commands"},
         {40103, 40110, "change_map_margin"},
         {40111, 40117, "force editor: formation modify and rename commands"},
@@ -322,8 +320,7 @@ void new_scenario(Shell& s)
         paint_screen(s);
         remember_scenario_file_name("New Scenario.SCE");
     } else if (load_scenario_file(*s.world, 2) == 1) {
-        if (s.show_game_options)
-            s.show_game_options(1);
+        open_game_options(s, 1);
         show_message_line(*s.display, "Opening scenario. Please Wait", 0);
         start_new_game(*s.world);
         sync_menu(s, window_menu(s), 1, 1);
@@ -429,10 +426,7 @@ void run_command(Shell& s, uint32_t id)
     case 40191: save_unit_file(*s.world); return;
     case 40200: end_turn_command(s); return;
     case 40201: choose_icon_tints(s); return;
-    case 40202:
-        if (s.show_game_options)
-            s.show_game_options(0);
-        return;
+    case 40202: open_game_options(s, 0); return;
     default: return;  // playback commands, later screens (later_commands) and unknown ids
     }
 }

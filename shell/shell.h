@@ -70,8 +70,7 @@ struct Shell {
     // The start screen's button row, kept from the last draw
     plat::Point start_buttons{0, 0};
 
-    // Screens of later parts that the start screen opens directly; empty does nothing.
-    std::function<void(int)> show_game_options;
+    // The map editor, which the start screen starts directly; empty does nothing.
     std::function<void()> start_map_editor;
 };
 

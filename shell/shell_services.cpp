@@ -47,15 +47,11 @@ const std::vector<LaterService>& later_services()
         {"ShowAttackRouteOf", "the map view"},
         {"RedrawForceEditorPanels", "the force editor"},
         {"AnimateUnitMove, RouteHexMarked, RouteMarksDone", "the map view"},
-        {"AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss", "the combat message log"},
-        {"choose_new_game_scenario (the scenario open dialog meanwhile)", "the new-game selection"},
         {"ask_pbem_passwords, confirm_opponent_pbem_password (go on when there is no password to ask, else 0), "
          "end_pbem_turn (answer 0)",
          "the PBEM panels"},
         {"play_back_opponent_turn", "the playback screen"},
-        {"show_situation_briefing, show_news_summary, show_end_of_scenario", "the briefings and news"},
         {"show_events_editor", "the events editor"},
-        {"show_full_combat_report", "the combat screens"},
     };
     return table;
 }
@@ -213,10 +209,27 @@ int ShellServices::show_popup_menu(const std::vector<PopupMenuItem>& items)
     return int(plat::track_popup_menu(*s_.host, m, s_.display->mouse_position));
 }
 
-// Until the new-game selection exists, a new game starts from the scenario open dialog.
+namespace {
+
+// A screen's hook, when it is set and the window shows.
+template <class Hook>
+const Hook* screen_hook(const Shell& s, const Hook& hook)
+{
+    return hook && s.world && s.display && s.display_up ? &hook : nullptr;
+}
+
+}  // namespace
+
+void open_game_options(Shell& s, int rules_editable)
+{
+    if (const auto* f = screen_hook(s, screen_decisions().show_game_options))
+        (*f)(s, rules_editable);
+}
+
 std::string ShellServices::choose_new_game_scenario()
 {
-    return choose_open_file({"Scenario Files", "*.SCE", "SCENARIOS", "Open Scenario", "SCE", "", "", ""});
+    const auto* f = screen_hook(s_, screen_decisions().choose_new_game_scenario);
+    return f ? (*f)(s_) : std::string();
 }
 // Without the password panels a load goes on only when no password step is due, and
 // ending a PBEM scenario is refused.
@@ -235,9 +248,21 @@ int ShellServices::confirm_opponent_pbem_password()
 }
 int ShellServices::end_pbem_turn(int) { return 0; }
 void ShellServices::play_back_opponent_turn() {}
-void ShellServices::show_situation_briefing() {}
-void ShellServices::show_news_summary() {}
-void ShellServices::show_end_of_scenario() {}
+void ShellServices::show_situation_briefing()
+{
+    if (const auto* f = screen_hook(s_, screen_decisions().show_situation_briefing))
+        (*f)(s_);
+}
+void ShellServices::show_news_summary()
+{
+    if (const auto* f = screen_hook(s_, screen_decisions().show_news_summary))
+        (*f)(s_);
+}
+void ShellServices::show_end_of_scenario()
+{
+    if (const auto* f = screen_hook(s_, screen_decisions().show_end_of_scenario))
+        (*f)(s_);
+}
 void ShellServices::show_events_editor() {}
 
 void ShellServices::show_combat_planning_dialog(int unit, int x, int y)
@@ -246,7 +271,11 @@ void ShellServices::show_combat_planning_dialog(int unit, int x, int y)
     if (f && s_.host && s_.world && s_.display && s_.display_up)
         f(s_, unit, x, y);
 }
-void ShellServices::show_full_combat_report(const std::string&) {}
+void ShellServices::show_full_combat_report(const std::string& title)
+{
+    if (const auto* f = screen_hook(s_, screen_decisions().show_full_combat_report))
+        (*f)(s_, title);
+}
 
 void ShellServices::fatal_exit(const std::string& title, const std::string& text, int code)
 {

@@ -55,8 +55,8 @@ struct LaterService {
 };
 const std::vector<LaterService>& later_services();
 
-// Orders popups: decisions that the screens serve (they sit above the shell and install
-// themselves here); unset, the popup answers 0.
+// Decisions that the screens serve (they sit above the shell and install themselves here);
+// unset, a popup answers 0, a choice nothing and a screen does not open.
 struct ScreenDecisions {
     std::function<int(Shell&, int unit, int kind, int x, int y)> choose_order_from_popup;
     // A right click on a map hex in play: the orders it gives. Nonzero when it acted.
@@ -67,5 +67,15 @@ struct ScreenDecisions {
     std::function<void(Shell&)> draw_deployment_button;
     // The combat planning dialog for the unit and its target hex.
     std::function<int(Shell&, int unit, int x, int y)> show_combat_planning_dialog;
+    // The new-game selection: the chosen scenario file, or empty.
+    std::function<std::string(Shell&)> choose_new_game_scenario;
+    // The game options; rules_editable 0 locks all but "Detailed Combat Reports" in a game.
+    std::function<void(Shell&, int rules_editable)> show_game_options;
+    std::function<void(Shell&)> show_situation_briefing;
+    std::function<void(Shell&)> show_news_summary;
+    std::function<void(Shell&)> show_end_of_scenario;
+    std::function<void(Shell&, const std::string& title)> show_full_combat_report;
 };
 ScreenDecisions& screen_decisions();
+// The game options through their hook, when it is set.
+void open_game_options(Shell& s, int rules_editable);

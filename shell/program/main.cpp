@@ -10,6 +10,7 @@
 #include "platform/sdl_message_box.h"
 #include "rules/combat_hooks.h"
 #include "screens/attack_popup.h"
+#include "screens/game_flow_screens.h"
 #include "shell/computer_poll.h"
 #include "shell/startup.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     install_combat_hooks();
     connect_opponent_to_turn_flow();
     install_order_popup();
+    install_game_flow_screens();
     // A long computer move keeps the window answering through this poll.
     install_computer_poll(shell);
     const int code = run_program(shell, command_line, *registry);

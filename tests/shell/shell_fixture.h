@@ -14,6 +14,7 @@
 #include "shell/interface_bitmaps.h"
 #include "shell/main_window.h"
 #include "shell/shell.h"
+#include "shell/shell_services.h"
 #include "test_environment.h"
 #include "toolkit_fixture.h"
 #include "world/headless_services.h"
@@ -25,6 +26,7 @@ struct ShellTest : ::testing::Test {
         view_settings() = ViewSettings{};
         loop_state() = LoopState{};
         clear_registered_handlers();
+        screen_decisions() = ScreenDecisions{};
         install_services(&svc);
         backend.set_display_info({800, 600, 32});
         backend.set_idle_pump_limit(2000);
@@ -45,6 +47,7 @@ struct ShellTest : ::testing::Test {
     {
         install_services(nullptr);
         clear_registered_handlers();
+        screen_decisions() = ScreenDecisions{};
         game_settings() = GameSettings{};
         view_settings() = ViewSettings{};
         loop_state() = LoopState{};

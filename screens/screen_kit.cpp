@@ -133,8 +133,9 @@ void hold_to_scroll(Shell& s, plat::Point pressed, int first_delay, int shrink, 
     in.capture_mouse(true);
     int delay = first_delay;
     bool released = false;
-    while (!released && !screen_end_queued(s)) {
-        if (take_release(s))
+    // The press itself steps once, however soon the button comes up.
+    for (bool first = true; !released && !screen_end_queued(s); first = false) {
+        if (!first && take_release(s))
             break;
         const uint32_t start = clock.ticks_ms();
         if (step())

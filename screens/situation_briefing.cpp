@@ -128,22 +128,26 @@ void show_situation_briefing(Shell& s)
 {
     if (!s.world || !s.display)
         return;
-    Display& d = *s.display;
-    ScreenBox box(s, "SITUATION BRIEFING", 612, 412, 31, 0);
-    set_busy_cursor(s, 1);
-    SituationBriefing screen{{s}, box.origin()};
-    const plat::Point o = screen.o;
-    const auto lines = get_situation_lines(*s.world);
-    for (const Panel& p : PANELS) {
-        draw_panel(d, o.x + 16, o.y + p.top, 580, p.height, PANEL_SUNK, 1);
-        draw_bold_text_centred(d, p.heading, o.x + 306, o.y + p.top + 5, 1);
-        for (int k = 0; k < p.line_count; ++k)
-            draw_normal_text_centred(d, lines[size_t(p.first_line + k)], o.x + 306, o.y + p.top + 14 + 9 * k, 1);
+    {
+        Display& d = *s.display;
+        ScreenBox box(s, "SITUATION BRIEFING", 612, 412, 31, 0);
+        set_busy_cursor(s, 1);
+        SituationBriefing screen{{s}, box.origin()};
+        const plat::Point o = screen.o;
+        const auto lines = get_situation_lines(*s.world);
+        for (const Panel& p : PANELS) {
+            draw_panel(d, o.x + 16, o.y + p.top, 580, p.height, PANEL_SUNK, 1);
+            draw_bold_text_centred(d, p.heading, o.x + 306, o.y + p.top + 5, 1);
+            for (int k = 0; k < p.line_count; ++k)
+                draw_normal_text_centred(d, lines[size_t(p.first_line + k)], o.x + 306, o.y + p.top + 14 + 9 * k, 1);
+        }
+        draw_screen_buttons(s, o, &EXIT_BUTTON, 1);
+        draw_message_line(d, "Showing situation briefing.", 1);
+        draw_help_line(d, "Click here to exit.", 1);
+        present_back_buffer(d);
+        set_busy_cursor(s, 0);
+        run_screen(box, screen, Clicks::left);
     }
-    draw_screen_buttons(s, o, &EXIT_BUTTON, 1);
-    draw_message_line(d, "Showing situation briefing.", 1);
-    draw_help_line(d, "Click here to exit.", 1);
-    present_back_buffer(d);
-    set_busy_cursor(s, 0);
-    run_screen(box, screen, Clicks::left);
+    if (s.modal_loop_active)
+        refresh_status_lines(s);
 }

@@ -78,7 +78,10 @@ const Sheet sheets[] = {
     {"panthers256", 580, 276, White::none},
     {"qen_about", 256, 256, White::none},
     {"news", 592, 312, White::none},
-    {"ts_bitmap", 256, 256, White::none},
+    {"ts_bitmap", 256, 256, White::anywhere},
+    {"Border Crossing", 256, 256, White::anywhere},
+    {"Harrow Gap", 256, 256, White::anywhere},
+    {"Grand Campaign", 256, 256, White::anywhere},
 };
 
 TEST(Assets, EverySheetReadsBackWithItsSizeAndWhiteOnlyWhereItMeansTransparent)

@@ -55,20 +55,14 @@ struct SituationBriefing : ScreenState {
 
 }  // namespace
 
-int get_victory_level(int balance, int held_values)
-{
-    const int64_t level = int64_t(5) * balance / (int64_t(held_values) + 1);
-    return int(std::clamp<int64_t>(level, INT32_MIN, INT32_MAX));
-}
-
-const char* get_victory_verdict(int level)
+const char* get_victory_verdict(int64_t level)
 {
     static constexpr const char* verdicts[7] = {
         "This is an overwhelming defeat.", "This is a significant defeat.",  "This is a marginal defeat.",
         "This is a draw.",                 "This is a marginal victory.",    "This is a significant victory.",
         "This is an overwhelming victory.",
     };
-    return verdicts[std::clamp(level, -3, 3) + 3];
+    return verdicts[std::clamp<int64_t>(level, -3, 3) + 3];
 }
 
 int get_victory_balance_of(const World& w, int force)
@@ -79,7 +73,7 @@ int get_victory_balance_of(const World& w, int force)
 
 std::string get_victory_level_text(const World& w, int force)
 {
-    const int held = sum_held_objective_values(w, 0) + sum_held_objective_values(w, 1);
+    const int64_t held = int64_t(sum_held_objective_values(w, 0)) + sum_held_objective_values(w, 1);
     return get_victory_verdict(get_victory_level(get_victory_balance_of(w, force), held));
 }
 

@@ -3,14 +3,13 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "shell/shell.h"
 
-// 5 x b / (H + 1), truncated toward zero: b the balance seen from the force, H all held
-// objective values.
-int get_victory_level(int balance, int held_values);
-const char* get_victory_verdict(int level);
+// The words for a victory level (the rules' get_victory_level), -3 and below to 3 and above.
+const char* get_victory_verdict(int64_t level);
 // The balance seen from the force: force 2's score less force 1's for force 2, negated for 1.
 int get_victory_balance_of(const World& w, int force);
 std::string get_victory_level_text(const World& w, int force);

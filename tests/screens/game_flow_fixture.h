@@ -41,7 +41,7 @@ protected:
     }
 
     // The top left of a w x h box centred in the 800 x 600 window.
-    static plat::Point box(int w, int h) { return {(800 - w) / 2, (600 - h) / 2}; }
+    static constexpr plat::Point box(int w, int h) { return {(800 - w) / 2, (600 - h) / 2}; }
     void click(plat::Point p, plat::MouseButton b = plat::MouseButton::left)
     {
         backend.script().after(5).move(p.x, p.y).click(b);

@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "platform/bmp.h"
-#include "platform/file_dialog.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/x_server.h"
@@ -115,23 +114,45 @@ struct GameUnderX : ::testing::Test {
         return false;
     }
 
-    // New game from the start screen's first button, the sample chosen in the dialog, its
-    // first turn begun.
-    bool open_sample()
+    // Esc until the window no longer changes with it: the situation briefing and the news
+    // that open at the start of a player's turn are closed. Each box puts the pointer into
+    // itself; it is taken to the unit panel before each Esc, where no hex lies under it,
+    // and out of the window at the end.
+    bool close_screens()
+    {
+        for (int i = 0; i < 5; ++i) {
+            const auto strip = at({545, 75});
+            if (!xdo({"mousemove", strip[0], strip[1]}))
+                return false;
+            settle(300);
+            const auto before = client_shot({632, 434});
+            if (!before || !xdo({"key", "Escape"}))
+                return false;
+            settle(800);
+            const auto after = client_shot({632, 434});
+            if (after && after->px == before->px)
+                return mouse_away();
+        }
+        return false;
+    }
+
+    // New game from the start screen's first button, the sample (the only one there) played
+    // from the new-game selection, its first turn begun. With `looked_at`, the selection and
+    // the situation briefing are compared with their references on the way.
+    void open_sample(bool looked_at = false)
     {
         const plat::Point b = start_button_origin({632, 434});
-        if (!then_wait([&] { return click_at({b.x + 12, b.y + 12}); }))
-            return false;
-        // The name, then Open (Return would also answer the box that follows).
-        plat::HeadlessBackend layout_backend({632, 434}, menu_height);
-        plat::WidgetHost host(layout_backend);
-        const plat::Rect ok = plat::file_dialog_layout(host, {632, 434}).ok;
-        if (!type("Border Crossing.SCE"))
-            return false;
-        if (!then_wait([&] { return click_at({ok.left + ok.width() / 2, ok.top + ok.height() / 2}); }))
-            return false;
-        // "Begin" in the turn's box.
-        return then_wait([&] { return type("1") && mouse_away(); });
+        ASSERT_TRUE(then_wait([&] { return click_at({b.x + 12, b.y + 12}) && mouse_away(); }));
+        if (looked_at)
+            expect_screen("new_game_selection", {632, 434});
+        // The selection's play button, in its 612 x 412 box.
+        const plat::Point play{(632 - 612) / 2 + 324 + 12, (434 - 412) / 2 + 344 + 12};
+        ASSERT_TRUE(then_wait([&] { return click_at(play); }));
+        // "Begin" in the turn's box; the situation briefing follows.
+        ASSERT_TRUE(then_wait([&] { return type("1") && mouse_away(); }));
+        if (looked_at)
+            expect_screen("situation_briefing", {632, 434});
+        ASSERT_TRUE(close_screens());
     }
 
     // The client area (with the menu strip), looked at a few times until it matches the
@@ -183,7 +204,7 @@ struct GameUnderX : ::testing::Test {
 TEST_F(GameUnderX, OpensTheSmallSampleAndEndsATurn)
 {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(open_sample());
+    open_sample(true);
     expect_screen("game_first_turn", {632, 434});
 
     // End Turn, "Yes", then "Begin" in the second force's box: its turn is on screen
@@ -192,6 +213,7 @@ TEST_F(GameUnderX, OpensTheSmallSampleAndEndsATurn)
     ASSERT_TRUE(then_wait([&] { return click_at({b.x + 12, b.y + 12}); }));
     ASSERT_TRUE(then_wait([&] { return type("1"); }));
     ASSERT_TRUE(then_wait([&] { return type("1") && mouse_away(); }));
+    ASSERT_TRUE(close_screens());
     expect_screen("game_second_force", {632, 434});
     EXPECT_FALSE(run.wait(std::chrono::milliseconds(10)));  // still running
 }
@@ -199,7 +221,7 @@ TEST_F(GameUnderX, OpensTheSmallSampleAndEndsATurn)
 TEST_F(GameUnderX, TheLayoutFollowsTheWindowSize)
 {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(open_sample());
+    open_sample();
     const plat::Size small{632, 434}, large{800, 580};
     const plat::Point before = end_turn_button(small), after = end_turn_button(large);
     ASSERT_NE(before, after);

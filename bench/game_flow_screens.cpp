@@ -85,8 +85,7 @@ Fixture& fixture()
     return f;
 }
 
-void run_screen(benchmark::State& state, const std::function<void(Shell&)>& open, int clicks = 0,
-                plat::Point at = {})
+void run_screen(benchmark::State& state, const std::function<void(Shell&)>& open, int clicks = 0, plat::Point at = {})
 {
     Fixture& f = fixture();
     if (!f.ok) {
@@ -140,16 +139,18 @@ void BM_OpenLossReport(benchmark::State& state)
 // Opening with one scroll step of the list (a redraw of it) before Esc.
 void BM_NewsSummaryScrollStep(benchmark::State& state)
 {
-    run_screen(state, [](Shell& s) { show_news_summary(s); }, 1, row_button(612, 412, 250));
+    run_screen(
+        state, [](Shell& s) { show_news_summary(s); }, 1, row_button(612, 412, 250));
 }
 void BM_LossReportScrollStep(benchmark::State& state)
 {
-    run_screen(state, [](Shell& s) { show_loss_report(s, 1, "Attack on location 120,140"); }, 1,
-               row_button(612, 412, 250));
+    run_screen(
+        state, [](Shell& s) { show_loss_report(s, 1, "Attack on location 120,140"); }, 1, row_button(612, 412, 250));
 }
 void BM_ScenarioBriefingScrollStep(benchmark::State& state)
 {
-    run_screen(state, [](Shell& s) { show_scenario_briefing(s); }, 1, row_button(612, 412, 287));
+    run_screen(
+        state, [](Shell& s) { show_scenario_briefing(s); }, 1, row_button(612, 412, 287));
 }
 
 }  // namespace

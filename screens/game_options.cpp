@@ -45,7 +45,10 @@ struct OptionsBox : ScreenState {
 
     Display& d() { return *s.display; }
     World& w() { return *s.world; }
-    plat::Rect rule_value(int i) const { return plat::Rect::xywh(o.x + VALUE_X, o.y + RULE_Y + ROW_H * i, VALUE_W, ROW_H); }
+    plat::Rect rule_value(int i) const
+    {
+        return plat::Rect::xywh(o.x + VALUE_X, o.y + RULE_Y + ROW_H * i, VALUE_W, ROW_H);
+    }
     plat::Rect opponent_value(int j) const
     {
         return plat::Rect::xywh(o.x + VALUE_X, o.y + OPPONENT_Y + ROW_H * j, VALUE_W, ROW_H);

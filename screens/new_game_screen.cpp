@@ -210,9 +210,11 @@ struct NewGameScreen : ScreenState {
             return track_button_press(dd, p.x, p.y, 25, 25, feedback) != 0;
         };
         if (hit(LIST_UP, 0)) {
-            hold(LIST_UP, -1, [&](int step) { return scroll_list(step); }, SCENARIO_LIST_ROWS);
+            hold(
+                LIST_UP, -1, [&](int step) { return scroll_list(step); }, SCENARIO_LIST_ROWS);
         } else if (hit(LIST_DOWN, 0)) {
-            hold(LIST_DOWN, 1, [&](int step) { return scroll_list(step); }, SCENARIO_LIST_ROWS);
+            hold(
+                LIST_DOWN, 1, [&](int step) { return scroll_list(step); }, SCENARIO_LIST_ROWS);
         } else if (hit(PLAY_MODE, 1)) {
             mode = next_play_mode(mode, *header);
             draw_play_mode(0);
@@ -227,9 +229,11 @@ struct NewGameScreen : ScreenState {
             result = folder / entries[size_t(selected)].file_name;
             close();
         } else if (hit(BRIEFING_UP, 0)) {
-            hold(BRIEFING_UP, -1, [&](int step) { return pane.scroll(s, step); }, BRIEFING_ROWS);
+            hold(
+                BRIEFING_UP, -1, [&](int step) { return pane.scroll(s, step); }, BRIEFING_ROWS);
         } else if (hit(BRIEFING_DOWN, 0)) {
-            hold(BRIEFING_DOWN, 1, [&](int step) { return pane.scroll(s, step); }, BRIEFING_ROWS);
+            hold(
+                BRIEFING_DOWN, 1, [&](int step) { return pane.scroll(s, step); }, BRIEFING_ROWS);
         } else {
             return press_row();
         }

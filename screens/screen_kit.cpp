@@ -85,8 +85,8 @@ bool screen_end_queued(Shell& s)
 {
     plat::MessageQueue& q = s.backend.queue();
     plat::Msg m;
-    for (const uint32_t id : {plat::msg::command, plat::msg::close, plat::msg::destroy, plat::msg::quit,
-                              plat::msg::size})
+    for (const uint32_t id :
+         {plat::msg::command, plat::msg::close, plat::msg::destroy, plat::msg::quit, plat::msg::size})
         if (q.peek(m, id, id, false))
             return true;
     return !s.modal_loop_active;

@@ -120,4 +120,7 @@ bool wait_pumping(Shell& s, uint32_t ms);
 // shows pressed while `step` moves something; the mouse is captured meanwhile.
 void hold_to_scroll(Shell& s, plat::Point pressed, int first_delay, int shrink, const std::function<bool()>& step);
 // The step of a scroll button press: the direction, or a page with the right button.
-inline int scroll_step(const Shell& s, int direction, int page) { return direction * (s.right_button_pressed ? page : 1); }
+inline int scroll_step(const Shell& s, int direction, int page)
+{
+    return direction * (s.right_button_pressed ? page : 1);
+}

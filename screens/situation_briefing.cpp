@@ -24,14 +24,11 @@ struct Panel {
     int first_line, line_count;
 };
 constexpr Panel PANELS[5] = {
-    {24, 55, "Calendar", 0, 4},  {85, 64, "Force", 4, 5},    {155, 55, "Special Weapons", 9, 4},
+    {24, 55, "Calendar", 0, 4},  {85, 64, "Force", 4, 5},     {155, 55, "Special Weapons", 9, 4},
     {216, 55, "Theater", 13, 4}, {277, 46, "Victory", 17, 3},
 };
 
-std::string line(const char* f, const char* a, int n, const char* b)
-{
-    return std::string(format_text(f, a, n, b));
-}
+std::string line(const char* f, const char* a, int n, const char* b) { return std::string(format_text(f, a, n, b)); }
 std::string line(const char* f, const char* a, int n) { return std::string(format_text(f, a, n)); }
 std::string line(const char* f, const char* a, int n, int m) { return std::string(format_text(f, a, n, m)); }
 
@@ -58,8 +55,9 @@ struct SituationBriefing : ScreenState {
 const char* get_victory_verdict(int64_t level)
 {
     static constexpr const char* verdicts[7] = {
-        "This is an overwhelming defeat.", "This is a significant defeat.",  "This is a marginal defeat.",
-        "This is a draw.",                 "This is a marginal victory.",    "This is a significant victory.",
+        "This is an overwhelming defeat.",  "This is a significant defeat.",
+        "This is a marginal defeat.",       "This is a draw.",
+        "This is a marginal victory.",      "This is a significant victory.",
         "This is an overwhelming victory.",
     };
     return verdicts[std::clamp<int64_t>(level, -3, 3) + 3];

@@ -123,6 +123,14 @@ void paint_small_map(World& w)
         w.map_hexes[hex_index(x, y)].objective_value = uint8_t(value);
 }
 
+// The texts the end of the scenario shows: force 1's victory, force 2's, the draw.
+void set_outcomes(World& w, const char* first, const char* second, const char* draw)
+{
+    set_field_text(w.header.outcome_text[0], first);
+    set_field_text(w.header.outcome_text[1], second);
+    set_field_text(w.header.outcome_text[2], draw);
+}
+
 void build_small(World& w)
 {
     reset_scenario(w);
@@ -130,6 +138,9 @@ void build_small(World& w)
     set_field_text(w.header.title, "Border Crossing");
     set_field_text(w.header.briefing,
                    "The river is the border. Hold the crossings at Haldern and Mill Ford, or take Osterwick.");
+    set_outcomes(w, "The Western Corps holds the crossings and the east bank gives way.",
+                 "The Eastern Army is across the river: Haldern and Mill Ford are lost.",
+                 "Both armies hold their banks. The border stands where it stood.");
     set_field_text(w.forces[0].name, "Western Corps");
     set_field_text(w.forces[1].name, "Eastern Army");
     paint_small_map(w);
@@ -271,6 +282,9 @@ void build_medium(World& w)
     set_field_text(w.header.briefing,
                    "Both armies stand on the Harrow. Force the crossings at Wend Ford, Harrow and Low Ford "
                    "and take the towns beyond.");
+    set_outcomes(w, "The Marches Army forced the Harrow and holds the towns beyond it.",
+                 "The Velden Front held the crossings and broke the Marches Army's attacks.",
+                 "Neither army could force the Harrow. The front stands along the river.");
     set_field_text(w.forces[0].name, "Marches Army");
     set_field_text(w.forces[1].name, "Velden Front");
     paint_medium_map(w);
@@ -316,6 +330,9 @@ void build_maximal(World& w)
 {
     reset_scenario(w);
     set_field_text(w.header.title, "Grand Campaign");
+    set_outcomes(w, "The first force carries the campaign across the whole map.",
+                 "The second force carries the campaign across the whole map.",
+                 "The campaign ends with both fronts where they began.");
     for (int x = 0; x < MAP_SIZE; ++x)
         for (int y = 0; y < MAP_SIZE; ++y) {
             int h = (x * 31 + y * 17) % 23;

@@ -44,9 +44,8 @@ TEST_F(BriefingViewerTest, TheEndOfTheScenarioShowsTheOutcomeOfTheVictory)
         w.victory_points[1] = c.points1;
         ASSERT_EQ(get_victory_outcome(w), c.outcome);
         const plat::Surface end = shown_by([&] { show_end_of_scenario(s()); });
-        const plat::Surface expected = shown_by([&] {
-            show_briefing_text(s(), field_text(w.header.outcome_text[c.outcome]), "END OF SCENARIO");
-        });
+        const plat::Surface expected =
+            shown_by([&] { show_briefing_text(s(), field_text(w.header.outcome_text[c.outcome]), "END OF SCENARIO"); });
         EXPECT_EQ(end.px, expected.px) << c.outcome;
     }
     EXPECT_EQ(get_outcome_text(w, 7), get_outcome_text(w, 2));  // a damaged outcome reads as the draw

@@ -155,8 +155,8 @@ TEST_F(CombatReportTest, TheTallyCountsWhatTheRulesReportOfABattle)
 
     // Out-of-range losses add nothing.
     const BattleLossTally tally = battle_losses();
-    for (const auto& [side, type, column] : {std::tuple{2, soft, 0}, {-1, soft, 0}, {0, EQUIPMENT_TYPE_COUNT, 0},
-                                            {0, -1, 0}, {0, soft, 2}})
+    for (const auto& [side, type, column] :
+         {std::tuple{2, soft, 0}, {-1, soft, 0}, {0, EQUIPMENT_TYPE_COUNT, 0}, {0, -1, 0}, {0, soft, 2}})
         add_battle_loss(side, type, 5, column);
     EXPECT_EQ(battle_losses(), tally);
 }
@@ -179,10 +179,9 @@ TEST_F(CombatReportTest, TheFullReportSizesItselfByTheLogAndLeadsToEitherForcesL
             play({[&] { height = s().display->dialog_rect[3]; },
                   [&] { click(full_button(lines, 0)); },  // the defender's losses
                   [&] { defender = shows_flag_of(1 - current); },
-                  [&] { click(loss_button(3)); },  // back to the full report
+                  [&] { click(loss_button(3)); },         // back to the full report
                   [&] { click(full_button(lines, 1)); },  // the attacker's losses
-                  [&] { attacker = shows_flag_of(current); },
-                  [&] { click(loss_button(4)); }});
+                  [&] { attacker = shows_flag_of(current); }, [&] { click(loss_button(4)); }});
             show_full_combat_report(s(), "Location 6,5");
             EXPECT_EQ(height, lines * 9 + 72);
             EXPECT_TRUE(defender);
@@ -212,15 +211,13 @@ TEST_F(CombatReportTest, TheLossReportScrollsItsKindsSwitchesForcesAndUnwindsOnE
     plat::Surface top, scrolled, again;
     plat::CursorId down_first{}, down_last{}, up_last{}, other_up{}, other_down{};
     play({[&] { click(full_button(1, 1)); },  // the attacker's losses: the first force
-          [&] { top = snapshot(), hover(loss_button(1)); },
-          [&] { down_first = cursor(), click(loss_button(1)); },
+          [&] { top = snapshot(), hover(loss_button(1)); }, [&] { down_first = cursor(), click(loss_button(1)); },
           [&] { scrolled = snapshot(), down_last = cursor(), click(loss_button(1)); },
           [&] { again = snapshot(), hover(loss_button(0)); },
           [&] { up_last = cursor(), click(loss_button(2)); },  // the other force: nothing to scroll
-          [&] { hover(loss_button(0)); },
-          [&] { other_up = cursor(), hover(loss_button(1)); },
+          [&] { hover(loss_button(0)); }, [&] { other_up = cursor(), hover(loss_button(1)); },
           [&] { other_down = cursor(), click(loss_button(3)); },  // back to the full report
-          [&] { click(full_button(1, 2)); }});                     // and out of everything
+          [&] { click(full_button(1, 2)); }});                    // and out of everything
     show_full_combat_report(s(), "Location 6,5");
     EXPECT_EQ(down_first, plat::CursorId::finger);
     EXPECT_NE(scrolled.px, top.px);

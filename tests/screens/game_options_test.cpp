@@ -26,8 +26,7 @@ TEST_F(GameOptionsTest, DuringAGameOnlyDetailedCombatReportsAndTheOpponentChange
 {
     const int beeps = backend.beeps();
     plat::CursorId locked{}, open{};
-    play({[&] { hover(rule(OPTION_FOG_OF_WAR)); },
-          [&] { locked = cursor(), click(rule(OPTION_FOG_OF_WAR)); },
+    play({[&] { hover(rule(OPTION_FOG_OF_WAR)); }, [&] { locked = cursor(), click(rule(OPTION_FOG_OF_WAR)); },
           [&] { hover(rule(OPTION_DETAILED_COMBAT_REPORTS)); },
           [&] { open = cursor(), click(rule(OPTION_DETAILED_COMBAT_REPORTS)); },
           [&] { click(opponent(OPPONENT_INTELLIGENCE_ROW)); }, [&] { click(opponent(OPPONENT_HANDICAP_ROW)); },

@@ -49,7 +49,8 @@ TEST_F(NewGameScreenTest, TheListSortsWithoutRegardToCaseAndListsDamagedFilesAsU
 {
     add_sample("Beta.SCE");
     add_sample("alpha.sce", "Border Crossing.SCE");
-    add_sample("\xC3\x9C" "berfall \xE2\x9C\x93.Sce");  // "Überfall ✓": the tick is not in the code page
+    add_sample("\xC3\x9C"
+               "berfall \xE2\x9C\x93.Sce");  // "Überfall ✓": the tick is not in the code page
     add_sample(long_name);
     add_bytes("Damaged.SCE", std::string(2000, '\x7F'));
     add_bytes("Short.SCE", "VORL");
@@ -60,11 +61,13 @@ TEST_F(NewGameScreenTest, TheListSortsWithoutRegardToCaseAndListsDamagedFilesAsU
     for (const auto& e : list)
         names.push_back(e.file_name);
     EXPECT_EQ(names, (std::vector<std::string>{"alpha.sce", "Beta.SCE", "Damaged.SCE", long_name, "Short.SCE",
-                                               "\xC3\x9C" "berfall \xE2\x9C\x93.Sce"}));
+                                               "\xC3\x9C"
+                                               "berfall \xE2\x9C\x93.Sce"}));
     EXPECT_EQ(list[2].magic_kind, SCENARIO_UNREADABLE);
     EXPECT_EQ(list[4].magic_kind, SCENARIO_UNREADABLE);
     EXPECT_EQ(list[0].magic_kind, 0);
-    EXPECT_EQ(scenario_list_title(list[5].file_name), "\x9A" "berfall ?");
+    EXPECT_EQ(scenario_list_title(list[5].file_name), "\x9A"
+                                                      "berfall ?");
     EXPECT_EQ(scenario_list_title(long_name).size(), 159u);
     EXPECT_EQ(scenario_list_title(".SCE"), "");
     EXPECT_TRUE(build_scenario_list(scenarios / "missing").empty());
@@ -74,7 +77,9 @@ TEST_F(NewGameScreenTest, TheListSortsWithoutRegardToCaseAndListsDamagedFilesAsU
     const auto pick = [&](int k) {
         return choose({[&] { click(row(0)); }, [&, k] { click(row(k)); }, [&] { click(play_button()); }});
     };
-    EXPECT_EQ(pick(6), (scenarios / "\xC3\x9C" "berfall \xE2\x9C\x93.Sce").string());
+    EXPECT_EQ(pick(6), (scenarios / "\xC3\x9C"
+                                    "berfall \xE2\x9C\x93.Sce")
+                           .string());
     EXPECT_EQ(load_scenario_path(w, pick(6), SCENARIO_KIND_SCENARIO), 1);
     const std::string longest = pick(3);
     EXPECT_EQ(longest, (scenarios / long_name).string());
@@ -133,7 +138,7 @@ TEST_F(NewGameScreenTest, PlaySetsTheComputerPlayerOfTheModeShown)
         int presses;  // of the play-mode button, from hotseat
         int mode, computer;
     } cases[] = {
-        {0, PLAY_MODE_HOTSEAT, COMPUTER_NEITHER},       {1, PLAY_MODE_PBEM, COMPUTER_NEITHER},
+        {0, PLAY_MODE_HOTSEAT, COMPUTER_NEITHER},        {1, PLAY_MODE_PBEM, COMPUTER_NEITHER},
         {2, PLAY_MODE_COMPUTER_FORCE1, COMPUTER_FORCE1}, {3, PLAY_MODE_COMPUTER_FORCE2, COMPUTER_FORCE2},
         {4, PLAY_MODE_COMPUTER_BOTH, COMPUTER_BOTH},
     };
@@ -171,10 +176,9 @@ TEST_F(NewGameScreenTest, TheListScrollsByRowOrPageButNeverPastTheLastFifteen)
         add_sample("S" + std::to_string(100 + i) + ".SCE");
     // A right click pages down to the last 15; another moves no further. Then a left click
     // steps one row up: the first row shows S104, and choosing it gives that file.
-    const std::string chosen = choose({[&] { click(button(152), plat::MouseButton::right); },
-                                       [&] { click(button(152), plat::MouseButton::right); },
-                                       [&] { click(button(115)); }, [&] { click(row(0)); },
-                                       [&] { click(play_button()); }});
+    const std::string chosen = choose(
+        {[&] { click(button(152), plat::MouseButton::right); }, [&] { click(button(152), plat::MouseButton::right); },
+         [&] { click(button(115)); }, [&] { click(row(0)); }, [&] { click(play_button()); }});
     EXPECT_EQ(chosen, (scenarios / "S104.SCE").string());
 }
 

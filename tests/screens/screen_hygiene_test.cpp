@@ -10,23 +10,23 @@
 #include "rules/attack_orders.h"
 #include "screens/attack_popup.h"
 #include "screens/briefing_viewer.h"
+#include "screens/combat_planning_dialog.h"
 #include "screens/combat_report.h"
 #include "screens/game_flow_screens.h"
 #include "screens/game_options.h"
 #include "screens/new_game_screen.h"
 #include "screens/news_summary.h"
 #include "screens/situation_briefing.h"
+#include "screens/unit_orders_popup.h"
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/map_view_options.h"
-#include "shell/status_lines.h"
-#include "world/news.h"
-#include "world/world_hash.h"
-#include "screens/combat_planning_dialog.h"
-#include "screens/unit_orders_popup.h"
 #include "shell/shell_services.h"
+#include "shell/status_lines.h"
 #include "shell/text.h"
+#include "world/news.h"
 #include "world/services.h"
+#include "world/world_hash.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ protected:
     // and the screen with a second Esc.
     // `escapes`: how many Esc leave the screen and what `inside` opened (0: one each).
     // `rehover`: the screen ends by writing the status lines for the mouse; they are left out.
-    void leave_by(Out out, const std::function<void()>& open, const std::function<void()>& inside = {},
-                  int escapes = 0, bool rehover = false)
+    void leave_by(Out out, const std::function<void()>& open, const std::function<void()>& inside = {}, int escapes = 0,
+                  bool rehover = false)
     {
         if (escapes == 0)
             escapes = inside ? 2 : 1;
@@ -234,11 +234,13 @@ TEST_F(ScreenHygieneTest, TheGameFlowScreensLeftEveryWayChangeNothing)
     const auto view_options = [] {
         const ViewSettings& v = view_settings();
         const MapViewOptions& m = map_view_options();
-        return std::vector<int32_t>{v.map_view_mode,     v.unit_visibility_view, v.supply_view,
-                                    v.formation_hilight_view, v.movement_paths_view, v.unit_bases_view,
-                                    v.possession_view,   m.unit_icon_view,       m.place_names_view,
-                                    m.grid_view,         m.weather_view,         m.objectives_view,
-                                    m.airfields_view,    m.ports_view};
+        return std::vector<int32_t>{v.map_view_mode,       v.unit_visibility_view,
+                                    v.supply_view,         v.formation_hilight_view,
+                                    v.movement_paths_view, v.unit_bases_view,
+                                    v.possession_view,     m.unit_icon_view,
+                                    m.place_names_view,    m.grid_view,
+                                    m.weather_view,        m.objectives_view,
+                                    m.airfields_view,      m.ports_view};
     };
     publish_view_settings(s());  // the view the configuration holds, as every command leaves it
     const std::vector<int32_t> view_before = view_options();

@@ -13,11 +13,16 @@ TEST(VictoryLevel, TheVerdictFollowsFiveTimesTheBalanceOverTheHeldValues)
         int64_t level;
         const char* verdict;
     } cases[] = {
-        {1, 0, 5, "This is an overwhelming victory."},  {3, 4, 3, "This is an overwhelming victory."},
-        {2, 4, 2, "This is a significant victory."},    {1, 4, 1, "This is a marginal victory."},
-        {0, 0, 0, "This is a draw."},                   {1, 5, 0, "This is a draw."},
-        {-1, 4, -1, "This is a marginal defeat."},      {-1, 1, -2, "This is a significant defeat."},
-        {-3, 4, -3, "This is an overwhelming defeat."}, {-100, 9, -50, "This is an overwhelming defeat."},
+        {1, 0, 5, "This is an overwhelming victory."},
+        {3, 4, 3, "This is an overwhelming victory."},
+        {2, 4, 2, "This is a significant victory."},
+        {1, 4, 1, "This is a marginal victory."},
+        {0, 0, 0, "This is a draw."},
+        {1, 5, 0, "This is a draw."},
+        {-1, 4, -1, "This is a marginal defeat."},
+        {-1, 1, -2, "This is a significant defeat."},
+        {-3, 4, -3, "This is an overwhelming defeat."},
+        {-100, 9, -50, "This is an overwhelming defeat."},
         {INT32_MAX, 0, int64_t(INT32_MAX) * 5, "This is an overwhelming victory."},
     };
     for (const auto& c : cases) {
@@ -36,8 +41,8 @@ TEST_F(SituationBriefingTest, EachForceSeesTheBalanceFromItsSide)
     ASSERT_GT(b, 0);
     w.current_force = 0;
     EXPECT_EQ(get_victory_balance_of(w, 0), -b);
-    EXPECT_EQ(get_situation_lines(w)[19], "Our victory level is " + std::to_string(-b) + ". " +
-                                              get_victory_level_text(w, 0));
+    EXPECT_EQ(get_situation_lines(w)[19],
+              "Our victory level is " + std::to_string(-b) + ". " + get_victory_level_text(w, 0));
     w.current_force = 1;
     EXPECT_EQ(get_victory_balance_of(w, 1), b);
     EXPECT_EQ(get_situation_lines(w)[19],

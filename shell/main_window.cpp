@@ -42,14 +42,11 @@ const std::vector<LaterEntry>& later_commands()
 {
     static const std::vector<LaterEntry> table = {
         {40008, 40008, "show_about_box"},
-        {40020, 40020, "set_map_boundaries_command"},
         {40021, 40021, "show_environment_editor"},
         {40022, 40022, "enter_force_editor"},
-        {40026, 40026, "clear_map_command"},
         {40028, 40028, "dump_scenario_command"},
         {40029, 40029, "remove_all_units_command"},
         {40030, 40030, "show_calendar_editor"},
-        {40031, 40031, "show_events_editor (after the order-of-battle check)"},
         {40032, 40032, "auto_ownership_command"},
         {40034, 40034, "show_scenario_properties"},
         {40041, 40041, "show_inventory_and_replacements (after the order-of-battle check)"},
@@ -57,7 +54,6 @@ const std::vector<LaterEntry>& later_commands()
         {40071, 40071, "show_expected_reinforcements"},
         {40078, 40078, "show_air_briefing"},
         {40093, 40102, "force editor: unit modify commands"},
-        {40103, 40110, "change_map_margin"},
         {40111, 40117, "force editor: formation modify and rename commands"},
         {40118, 40118, "copy_formation_command"},
         {40123, 40124, "paste_formation_command, cut_formation_command"},
@@ -70,7 +66,6 @@ const std::vector<LaterEntry>& later_commands()
         {40193, 40193, "show_air_unit_report"},
         {40194, 40194, "show_recent_reinforcements_report"},
         {40195, 40195, "create_map_metafile_command"},
-        {40203, 40203, "show_order_of_battle_report"},
         {40204, 40205, "recolor_unit_icons"},
     };
     return table;
@@ -142,12 +137,17 @@ void redraw_screen(Shell& s)
         draw_panel(d, mp.left, mp.top, mp.width(), mp.height(), PANEL_SUNK, 1);
         draw_panel(d, ma.left - 4, ma.top - 4, ma.width() + 8, ma.height() + 8, PANEL_SUNK, 1);
         draw_scroll_arrowheads(d, mp);
-        // The map editor and force editor panels draw themselves here once they exist.
+        const bool editor_panel = mode == PROGRAM_MODE_MAP_EDITOR ||
+                                  (mode == PROGRAM_MODE_FORCE_EDITOR && s.previous_mode == PROGRAM_MODE_MAP_EDITOR);
         const bool panel = mode == PROGRAM_MODE_GAME || mode == PROGRAM_MODE_DEPLOYMENT ||
-                           mode == PROGRAM_MODE_PLAYBACK ||
-                           (mode == PROGRAM_MODE_FORCE_EDITOR && s.previous_mode != PROGRAM_MODE_MAP_EDITOR);
+                           mode == PROGRAM_MODE_PLAYBACK || (mode == PROGRAM_MODE_FORCE_EDITOR && !editor_panel);
         if (panel)
             draw_control_panel(s);
+        if (editor_panel && screen_decisions().draw_map_editor_panel) {
+            set_busy_cursor(s, 1);
+            screen_decisions().draw_map_editor_panel(s);
+            set_busy_cursor(s, 0);
+        }
         if (s.world) {
             draw_map_hexes(d, *s.world, MAP_FILTER_ALL);
             if (panel)
@@ -295,6 +295,8 @@ void go_to_editor(Shell& s)
     if (!confirm_leave(s, LEAVE_GO_TO_EDITOR))
         return;
     enter_mode(s, PROGRAM_MODE_MAP_EDITOR);
+    if (screen_decisions().enter_map_editor)
+        screen_decisions().enter_map_editor(s);
     if (s.previous_mode == PROGRAM_MODE_GAME)
         reset_scenario(*s.world);
     s.world->undo_available = 0;
@@ -375,16 +377,16 @@ void computer_player_command(Shell& s)
     refresh_status_lines(s);
 }
 
-void checked_screen(Shell& s, const char* title)
+}  // namespace
+
+int order_of_battle_allows_screen(Shell& s, const char* title)
 {
     if (is_order_of_battle_complete(*s.world, 0))
-        return;  // the screen opens here once it exists
-    if (order_of_battle_refused(s, title))
-        return;
-    paint_screen(s);
+        return 1;
+    if (!order_of_battle_refused(s, title))
+        paint_screen(s);
+    return 0;
 }
-
-}  // namespace
 
 void run_command(Shell& s, uint32_t id)
 {
@@ -410,8 +412,7 @@ void run_command(Shell& s, uint32_t id)
         refresh_status_lines(s);
         return;
     case 40023: deployment(s); return;
-    case 40031: checked_screen(s, "Can't Set Events"); return;
-    case 40041: checked_screen(s, "No Replacements"); return;
+    case 40041: order_of_battle_allows_screen(s, "No Replacements"); return;  // the screen opens here once it exists
     case 40063: show_help_file(s); return;
     case 40080: computer_player_command(s); return;
     case 40079:
@@ -427,7 +428,7 @@ void run_command(Shell& s, uint32_t id)
     case 40200: end_turn_command(s); return;
     case 40201: choose_icon_tints(s); return;
     case 40202: open_game_options(s, 0); return;
-    default: return;  // playback commands, later screens (later_commands) and unknown ids
+    default: return;  // later screens (later_commands) and unknown ids; the playback screen serves its own
     }
 }
 
@@ -478,9 +479,6 @@ void handle_key(Shell& s, uint16_t vk)
             decisions().show_combat_planning_dialog(u, w.units[u].target_x, w.units[u].target_y);
         return;
     }
-    case KeyAction::group_composition:
-        // Shows the stack of group_composition_hex once the map hit test and the screen exist.
-        return;
     default: return;  // the reports and editors of later parts
     }
 }
@@ -529,7 +527,10 @@ int64_t main_window_proc(Shell& s, const plat::Msg& m)
         else if (game_settings().program_mode == PROGRAM_MODE_GAME ||
                  game_settings().program_mode == PROGRAM_MODE_DEPLOYMENT)
             click_map_and_panel(s, s.right_button_pressed);
-        // The map, the control panel, the microview and the editors take their clicks here once they exist.
+        else if (game_settings().program_mode == PROGRAM_MODE_MAP_EDITOR && !click_microview(d, *s.world) &&
+                 screen_decisions().click_map_editor)
+            screen_decisions().click_map_editor(s, s.right_button_pressed);
+        // The force editor takes its clicks here once it exists.
         return 0;
     case plat::msg::nc_mouse_move:
         if (d.cursor_visible)

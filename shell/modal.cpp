@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/keys.h"
 #include "shell/bitmaps.h"
 #include "shell/buttons.h"
 #include "shell/hit_test.h"
@@ -40,7 +41,7 @@ bool take_marker(Shell& s)
 
 }  // namespace
 
-ScreenEnd run_screen_loop(Shell& s, const std::function<void(const plat::Msg&)>& handle)
+ScreenEnd run_screen_loop(Shell& s, const std::function<void(const plat::Msg&)>& handle, const ScreenLoopExtras& extras)
 {
     plat::MessageQueue& q = s.backend.queue();
     if (take_marker(s))
@@ -48,7 +49,15 @@ ScreenEnd run_screen_loop(Shell& s, const std::function<void(const plat::Msg&)>&
     for (;;) {
         plat::Msg m;
         const bool got = q.peek(m, 0, 0, false);
-        if (got) {
+        const auto own = [&](const plat::Msg& c) {
+            const uint32_t id = plat::low_word(c.wparam);
+            return c.id == plat::msg::command && extras.first_own_command != 0 && id >= extras.first_own_command &&
+                   id <= extras.last_own_command;
+        };
+        if (got && own(m)) {
+            q.peek(m, 0, 0, true);
+            handle(m);
+        } else if (got) {
             if (check_modal_exit(s, m))
                 return s.modal_loop_active ? ScreenEnd::outside : ScreenEnd::resized;
             q.peek(m, 0, 0, true);
@@ -80,8 +89,13 @@ ScreenEnd run_screen_loop(Shell& s, const std::function<void(const plat::Msg&)>&
             return ScreenEnd::resized;
         if (take_marker(s))
             return ScreenEnd::closed;
-        if (!got)
-            s.backend.wait(50);
+        uint32_t sleep_ms = 50;
+        if (extras.tick)
+            sleep_ms = extras.tick().value_or(50);
+        if (take_marker(s))
+            return ScreenEnd::closed;
+        if (!got && sleep_ms > 0)
+            s.backend.wait(sleep_ms);
     }
 }
 
@@ -90,6 +104,36 @@ void close_screen(Shell& s)
     restore_backdrop(s);
     present_back_buffer(*s.display);
     s.backend.queue().post(screen_marker);
+}
+
+ScreenEnd run_box_loop(Shell& s, const std::function<void()>& hover, const std::function<bool(int right)>& press)
+{
+    return run_screen_loop(s, [&](const plat::Msg& m) {
+        switch (m.id) {
+        case plat::msg::mouse_move: hover(); break;
+        case plat::msg::left_button_down:
+        case plat::msg::right_button_down:
+            s.right_button_pressed = m.id == plat::msg::right_button_down ? 1 : 0;
+            if (!press(s.right_button_pressed))
+                s.backend.input().beep();
+            break;
+        case plat::msg::character:
+            if (m.wparam == plat::key::enter || m.wparam == plat::key::escape)
+                close_screen(s);
+            break;
+        default: break;
+        }
+    });
+}
+
+void finish_box(Shell& s, ScreenEnd end)
+{
+    if (end == ScreenEnd::outside) {
+        restore_backdrop(s);
+        present_back_buffer(*s.display);
+    }
+    if (end != ScreenEnd::resized)
+        show_help_line(*s.display, "", 1);
 }
 
 void save_backdrop(Shell& s, int x, int y)

@@ -70,8 +70,6 @@ struct Shell {
     // The start screen's button row, kept from the last draw
     plat::Point start_buttons{0, 0};
 
-    // The map editor, which the start screen starts directly; empty does nothing.
-    std::function<void()> start_map_editor;
 };
 
 // The window's menu bar as a menu (empty before one is set).

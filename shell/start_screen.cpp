@@ -64,8 +64,8 @@ void on_start_screen_click(Shell& s)
         if (i == 3) {
             open_game_options(s, 1);
         } else {
-            if (i == 4 && s.start_map_editor)
-                s.start_map_editor();
+            if (i == 4 && screen_decisions().start_map_editor)
+                screen_decisions().start_map_editor(s);
             s.backend.queue().post(plat::msg::command, posted[i]);
         }
         return;

@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <string>
 
+#include "editor/events_editor.h"
+#include "editor/map_editor.h"
 #include "opponent/turn_link.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -11,6 +13,8 @@
 #include "rules/combat_hooks.h"
 #include "screens/attack_popup.h"
 #include "screens/game_flow_screens.h"
+#include "screens/pbem_panels.h"
+#include "screens/reports.h"
 #include "shell/computer_poll.h"
 #include "shell/startup.h"
 
@@ -48,6 +52,10 @@ int main(int argc, char** argv)
     install_combat_hooks();
     connect_opponent_to_turn_flow();
     install_order_popup();
+    install_pbem_screens();
+    install_map_editor();
+    install_report_screens();
+    install_events_editor();
     install_game_flow_screens();
     // A long computer move keeps the window answering through this poll.
     install_computer_poll(shell);

@@ -1,11 +1,13 @@
-// Every screen of the map orders and of the game's course, left by Esc, by a menu command,
-// by a resize and by a window close: the back buffer afterwards is the one before, and the
-// units (and for the game-flow screens the whole world and the view) are as they were.
-#include <cstdlib>
+// Every screen of the map orders, of the reports, of the events editor and of the game's
+// course, left by Esc, by a menu command, by a resize and by a window close: the back buffer
+// afterwards is the one before, and the units (and for the game-flow screens the whole world
+// and the view) are as they were.
 #include <cstring>
 #include <filesystem>
 #include <functional>
 
+#include "editor/event_fields.h"
+#include "editor/events_editor.h"
 #include "planning_dialog_fixture.h"
 #include "rules/attack_orders.h"
 #include "screens/attack_popup.h"
@@ -14,12 +16,17 @@
 #include "screens/combat_report.h"
 #include "screens/game_flow_screens.h"
 #include "screens/game_options.h"
+#include "screens/group_composition.h"
 #include "screens/new_game_screen.h"
 #include "screens/news_summary.h"
+#include "screens/order_of_battle.h"
 #include "screens/situation_briefing.h"
+#include "screens/unit_report.h"
+#include "screens/weapon_system_info.h"
 #include "screens/unit_orders_popup.h"
 #include "shell/commands.h"
 #include "shell/config.h"
+#include "shell/main_window.h"
 #include "shell/map_view_options.h"
 #include "shell/shell_services.h"
 #include "shell/status_lines.h"
@@ -47,11 +54,10 @@ protected:
 
     // Opens the screen with `open` and leaves it by `out`; `inside` runs first, while
     // the screen is up, and opens a box or popup above it: Esc then closes that first
-    // and the screen with a second Esc.
-    // `escapes`: how many Esc leave the screen and what `inside` opened (0: one each).
+    // and the screen with a second Esc (`escapes`, when not 0, says how many leave both).
     // `rehover`: the screen ends by writing the status lines for the mouse; they are left out.
-    void leave_by(Out out, const std::function<void()>& open, const std::function<void()>& inside = {}, int escapes = 0,
-                  bool rehover = false)
+    void leave_by(Out out, const std::function<void()>& open, const std::function<void()>& inside = {},
+                  int escapes = 0, bool rehover = false)
     {
         if (escapes == 0)
             escapes = inside ? 2 : 1;
@@ -67,7 +73,7 @@ protected:
         const std::vector<unit_record> units_before = units();
         if (inside)
             at_time(30, inside);
-        at_time(inside ? 60 : 30, [&, out] {
+        at_time(inside ? 60 : 30, [&, out, escapes] {
             switch (out) {
             case Out::esc:
                 for (int i = 0; i < escapes; ++i)
@@ -82,12 +88,16 @@ protected:
         EXPECT_EQ(std::memcmp(units_before.data(), w.units, sizeof(unit_record) * MAX_UNITS), 0);
         EXPECT_EQ(loop_state().dialog_open, 0);
         if (out == Out::close) {
-            // The program is on its way out: the quit waits in the queue, nothing was restored.
-            EXPECT_EQ(loop_state().quit_requested, 1);
+            // The window closes: the program ends after the screen, nothing is put back.
             drain();
+            EXPECT_EQ(loop_state().quit_requested, 1);
             loop_state().quit_requested = 0;
             s().modal_loop_active = 1;
-        } else if (out == Out::resize) {
+            paint_screen(s());
+            clear_status_lines(*s().display, 0);
+            return;
+        }
+        if (out == Out::resize) {
             drain();
             const plat::Surface after = snapshot();
             paint_screen(s());
@@ -146,6 +156,27 @@ TEST_F(ScreenHygieneTest, TheNoAttackBoxInsideTheDialog)
     }
 }
 
+TEST_F(ScreenHygieneTest, TheEventsEditorAndTheBoxesAboveIt)
+{
+    ShellServices shell_services(s());
+    const std::vector<event_record> events(w.events, w.events + EVENT_COUNT);
+    const plat::Point o = events_editor_origin({800, 600});
+    const plat::Rect turn = event_field_rect(o, 0, EVENT_FIELD_TURN);
+    const plat::Rect trigger = event_field_rect(o, 0, EVENT_FIELD_TRIGGER);
+    for (const Out out : {Out::esc, Out::command, Out::resize}) {
+        SCOPED_TRACE(int(out));
+        leave_by(out, [&] { show_events_editor(s()); });
+        // With the turn prompt open above it, and with the trigger popup.
+        leave_by(
+            out, [&] { show_events_editor(s()); },
+            [&] { backend.script().move(turn.left + 20, turn.top + 8).click(plat::MouseButton::left); });
+        leave_by(
+            out, [&] { show_events_editor(s()); },
+            [&] { backend.script().move(trigger.left + 20, trigger.top + 8).click(plat::MouseButton::right); });
+        EXPECT_EQ(std::memcmp(events.data(), w.events, sizeof w.events), 0);
+    }
+}
+
 TEST_F(ScreenHygieneTest, KeyPPlansTheCurrentUnitsAssault)
 {
     ShellServices shell_services(s());
@@ -174,6 +205,142 @@ TEST_F(ScreenHygieneTest, KeyPPlansTheCurrentUnitsAssault)
     EXPECT_EQ(loop_state().dialog_open, 0);
     EXPECT_EQ(w.units[attacker].status, UNIT_STATUS_ATTACK);
     cancel_attack_order(w, attacker);
+}
+
+TEST_F(ScreenHygieneTest, TheReportScreensLeftEveryWay)
+{
+    ShellServices shell_services(s());
+    // The game screen under the reports, the current unit selected on it.
+    game_settings().program_mode = PROGRAM_MODE_GAME;
+    set_mode_menu(s(), "GAME_MENU");
+    add(3, INFANTRY, {{soft, 5}}, 5, 6);
+    select_unit(w, attacker, 1);
+    paint_screen(s());
+    clear_status_lines(*s().display, 0);
+    plat::WidgetAnswers answers;
+    s().host->answers = &answers;
+    UnitReport report(s(), attacker);
+    report.layout();
+    const plat::Point row = report.equipment_row_origin(0);
+    GroupComposition group(s(), 5, 6);
+    const plat::Point below = group.cell_origin(1);
+    for (const Out out : {Out::esc, Out::command, Out::resize, Out::close}) {
+        SCOPED_TRACE(int(out));
+        const MapViewOptions options = map_view_options();
+        const ConfigRecord config = s().config;
+        leave_by(out, [&] { show_order_of_battle_report(s()); });
+        leave_by(out, [&] { show_unit_report(s(), attacker, 1); });
+        // The weapon panel alone and over the report.
+        leave_by(out, [&] { show_weapon_system_info(s(), soft); });
+        leave_by(
+            out, [&] { show_unit_report(s(), attacker, 1); },
+            [&] { backend.script().move(row.x + 5, row.y + 5).click(plat::MouseButton::left); });
+        leave_by(out, [&] { show_group_composition(s(), 5, 6); });
+        // A second group composition from a unit's popup inside the first.
+        answers.menus = {UNIT_ORDER_GROUP_COMPOSITION};
+        leave_by(
+            out, [&] { show_group_composition(s(), 5, 6); },
+            [&] { backend.script().move(below.x + 10, below.y + 10).click(plat::MouseButton::right); });
+        EXPECT_TRUE(answers.menus.empty());
+        // The view options as they were (the command and the close change some themselves).
+        if (out == Out::esc || out == Out::resize) {
+            EXPECT_EQ(std::memcmp(&options, &map_view_options(), sizeof options), 0);
+            EXPECT_EQ(std::memcmp(&config, &s().config, sizeof config), 0);
+        }
+    }
+    s().host->answers = nullptr;
+}
+
+}  // namespace
+
+// The PBEM screens: the turn-end panel, a password entry and the playback screen, each left
+// by Esc, a menu command, a resize and a window close.
+#include "pbem_fixture.h"
+#include "screens/playback_screen.h"
+#include "world/world_hash.h"
+
+namespace {
+
+enum class Way { esc, command, resize, close };
+
+class PbemHygieneTest : public PbemTest {
+protected:
+    // Leaves the screen that `open` shows by `way`; afterwards the back buffer (but after a
+    // resize or a close), the view, the mode and, unless `changes_world`, the world are as
+    // before.
+    void leave_by(Way way, const std::function<void()>& open, bool changes_world = false)
+    {
+        World& w = world();
+        const plat::Surface before = snapshot();
+        const ViewSettings view = view_settings();
+        const int view_mode = s.config.map_view_mode;
+        auto world_before = make_world();
+        std::memcpy(static_cast<void*>(world_before.get()), &w, sizeof(World));
+        switch (way) {
+        case Way::esc: escape(); break;
+        case Way::command:  // "About", which has no screen yet: nothing runs after the screen
+            backend.queue().set_timer(91, 30, [this](uint32_t) {
+                backend.queue().kill_timer(91);
+                backend.queue().post(plat::msg::command, 40008);
+            });
+            break;
+        case Way::resize: backend.script().after(30).resize(760, 560); break;
+        case Way::close: backend.script().after(30).close(); break;
+        }
+        open();
+        EXPECT_TRUE(backend.script_done());
+        EXPECT_EQ(loop_state().dialog_open, 0);
+        if (!changes_world) {
+            EXPECT_EQ(first_differing_saved_item(*world_before, w), "");
+        }
+        EXPECT_EQ(s.config.map_view_mode, view_mode);
+        EXPECT_EQ(std::memcmp(view.view_origin, view_settings().view_origin, sizeof view.view_origin), 0);
+        EXPECT_EQ(view.unit_visibility_view, view_settings().unit_visibility_view);
+        EXPECT_EQ(game_settings().program_mode, PROGRAM_MODE_GAME);
+        if (way == Way::esc || way == Way::command) {
+            EXPECT_EQ(snapshot().px, before.px);
+        }
+        drain();
+        loop_state().quit_requested = 0;
+        if (way == Way::resize) {
+            backend.script().after(5).resize(800, 600);
+            backend.pump();
+            drain();
+        }
+        paint_screen(s);
+    }
+};
+
+TEST_F(PbemHygieneTest, PasswordEntryAndPlaybackLeftEveryWay)
+{
+    World& w = world();
+    w.session.is_pbem = 1;
+    ASSERT_TRUE(seal_pbem_password(w.session.pbem_password[1], "Abc"));
+    start_playback_turn(w);  // the opening positions of force 1's turn
+    for (const Way way : {Way::esc, Way::command, Way::resize, Way::close}) {
+        SCOPED_TRACE(int(way));
+        {
+            SCOPED_TRACE("the password entry");
+            leave_by(way, [&] { EXPECT_EQ(ask_own_pbem_password(s, 1), 0); });
+        }
+        SCOPED_TRACE("the playback screen");
+        leave_by(way, [&] { play_back_opponent_turn(s); });
+    }
+}
+
+TEST_F(PbemHygieneTest, TheTurnEndPanelLeftEveryWay)
+{
+    World& w = world();
+    for (const Way way : {Way::esc, Way::command, Way::resize, Way::close}) {
+        SCOPED_TRACE(int(way));
+        save_as("turn.PBL");
+        const std::vector<unit_record> units(w.units, w.units + MAX_UNITS);
+        // The turn end itself is the player's: the panel only shows it.
+        leave_by(
+            way, [&] { EXPECT_EQ(end_pbem_turn(s, 0), 1); }, true);
+        EXPECT_EQ(std::memcmp(units.data(), w.units, sizeof(unit_record) * MAX_UNITS), 0);
+        EXPECT_EQ(s.current_menu, "GAME_MENU");
+    }
 }
 
 TEST_F(ScreenHygieneTest, TheGameFlowScreensLeftEveryWayChangeNothing)

@@ -42,7 +42,7 @@ TEST_F(ServicesTest, NotificationsReachTheWindowAndDecisionsOpenTheProgramsBoxes
     EXPECT_EQ(decisions().prompt_for_number("NUMBER", "Enter.", 42, 0, 99), 7);
     // Without the screens installed the new-game selection chooses nothing.
     EXPECT_EQ(decisions().choose_new_game_scenario(), "");
-    // The password step: a load goes on when no password is due; a PBEM new game waits for the panels.
+    // Without the PBEM screens: a PBEM file is abandoned, a PBEM game is not ended, anything else goes on.
     game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
     s.world->session.play_mode = 120;
     EXPECT_EQ(decisions().ask_pbem_passwords(SCENARIO_KIND_NEW_GAME), 1);

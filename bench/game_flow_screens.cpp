@@ -4,13 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 
-#include "bench/campaign_sample.h"
+#include "bench/campaign_shell.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
-#include "platform/process.h"
 #include "screens/briefing_viewer.h"
 #include "screens/combat_report.h"
 #include "screens/game_flow_screens.h"
@@ -18,47 +16,29 @@
 #include "screens/new_game_screen.h"
 #include "screens/news_summary.h"
 #include "screens/situation_briefing.h"
-#include "shell/interface_bitmaps.h"
 #include "shell/main_window.h"
 #include "shell/shell.h"
-#include "shell/shell_services.h"
 #include "world/equipment.h"
 #include "world/news.h"
 
 namespace {
 
 struct Fixture {
-    plat::HeadlessBackend backend{{1152, 864}, 20};
-    plat::RecordingProcesses processes;
-    std::unique_ptr<Shell> shell;
-    std::unique_ptr<ShellServices> services;
+    CampaignShell sample{PROGRAM_MODE_GAME};
+    Shell* shell = nullptr;
     bool ok = false;
 
     Fixture()
     {
-        auto w = load_grand_campaign();
-        if (!w)
+        if (!sample.up)
             return;
-        backend.set_display_info({1152, 864, 32});
-        backend.set_idle_pump_limit(uint64_t(1) << 40);
-        shell = std::make_unique<Shell>(backend, processes);
-        Shell& s = *shell;
-        s.world = std::move(w);
+        Shell& s = *sample.shell;
+        shell = &s;
         s.dirs.game_directory = bench_data_dir();
-        s.display->graphics_directory = bench_data_dir() + "/graphics/";
-        s.display->back_buffer_size = {1152, 864};
-        backend.queue().set_window_proc([&s](const plat::Msg& m) { return main_window_proc(s, m); });
-        if (load_interface_bitmaps(*s.display) != 1)
-            return;
-        relayout_window(s, 1);
-        s.host = std::make_unique<plat::WidgetHost>(backend);
         s.menu_bar = std::make_unique<plat::MenuBar>(*s.host);
         set_mode_menu(s, "GAME_MENU");
-        s.display_up = 1;
-        services = std::make_unique<ShellServices>(s);
         install_game_flow_screens();
         loop_state().nodelay_switch = 1;
-        game_settings().program_mode = PROGRAM_MODE_GAME;
         paint_screen(s);
 
         // Full lists: 500 news lines, 33 combat lines, every kind of equipment engaged by both.
@@ -85,18 +65,23 @@ Fixture& fixture()
     return f;
 }
 
-void run_screen(benchmark::State& state, const std::function<void(Shell&)>& open, int clicks = 0, plat::Point at = {})
+// Each round opens the screen and leaves it by Esc; with `scroll` a scroll button at `at` is
+// held for one step first.
+void run_screen(benchmark::State& state, const std::function<void(Shell&)>& open, bool scroll = false,
+                plat::Point at = {})
 {
     Fixture& f = fixture();
-    if (!f.ok) {
-        state.SkipWithError("the generated pictures or the sample scenario could not be read");
+    if (!bench_fixture_ready(state, f.ok))
         return;
-    }
     Shell& s = *f.shell;
+    plat::HeadlessBackend& backend = f.sample.backend;
     for (auto _ : state) {
-        for (int i = 0; i < clicks; ++i)
-            f.backend.script().after(1).move(at.x, at.y).click(plat::MouseButton::left);
-        f.backend.script().after(2).key_down(plat::key::escape).key_up(plat::key::escape);
+        const uint32_t now = backend.virtual_clock().peek();
+        if (scroll) {
+            backend.script().at(now + 1).move(at.x, at.y).press(plat::MouseButton::left);
+            backend.script().at(now + 50).release(plat::MouseButton::left);
+        }
+        backend.script().at(now + 300).key_down(plat::key::escape).key_up(plat::key::escape);
         open(s);
     }
 }
@@ -140,17 +125,17 @@ void BM_OpenLossReport(benchmark::State& state)
 void BM_NewsSummaryScrollStep(benchmark::State& state)
 {
     run_screen(
-        state, [](Shell& s) { show_news_summary(s); }, 1, row_button(612, 412, 250));
+        state, [](Shell& s) { show_news_summary(s); }, true, row_button(612, 412, 250));
 }
 void BM_LossReportScrollStep(benchmark::State& state)
 {
     run_screen(
-        state, [](Shell& s) { show_loss_report(s, 1, "Attack on location 120,140"); }, 1, row_button(612, 412, 250));
+        state, [](Shell& s) { show_loss_report(s, 1, "Attack on location 120,140"); }, true, row_button(612, 412, 250));
 }
 void BM_ScenarioBriefingScrollStep(benchmark::State& state)
 {
     run_screen(
-        state, [](Shell& s) { show_scenario_briefing(s); }, 1, row_button(612, 412, 287));
+        state, [](Shell& s) { show_scenario_briefing(s); }, true, row_button(612, 412, 287));
 }
 
 }  // namespace

@@ -121,13 +121,3 @@ void BriefingPane::draw(Shell& s, int defer)
     }
     present_unless_deferred(d, defer, x, y, PANE_WIDTH, 285);
 }
-
-bool BriefingPane::scroll(Shell& s, int step)
-{
-    const int moved = std::clamp(top + step, 0, layout.max_top);
-    if (moved == top)
-        return false;
-    top = moved;
-    draw(s, 0);
-    return true;
-}

@@ -49,7 +49,5 @@ struct BriefingPane {
     void show(Shell& s, const scenario_header& h, std::string_view shown, int defer);
     void draw(Shell& s, int defer);
     std::string_view line(int index) const;
-    // Moves the first line by `step` within 0..max_top; true when it moved (and was redrawn).
-    bool scroll(Shell& s, int step);
     bool can_scroll(int direction) const { return direction < 0 ? top > 0 : top < layout.max_top; }
 };

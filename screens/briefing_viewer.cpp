@@ -46,10 +46,9 @@ struct BriefingViewer : ScreenState {
         for (const Button b : {UP, DOWN}) {
             if (press_screen_button(s, o, &BUTTONS[b], 1, 0) != 0)
                 continue;
-            if (s.display->hooks.play_sound)
-                s.display->hooks.play_sound("click", 0);
-            const int step = scroll_step(s, b == UP ? -1 : 1, BRIEFING_ROWS);
-            hold_to_scroll(s, {o.x + BUTTONS[b].x, o.y + BUTTONS[b].y}, 200, 5, [&] { return pane.scroll(s, step); });
+            play_click(s);
+            press_and_hold_scroll(s, pane.top, 0, pane.layout.max_top, b == UP ? -1 : 1, {BRIEFING_ROWS, 5},
+                                  button_at(o, BUTTONS[b]), [&] { pane.draw(s, 0); });
             return true;
         }
         if (press_screen_button(s, o, &BUTTONS[EXIT], 1, 1) != 0)

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/codepage.h"
-#include "screens/equipment_row.h"
 #include "screens/screen_kit.h"
+#include "screens/weapon_system_info.h"
 #include "shell/buttons.h"
 #include "shell/present.h"
 #include "shell/text.h"
@@ -170,26 +170,15 @@ struct LossReport : ReportState {
         return {};
     }
 
-    bool scroll(int step)
-    {
-        const int moved = std::clamp(top + step, 0, max_top());
-        if (moved == top)
-            return false;
-        top = moved;
-        draw_list(0);
-        return true;
-    }
-
     // The other force 1, back to the full report 2.
     bool press()
     {
         for (const LossButton b : {UP, DOWN}) {
             if (press_screen_button(s, o, &buttons[b], 1, 0) != 0)
                 continue;
-            if (d().hooks.play_sound)
-                d().hooks.play_sound("click", 0);
-            const int step = scroll_step(s, b == UP ? -1 : 1, LOSS_REPORT_ROWS);
-            hold_to_scroll(s, {o.x + buttons[b].x, o.y + buttons[b].y}, 200, 50, [&] { return scroll(step); });
+            play_click(s);
+            press_and_hold_scroll(s, top, 0, max_top(), b == UP ? -1 : 1, {LOSS_REPORT_ROWS, 50},
+                                  button_at(o, buttons[b]), [&] { draw_list(0); });
             return true;
         }
         const int b = press_screen_button(s, o, &buttons[OTHER_FORCE], 3, 1);
@@ -232,7 +221,7 @@ void add_combat_message(Shell& s, const std::string& text)
     if (!loop_state().nodelay_switch) {
         const uint32_t spent = plat::ticks_between(start, clock.ticks_ms());
         if (spent < COMBAT_MESSAGE_WAIT_MS)
-            wait_pumping(s, COMBAT_MESSAGE_WAIT_MS - spent);
+            wait_on_clock(s, start, COMBAT_MESSAGE_WAIT_MS, true);
     }
     char buffer[132];
     set_field_text(buffer, text);

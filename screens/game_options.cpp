@@ -88,7 +88,7 @@ struct OptionsBox : ScreenState {
         }
         draw_screen_buttons(s, o, &EXIT_BUTTON, 1);
         present_rect(d(), o.x, o.y, BOX_W, BOX_H);
-        hover.show(s, texts());
+        status.show(s, texts());
     }
 
     StatusTexts texts()

@@ -38,12 +38,6 @@ std::string lower(std::string s)
     return s;
 }
 
-void play_click(Shell& s)
-{
-    if (s.display->hooks.play_sound)
-        s.display->hooks.play_sound("click", 0);
-}
-
 struct NewGameScreen : ScreenState {
     std::filesystem::path folder{};
     std::vector<ScenarioListEntry> entries{};
@@ -185,21 +179,11 @@ struct NewGameScreen : ScreenState {
         return t;
     }
 
-    void hold(Button b, int direction, const std::function<bool(int)>& move, int page)
+    // Press-and-hold on a scroll button: the list's or the briefing's first line.
+    void hold(Button b, int direction, int& first, int last, const std::function<void()>& redraw)
     {
         play_click(s);
-        const int step = scroll_step(s, direction, page);
-        hold_to_scroll(s, at(b), 200, 5, [&] { return move(step); });
-    }
-
-    bool scroll_list(int step)
-    {
-        const int moved = std::clamp(top + step, 0, max_top);
-        if (moved == top)
-            return false;
-        top = moved;
-        draw_list(0);
-        return true;
+        press_and_hold_scroll(s, first, 0, last, direction, {SCENARIO_LIST_ROWS, 5}, at(b), redraw);
     }
 
     bool press()
@@ -209,12 +193,12 @@ struct NewGameScreen : ScreenState {
             const plat::Point p = at(b);
             return track_button_press(dd, p.x, p.y, 25, 25, feedback) != 0;
         };
+        const auto list_changed = [&] { draw_list(0); };
+        const auto pane_changed = [&] { pane.draw(s, 0); };
         if (hit(LIST_UP, 0)) {
-            hold(
-                LIST_UP, -1, [&](int step) { return scroll_list(step); }, SCENARIO_LIST_ROWS);
+            hold(LIST_UP, -1, top, max_top, list_changed);
         } else if (hit(LIST_DOWN, 0)) {
-            hold(
-                LIST_DOWN, 1, [&](int step) { return scroll_list(step); }, SCENARIO_LIST_ROWS);
+            hold(LIST_DOWN, 1, top, max_top, list_changed);
         } else if (hit(PLAY_MODE, 1)) {
             mode = next_play_mode(mode, *header);
             draw_play_mode(0);
@@ -229,11 +213,9 @@ struct NewGameScreen : ScreenState {
             result = folder / entries[size_t(selected)].file_name;
             close();
         } else if (hit(BRIEFING_UP, 0)) {
-            hold(
-                BRIEFING_UP, -1, [&](int step) { return pane.scroll(s, step); }, BRIEFING_ROWS);
+            hold(BRIEFING_UP, -1, pane.top, pane.layout.max_top, pane_changed);
         } else if (hit(BRIEFING_DOWN, 0)) {
-            hold(
-                BRIEFING_DOWN, 1, [&](int step) { return pane.scroll(s, step); }, BRIEFING_ROWS);
+            hold(BRIEFING_DOWN, 1, pane.top, pane.layout.max_top, pane_changed);
         } else {
             return press_row();
         }

@@ -69,25 +69,14 @@ struct NewsSummary : ScreenState {
         return {};
     }
 
-    bool scroll(int step)
-    {
-        const int moved = std::clamp(top + step, 0, news_summary_max_top(*s.world));
-        if (moved == top)
-            return false;
-        top = moved;
-        draw_list(0);
-        return true;
-    }
-
     bool press()
     {
         for (const Button b : {UP, DOWN}) {
             if (press_screen_button(s, o, &BUTTONS[b], 1, 0) != 0)
                 continue;
-            if (d().hooks.play_sound)
-                d().hooks.play_sound("click", 0);
-            const int step = scroll_step(s, b == UP ? -1 : 1, NEWS_ROWS);
-            hold_to_scroll(s, {o.x + BUTTONS[b].x, o.y + BUTTONS[b].y}, 200, 5, [&] { return scroll(step); });
+            play_click(s);
+            press_and_hold_scroll(s, top, 0, news_summary_max_top(*s.world), b == UP ? -1 : 1, {NEWS_ROWS, 5},
+                                  button_at(o, BUTTONS[b]), [&] { draw_list(0); });
             return true;
         }
         if (press_screen_button(s, o, &BUTTONS[EXIT], 1, 1) == 0) {

@@ -84,12 +84,16 @@ std::array<std::string, SITUATION_LINE_COUNT> get_situation_lines(const World& w
     const auto capacity = [&](const char* what, const transport_capacity& c) {
         return line("%s %d/%d.", what, c.available, c.capacity);
     };
-    const auto objectives = [&](const char* held, const char* penalty, int force) {
-        return std::string(format_text("%s %d, %s %d.", held, sum_held_objective_values(w, force), penalty,
-                                       get_loss_victory_points(w, force)));
+    // The victory account, each figure once: the map's objectives are summed for every one.
+    const int held[FORCE_COUNT] = {sum_held_objective_values(w, 0), sum_held_objective_values(w, 1)};
+    const auto objectives = [&](const char* held_text, const char* penalty, int force) {
+        return std::string(
+            format_text("%s %d, %s %d.", held_text, held[force], penalty, get_loss_victory_points(w, force)));
     };
-    const int32_t* nuclear = w.nuclear_attacks[f];
     const int balance = get_victory_balance_of(w, f);
+    const char* verdict = get_victory_verdict(get_victory_level(balance, int64_t(held[0]) + held[1]));
+    const int bonus = get_transport_supply_bonus(w, f);
+    const int32_t* nuclear = w.nuclear_attacks[f];
     return {
         std::string(format_text("%s %s.", "Current Player:", std::string(field_text(w.forces[f].name)).c_str())),
         line("%s %d (%s).", "This is turn", turn + 1, date(turn).c_str()),
@@ -97,7 +101,7 @@ std::array<std::string, SITUATION_LINE_COUNT> get_situation_lines(const World& w
         line("%s %d.", "Approximate turns remaining:", last - turn + 1),
         line("%s %d%%", "Our overall force proficiency is", w.forces[f].proficiency),
         line("%s %d.", "Our nominal force supply capability is", w.forces[f].supply),
-        line("%s %d.", "Supply enhancement due to force transport asset sharing is", get_transport_supply_bonus(w, f)),
+        line("%s %d.", "Supply enhancement due to force transport asset sharing is", bonus),
         line("%s %d%%", "Enemy interdiction reduces our supply capability by",
              get_interdiction_supply_loss(w.theater_interdiction[e])),
         line("%s %d.", "Our effective supply capability is", get_effective_supply(w, f, w.theater_interdiction[e])),
@@ -112,7 +116,7 @@ std::array<std::string, SITUATION_LINE_COUNT> get_situation_lines(const World& w
         capacity("Our rail transport capacity is", w.rail_transport[f]),
         objectives("Enemy held objectives value:", "Enemy loss penalty:", e),
         objectives("Friendly held objectives value:", "Friendly loss penalty:", f),
-        line("%s %d. %s", "Our victory level is", balance, get_victory_level_text(w, f).c_str()),
+        line("%s %d. %s", "Our victory level is", balance, verdict),
     };
 }
 

@@ -211,8 +211,8 @@ TEST_F(CombatReportTest, TheLossReportScrollsItsKindsSwitchesForcesAndUnwindsOnE
     plat::Surface top, scrolled, again;
     plat::CursorId down_first{}, down_last{}, up_last{}, other_up{}, other_down{};
     play({[&] { click(full_button(1, 1)); },  // the attacker's losses: the first force
-          [&] { top = snapshot(), hover(loss_button(1)); }, [&] { down_first = cursor(), click(loss_button(1)); },
-          [&] { scrolled = snapshot(), down_last = cursor(), click(loss_button(1)); },
+          [&] { top = snapshot(), hover(loss_button(1)); }, [&] { down_first = cursor(), hold(loss_button(1)); },
+          [&] { scrolled = snapshot(), down_last = cursor(), hold(loss_button(1)); },
           [&] { again = snapshot(), hover(loss_button(0)); },
           [&] { up_last = cursor(), click(loss_button(2)); },  // the other force: nothing to scroll
           [&] { hover(loss_button(0)); }, [&] { other_up = cursor(), hover(loss_button(1)); },

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "planning_dialog_fixture.h"
 #include "platform/bmp.h"
@@ -26,6 +27,7 @@ protected:
         services = std::make_unique<ShellServices>(s());
         install_game_flow_screens();
         loop_state().nodelay_switch = 1;
+        backend.virtual_clock().set_auto_step(0);  // the clock moves only while something waits
         s().display->mouse_position = {300, 300};
         clear_status_lines(*s().display, 0);
     }
@@ -47,15 +49,19 @@ protected:
         backend.script().after(5).move(p.x, p.y).click(b);
     }
     void hover(plat::Point p) { backend.script().after(5).move(p.x, p.y); }
+    // A press held for `ms` (a scroll button steps once for a short one).
+    void hold(plat::Point p, plat::MouseButton b = plat::MouseButton::left, uint32_t ms = 50)
+    {
+        const uint32_t now = backend.virtual_clock().peek();
+        backend.script().at(now + 5).move(p.x, p.y).press(b);
+        backend.script().at(now + 5 + ms).release(b);
+    }
     void type(uint16_t vk) { backend.script().after(5).key_down(vk).key_up(vk); }
-    // The player's steps, one every 30 ms from the time the screen runs.
+    // The player's steps while the screen runs, each 30 ms after the one before has run (a
+    // step that holds a button keeps the next waiting until the screen is back in its loop).
     void play(std::initializer_list<std::function<void()>> steps)
     {
-        uint32_t t = 30;
-        for (const auto& f : steps) {
-            at_time(t, f);
-            t += 30;
-        }
+        play_from(std::make_shared<std::vector<std::function<void()>>>(steps), 0);
     }
     // With ASHFALL_SCREEN_SHOTS set, the back buffer as a PNG in that folder (for review).
     void shot(const std::string& name)
@@ -65,4 +71,14 @@ protected:
     }
 
     std::unique_ptr<ShellServices> services;
+
+private:
+    void play_from(std::shared_ptr<std::vector<std::function<void()>>> steps, size_t i)
+    {
+        if (i < steps->size())
+            at_time(30, [this, steps, i] {
+                (*steps)[i]();
+                play_from(steps, i + 1);
+            });
+    }
 };

@@ -176,9 +176,9 @@ TEST_F(NewGameScreenTest, TheListScrollsByRowOrPageButNeverPastTheLastFifteen)
         add_sample("S" + std::to_string(100 + i) + ".SCE");
     // A right click pages down to the last 15; another moves no further. Then a left click
     // steps one row up: the first row shows S104, and choosing it gives that file.
-    const std::string chosen = choose(
-        {[&] { click(button(152), plat::MouseButton::right); }, [&] { click(button(152), plat::MouseButton::right); },
-         [&] { click(button(115)); }, [&] { click(row(0)); }, [&] { click(play_button()); }});
+    const std::string chosen = choose({[&] { hold(button(152), plat::MouseButton::right); },
+                                       [&] { hold(button(152), plat::MouseButton::right); }, [&] { hold(button(115)); },
+                                       [&] { click(row(0)); }, [&] { click(play_button()); }});
     EXPECT_EQ(chosen, (scenarios / "S104.SCE").string());
 }
 

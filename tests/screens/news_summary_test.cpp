@@ -64,7 +64,7 @@ TEST_F(NewsSummaryTest, TheScreenOpensAtTheNewestAndScrollsOnlyWhereThereIsMore)
     plat::CursorId up{}, down{};
     plat::Surface before, after;
     play({[&] { hover(button(0)); }, [&] { up = cursor(), hover(button(1)); },
-          [&] { down = cursor(), before = snapshot(), click(button(1)); },
+          [&] { down = cursor(), before = snapshot(), hold(button(1)); },
           [&] { after = snapshot(), click(button(2)); }});
     show_news_summary(s());
     EXPECT_EQ(up, plat::CursorId::null_pointer);
@@ -87,14 +87,13 @@ TEST_F(NewsSummaryTest, HoldingAScrollButtonStepsFasterUntilItComesUp)
     const plat::Point up = button(0);
     // Held for a second: steps at 0, 200, 395, 585, 770 and 950 ms. A right click pages.
     const int presents = list_presents();
-    backend.virtual_clock().set_auto_step(0);  // the clock moves only while the screen waits
     int held = 0;
     at_time(30, [&] {
         const uint32_t now = backend.virtual_clock().peek();
         backend.script().at(now + 5).move(up.x, up.y).press(plat::MouseButton::left);
         backend.script().at(now + 1005).release(plat::MouseButton::left);
     });
-    at_time(1200, [&] { held = list_presents() - presents, click(up, plat::MouseButton::right); });
+    at_time(1200, [&] { held = list_presents() - presents, hold(up, plat::MouseButton::right); });
     at_time(1300, [&] { type(plat::key::escape); });
     show_news_summary(s());
     EXPECT_EQ(held, 6);

@@ -21,9 +21,9 @@
 #include "screens/news_summary.h"
 #include "screens/order_of_battle.h"
 #include "screens/situation_briefing.h"
+#include "screens/unit_orders_popup.h"
 #include "screens/unit_report.h"
 #include "screens/weapon_system_info.h"
-#include "screens/unit_orders_popup.h"
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/main_window.h"
@@ -56,8 +56,8 @@ protected:
     // the screen is up, and opens a box or popup above it: Esc then closes that first
     // and the screen with a second Esc (`escapes`, when not 0, says how many leave both).
     // `rehover`: the screen ends by writing the status lines for the mouse; they are left out.
-    void leave_by(Out out, const std::function<void()>& open, const std::function<void()>& inside = {},
-                  int escapes = 0, bool rehover = false)
+    void leave_by(Out out, const std::function<void()>& open, const std::function<void()>& inside = {}, int escapes = 0,
+                  bool rehover = false)
     {
         if (escapes == 0)
             escapes = inside ? 2 : 1;

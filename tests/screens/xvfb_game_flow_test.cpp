@@ -1,8 +1,9 @@
 // A player on a real window under Xvfb, with the screens installed as the program installs
-// them: from the start screen a new game of "Harrow Gap" with the computer as the second
-// force, the scenario briefing, a game option, a battle with its combat log and loss report,
+// them: from the start screen a new game of "Harrow Gap" (its calendar cut to four turns)
+// with the computer as the second force, the scenario briefing, a game option, the battles
+// the computer starts with their combat log and loss report, an attack of the player's own,
 // the news and the situation briefing of each turn, and the end-of-scenario screen at the
-// last turn. Screenshots of each screen go beside the build's data for review.
+// last turn. Screenshots of each screen go beside the build's data for review (flow_*.png).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,42 +15,38 @@
 #include <thread>
 #include <vector>
 
-#include "opponent/turn_link.h"
 #include "platform/bmp.h"
-#include "platform/process.h"
-#include "platform/registry.h"
-#include "platform/sdl_backend.h"
 #include "platform/test_tools.h"
-#include "platform/x_server.h"
 #include "rules/attack_orders.h"
-#include "rules/combat_hooks.h"
-#include "screens/attack_popup.h"
 #include "screens/combat_report.h"
 #include "screens/game_flow_screens.h"
 #include "shell/buttons.h"
 #include "shell/commands.h"
 #include "shell/computer_poll.h"
+#include "shell/config.h"
 #include "shell/main_window.h"
 #include "shell/map_view.h"
 #include "shell/shell.h"
 #include "shell/shell_services.h"
 #include "shell/start_screen.h"
-#include "shell/startup.h"
 #include "shell/text.h"
 #include "shell/view_centring.h"
 #include "shell/xvfb_session.h"
 #include "test_environment.h"
+#include "window_player.h"
 #include "world/calendar.h"
 #include "world/geometry.h"
+#include "world/headless_services.h"
 #include "world/helpers.h"
+#include "world/loader.h"
 #include "world/oob.h"
+#include "world/scenario_file.h"
 #include "world/unit_types.h"
 
 namespace {
 
 using plat::testing::run_tool;
 using plat::testing::TempDir;
-using plat::testing::XServer;
 
 enum class Screen { none, selection, options, situation, news, briefing, end_of_scenario, full_report, loss_report };
 const char* const screen_names[] = {"none",     "selection", "options",     "situation",  "news",
@@ -167,52 +164,55 @@ void find_attack(Shell& s, Seen& seen)
 
 TEST(GameFlowUnderX, ANewGameOfHarrowGapAgainstTheComputerToItsEnd)
 {
-    XServer x;
-    if (const std::string why = start_x_session(x, true); !why.empty())
-        GTEST_SKIP() << why;
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-
-    install_combat_hooks();
-    connect_opponent_to_turn_flow();
-    game_settings() = GameSettings{};
-    view_settings() = ViewSettings{};
-    loop_state() = LoopState{};
-    clear_registered_handlers();
-
-    std::string error;
-    auto backend = plat::create_sdl_backend({"Gravenholt, Ashfall", {632, 434}, 20}, &error);
-    ASSERT_TRUE(backend) << error;
-    plat::RecordingProcesses processes;
-    TempDir game;
-    std::filesystem::create_directories(game / "Scenarios");
-    for (const char* sample : {"Border Crossing.SCE", "Harrow Gap.SCE"})
-        std::filesystem::copy_file(data_dir() + "/Scenarios/" + sample, game / ("Scenarios/" + std::string(sample)));
-    Shell s(*backend, processes);
-    s.system_box = [](const std::string&, plat::BoxButtons, plat::BoxIcon) { return plat::box_result::ok; };
-    s.dirs.game_directory = game.path();
-    s.dirs.cd_directory = data_dir() + "/";
-    s.dirs.install_paths_found = 1;
-    s.config.intro_option = 1;
-    ShellServices services(s);
-    install_order_popup();
+    // The window on the start screen; the game is the player's to begin.
+    WindowPlayer window;
+    if (const std::string why = window.start({632, 434}, true, 2024, false); why.rfind("skip: ", 0) == 0)
+        GTEST_SKIP() << why.substr(6);
+    else
+        ASSERT_EQ(why, "");
+    Shell& s = *window.shell;
+    plat::Backend* backend = window.backend.get();
+    TempDir& game = window.game;
+    // Wired further as the program is: the game-flow screens, the poll of the computer's
+    // moves; the rules and the opponent's settings of a first start (the default configuration).
     install_game_flow_screens();
     install_computer_poll(s);
-    backend->queue().set_window_proc([&s](const plat::Msg& m) { return main_window_proc(s, m); });
-    // The settings of a first start (the default configuration), then the window.
-    plat::testing::write_text(game / "registry.ini", "[Software\\Brightwend\\Gravenholt, Ashfall]\ngame_path=" +
-                                                         game.path() + "\ncd_path=" + data_dir() + "/\n");
-    const auto registry = plat::Registry::load(game / "registry.ini", &error);
-    ASSERT_TRUE(registry) << error;
-    ASSERT_EQ(apply_startup_settings(s, *registry), 1);
-    ASSERT_EQ(init_display(s, plat::ShowCmd::normal, 1), 1);
+    const ConfigRecord defaults = default_configuration();
+    for (int i = 0; i < GAME_OPTION_COUNT; ++i)
+        s.world->game_options[i] = s.config.game_options[i] = defaults.game_options[i];
+    s.world->po_intelligence = s.config.po_intelligence = defaults.po_intelligence;
+    s.world->po_handicap = s.config.po_handicap = defaults.po_handicap;
     loop_state().nodelay_switch = 1;  // the battles' lines go by without their quarter-second waits
-    seed_runtime_random(2024);
+    // The two samples in the game's folder; Harrow Gap's calendar ends after its fourth turn
+    // here, so that the game reaches its end in a test's time.
+    std::filesystem::create_directories(game / "Scenarios");
+    std::filesystem::copy_file(data_dir() + "/Scenarios/Border Crossing.SCE", game / "Scenarios/Border Crossing.SCE");
+    {
+        HeadlessServices quiet(false);
+        install_services(&quiet);
+        const int mode = game_settings().program_mode;
+        game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
+        auto harrow = make_world();
+        ASSERT_EQ(load_scenario_path(*harrow, data_dir() + "/Scenarios/Harrow Gap.SCE", SCENARIO_KIND_SCENARIO), 1);
+        harrow->calendar.last_turn = 3;
+        ASSERT_EQ(write_scenario_file_to(*harrow, game / "Scenarios/Harrow Gap.SCE", SCENARIO_KIND_SCENARIO), 1);
+        game_settings().program_mode = mode;
+        install_services(nullptr);
+        install_notification_sink(window.services.get());
+        install_decisions(window.services.get());
+    }
 
     Seen seen;
     const plat::Point origin = backend->window().client_to_screen({0, 0});
     const plat::Size client = s.display->client_size;
+    std::atomic<bool> done{false};
+    bool unwound = false;
     backend->queue().set_timer(901, 50, [&](uint32_t) {
+        // The player has finished (or given up): whatever screen is still open ends.
+        if (done && !unwound) {
+            unwound = true;
+            backend->queue().post(plat::msg::destroy);
+        }
         seen.screen = int(screen_on(s));
         seen.program_mode = game_settings().program_mode;
         World& w = *s.world;
@@ -267,15 +267,15 @@ TEST(GameFlowUnderX, ANewGameOfHarrowGapAgainstTheComputerToItsEnd)
     const auto shot = [&](const char* name) {
         pause(300);
         if (const auto picture =
-                xvfb_session::screen_area(x.display(), game, origin.x, origin.y - 20, client.w, client.h + 20))
+                xvfb_session::screen_area(window.x.display(), game, origin.x, origin.y - 20, client.w, client.h + 20))
             plat::write_png(*picture, data_dir() + "/flow_" + name + ".png");
         shots.insert(name);
     };
     const auto screen = [&] { return Screen(seen.screen.load()); };
     const int box_x = (client.w - 612) / 2, box_y = (client.h - 412) / 2;
 
-    std::atomic<bool> done{false};
     int intelligence_before = -1;
+    bool attacked = false;           // the player's own attack was ordered
     std::vector<std::string> steps;  // what the player did, for a failure's message
     const auto t0 = std::chrono::steady_clock::now();
     const auto stamp = [&](const std::string& what) {
@@ -305,9 +305,9 @@ TEST(GameFlowUnderX, ANewGameOfHarrowGapAgainstTheComputerToItsEnd)
         click({box_x + 324 + 12, box_y + 344 + 12});  // play
         stamp("play");
 
-        bool briefing_read = false, option_set = false, attacked = false;
+        bool briefing_read = false, option_set = false;
         intelligence_before = seen.intelligence;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
         while (std::chrono::steady_clock::now() < deadline) {
             const Screen on = screen();
             if (on != Screen::none) {
@@ -375,14 +375,7 @@ TEST(GameFlowUnderX, ANewGameOfHarrowGapAgainstTheComputerToItsEnd)
         done = true;
     });
 
-    plat::MessageQueue& q = backend->queue();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(320);
-    while (!done && std::chrono::steady_clock::now() < end) {
-        plat::Msg m;
-        while (q.peek(m, 0, 0, true)) {
-            q.translate(m);
-            q.dispatch(m);
-        }
+    window.run_until(done, std::chrono::seconds(300), [&] {
         World& w = *s.world;
         if (game_settings().program_mode == PROGRAM_MODE_GAME && w.current_force == 0 && !w.game_over &&
             seen.attack_turn != w.current_turn() && !loop_state().computer_moving) {
@@ -390,11 +383,10 @@ TEST(GameFlowUnderX, ANewGameOfHarrowGapAgainstTheComputerToItsEnd)
             seen.attack_turn = w.current_turn();
         }
         ++seen.rests;
-        backend->wait(20);
-    }
+    });
     player.join();
     remove_computer_poll();
-    q.kill_timer(901);
+    backend->queue().kill_timer(901);
 
     std::string did;
     for (size_t i = steps.size() > 40 ? steps.size() - 40 : 0; i < steps.size(); ++i)
@@ -406,10 +398,10 @@ TEST(GameFlowUnderX, ANewGameOfHarrowGapAgainstTheComputerToItsEnd)
     EXPECT_NE(w.po_intelligence, intelligence_before) << "the game option was not set";
     EXPECT_EQ(w.game_over, 1) << did;
     EXPECT_GE(w.current_turn(), w.calendar.last_turn);
+    EXPECT_TRUE(attacked) << "no unit of the player's ever stood next to an enemy it could attack";
     for (const char* name :
          {"selection", "situation", "news", "briefing", "options", "full_report", "loss_report", "end"})
         EXPECT_TRUE(shots.count(name)) << name << " was never seen; the player did: " << did;
-    clear_registered_handlers();
     screen_decisions() = ScreenDecisions{};
     clear_combat_messages();
     clear_battle_losses();

@@ -182,4 +182,21 @@ TEST_F(NewGameScreenTest, TheListScrollsByRowOrPageButNeverPastTheLastFifteen)
     EXPECT_EQ(chosen, (scenarios / "S104.SCE").string());
 }
 
+TEST_F(NewGameScreenTest, ALoadThatFailsAfterPlayLeavesThePlayModeAsItWas)
+{
+    // A file whose header and extension read but whose blocks are cut short.
+    std::ifstream in(data_dir() + "/Scenarios/Harrow Gap.SCE", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    add_bytes("Cut.SCE", whole.substr(0, 40000));
+    ASSERT_EQ(build_scenario_list(scenarios).at(0).magic_kind, 0);
+    w.session.play_mode = PLAY_MODE_HOTSEAT;
+    w.computer_player = COMPUTER_NEITHER;
+    // PBEM, then the computer as the first force; play; "No" to the offer to update the file.
+    play({[&] { click(mode_button()); }, [&] { click(mode_button()); }, [&] { click(play_button()); },
+          [&] { backend.script().after(5).text("2"); }});
+    EXPECT_EQ(load_scenario_file(w, SCENARIO_KIND_NEW_GAME), 0);
+    EXPECT_EQ(w.session.play_mode, PLAY_MODE_HOTSEAT);
+    EXPECT_EQ(w.computer_player, COMPUTER_NEITHER);
+}
+
 }  // namespace

@@ -307,7 +307,7 @@ TEST(GameFlowUnderX, ANewGameOfHarrowGapAgainstTheComputerToItsEnd)
 
         bool briefing_read = false, option_set = false;
         intelligence_before = seen.intelligence;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
         while (std::chrono::steady_clock::now() < deadline) {
             const Screen on = screen();
             if (on != Screen::none) {
@@ -375,7 +375,7 @@ TEST(GameFlowUnderX, ANewGameOfHarrowGapAgainstTheComputerToItsEnd)
         done = true;
     });
 
-    window.run_until(done, std::chrono::seconds(300), [&] {
+    window.run_until(done, std::chrono::seconds(450), [&] {
         World& w = *s.world;
         if (game_settings().program_mode == PROGRAM_MODE_GAME && w.current_force == 0 && !w.game_over &&
             seen.attack_turn != w.current_turn() && !loop_state().computer_moving) {

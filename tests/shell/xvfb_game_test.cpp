@@ -34,31 +34,6 @@ struct GameUnderX : ::testing::Test, WindowUnderX {
                                    game / "Scenarios/Border Crossing.SCE");
     }
 
-    // The mouse off the window, so that the status lines stay as they are.
-    bool mouse_away() { return xdo({"mousemove", "1020", "760"}); }
-
-    // Esc until the window no longer changes with it: the situation briefing and the news
-    // that open at the start of a player's turn are closed. Each box puts the pointer into
-    // itself; it is taken to the unit panel before each Esc, where no hex lies under it,
-    // and out of the window at the end.
-    bool close_screens()
-    {
-        for (int i = 0; i < 5; ++i) {
-            const auto strip = at({545, 75});
-            if (!xdo({"mousemove", strip[0], strip[1]}))
-                return false;
-            settle(300);
-            const auto before = client_shot({632, 434});
-            if (!before || !xdo({"key", "Escape"}))
-                return false;
-            settle(800);
-            const auto after = client_shot({632, 434});
-            if (after && after->px == before->px)
-                return mouse_away();
-        }
-        return false;
-    }
-
     // New game from the start screen's first button, the sample (the only one there) played
     // from the new-game selection, its first turn begun. With `looked_at`, the selection and
     // the situation briefing are compared with their references on the way.

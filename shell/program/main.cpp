@@ -14,6 +14,7 @@
 #include "screens/attack_popup.h"
 #include "screens/game_flow_screens.h"
 #include "screens/pbem_panels.h"
+#include "screens/report_lists.h"
 #include "screens/reports.h"
 #include "shell/computer_poll.h"
 #include "shell/startup.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv)
     install_pbem_screens();
     install_map_editor();
     install_report_screens();
+    install_report_lists();
     install_events_editor();
     install_game_flow_screens();
     // A long computer move keeps the window answering through this poll.

@@ -14,10 +14,6 @@ namespace {
 
 enum Button { UP, DOWN, EXIT, BUTTON_COUNT };
 constexpr ScreenButton BUTTONS[BUTTON_COUNT] = {{250, 344, 10}, {287, 344, 11}, {324, 344, 0}};
-struct ButtonText {
-    const char* help;
-    const char* message;
-};
 constexpr ButtonText TEXTS[BUTTON_COUNT] = {
     {"Click here to scroll the scenario briefing up.", "This is the scenario briefing up scroll button."},
     {"Click here to scroll the scenario briefing down.", "This is the scenario briefing down scroll button."},
@@ -31,26 +27,14 @@ struct BriefingViewer : ScreenState {
     StatusTexts texts()
     {
         const bool usable[BUTTON_COUNT] = {pane.can_scroll(-1), pane.can_scroll(1), true};
-        for (int i = 0; i < BUTTON_COUNT; ++i) {
-            if (!is_mouse_on(s, o, BUTTONS[i]))
-                continue;
-            if (!usable[i])
-                return {"", TEXTS[i].message, plat::CursorId::null_pointer};
-            return {TEXTS[i].help, TEXTS[i].message, plat::CursorId::finger};
-        }
-        return {};
+        return button_texts(s, o, BUTTONS, TEXTS, usable, BUTTON_COUNT);
     }
 
     bool press()
     {
-        for (const Button b : {UP, DOWN}) {
-            if (press_screen_button(s, o, &BUTTONS[b], 1, 0) != 0)
-                continue;
-            play_click(s);
-            press_and_hold_scroll(s, pane.top, 0, pane.layout.max_top, b == UP ? -1 : 1, {BRIEFING_ROWS, 5},
-                                  button_at(o, BUTTONS[b]), [&] { pane.draw(s, 0); });
+        if (press_scroll_buttons(s, o, BUTTONS[UP], BUTTONS[DOWN], pane.top, pane.layout.max_top, {BRIEFING_ROWS, 5},
+                                 [&] { pane.draw(s, 0); }))
             return true;
-        }
         if (press_screen_button(s, o, &BUTTONS[EXIT], 1, 1) != 0)
             return false;
         close();

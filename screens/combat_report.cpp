@@ -37,10 +37,6 @@ struct Next {
 // ---- the full report ----
 
 constexpr ScreenButton FULL_BUTTONS[3] = {{250, 0, 141}, {287, 0, 140}, {324, 0, 0}};
-struct ButtonText {
-    const char* help;
-    const char* message;
-};
 constexpr ButtonText FULL_TEXTS[3] = {
     {"Click here to examine defender losses.", "This is the defender losses button."},
     {"Click here to examine attacker losses.", "This is the attacker losses button."},
@@ -75,10 +71,8 @@ struct FullReport : ReportState {
     }
     StatusTexts texts()
     {
-        for (int i = 0; i < 3; ++i)
-            if (is_mouse_on(s, o, buttons[i]))
-                return {FULL_TEXTS[i].help, FULL_TEXTS[i].message, plat::CursorId::finger};
-        return {};
+        const bool usable[3] = {true, true, true};
+        return button_texts(s, o, buttons, FULL_TEXTS, usable, 3);
     }
     // The defender's losses 1, the attacker's 2.
     bool press()
@@ -159,28 +153,16 @@ struct LossReport : ReportState {
 
     StatusTexts texts()
     {
-        for (int i = 0; i < LOSS_BUTTON_COUNT; ++i) {
-            if (!is_mouse_on(s, o, buttons[i]))
-                continue;
-            const bool usable = (i != UP || top > 0) && (i != DOWN || top < max_top());
-            if (!usable)
-                return {"", LOSS_TEXTS[i].message, plat::CursorId::null_pointer};
-            return {LOSS_TEXTS[i].help, LOSS_TEXTS[i].message, plat::CursorId::finger};
-        }
-        return {};
+        const bool usable[LOSS_BUTTON_COUNT] = {top > 0, top < max_top(), true, true, true};
+        return button_texts(s, o, buttons, LOSS_TEXTS, usable, LOSS_BUTTON_COUNT);
     }
 
     // The other force 1, back to the full report 2.
     bool press()
     {
-        for (const LossButton b : {UP, DOWN}) {
-            if (press_screen_button(s, o, &buttons[b], 1, 0) != 0)
-                continue;
-            play_click(s);
-            press_and_hold_scroll(s, top, 0, max_top(), b == UP ? -1 : 1, {LOSS_REPORT_ROWS, 50},
-                                  button_at(o, buttons[b]), [&] { draw_list(0); });
+        if (press_scroll_buttons(s, o, buttons[UP], buttons[DOWN], top, max_top(), {LOSS_REPORT_ROWS, 50},
+                                 [&] { draw_list(0); }))
             return true;
-        }
         const int b = press_screen_button(s, o, &buttons[OTHER_FORCE], 3, 1);
         if (b >= 0)
             choose(b == 2 ? 0 : b + 1);

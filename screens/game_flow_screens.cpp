@@ -13,39 +13,21 @@
 
 namespace {
 
-template <class... F>
-struct overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-overloaded(F...) -> overloaded<F...>;
-
 bool serve_combat_notification(Shell& s, const Notification& n)
 {
-    return std::visit(overloaded{
-                          [&](const AddCombatMessage& m) {
-                              add_combat_message(s, m.text);
-                              return true;
-                          },
-                          [](const ClearCombatMessages&) {
-                              clear_combat_messages();
-                              return true;
-                          },
-                          [](const ClearBattleLosses&) {
-                              clear_battle_losses();
-                              return true;
-                          },
-                          [](const AddBattleLoss& l) {
-                              add_battle_loss(l.force, l.equipment_type, l.count, l.column);
-                              return true;
-                          },
-                          [&](const ShowFullCombatReport& r) {
-                              show_full_combat_report(s, r.title);
-                              return true;
-                          },
-                          [](const auto&) { return false; },
-                      },
-                      n);
+    if (const auto* m = std::get_if<AddCombatMessage>(&n))
+        add_combat_message(s, m->text);
+    else if (std::holds_alternative<ClearCombatMessages>(n))
+        clear_combat_messages();
+    else if (std::holds_alternative<ClearBattleLosses>(n))
+        clear_battle_losses();
+    else if (const auto* l = std::get_if<AddBattleLoss>(&n))
+        add_battle_loss(l->force, l->equipment_type, l->count, l->column);
+    else if (const auto* r = std::get_if<ShowFullCombatReport>(&n))
+        show_full_combat_report(s, r->title);
+    else
+        return false;
+    return true;
 }
 
 }  // namespace

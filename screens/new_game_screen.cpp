@@ -179,13 +179,6 @@ struct NewGameScreen : ScreenState {
         return t;
     }
 
-    // Press-and-hold on a scroll button: the list's or the briefing's first line.
-    void hold(Button b, int direction, int& first, int last, const std::function<void()>& redraw)
-    {
-        play_click(s);
-        press_and_hold_scroll(s, first, 0, last, direction, {SCENARIO_LIST_ROWS, 5}, at(b), redraw);
-    }
-
     bool press()
     {
         Display& dd = d();
@@ -193,12 +186,9 @@ struct NewGameScreen : ScreenState {
             const plat::Point p = at(b);
             return track_button_press(dd, p.x, p.y, 25, 25, feedback) != 0;
         };
-        const auto list_changed = [&] { draw_list(0); };
-        const auto pane_changed = [&] { pane.draw(s, 0); };
-        if (hit(LIST_UP, 0)) {
-            hold(LIST_UP, -1, top, max_top, list_changed);
-        } else if (hit(LIST_DOWN, 0)) {
-            hold(LIST_DOWN, 1, top, max_top, list_changed);
+        const HoldScroll hold{SCENARIO_LIST_ROWS, 5};
+        if (press_scroll_buttons(s, o, BUTTONS[LIST_UP], BUTTONS[LIST_DOWN], top, max_top, hold,
+                                 [&] { draw_list(0); })) {
         } else if (hit(PLAY_MODE, 1)) {
             mode = next_play_mode(mode, *header);
             draw_play_mode(0);
@@ -212,10 +202,8 @@ struct NewGameScreen : ScreenState {
             w.computer_player = computer_player_for_play_mode(mode);
             result = folder / entries[size_t(selected)].file_name;
             close();
-        } else if (hit(BRIEFING_UP, 0)) {
-            hold(BRIEFING_UP, -1, pane.top, pane.layout.max_top, pane_changed);
-        } else if (hit(BRIEFING_DOWN, 0)) {
-            hold(BRIEFING_DOWN, 1, pane.top, pane.layout.max_top, pane_changed);
+        } else if (press_scroll_buttons(s, o, BUTTONS[BRIEFING_UP], BUTTONS[BRIEFING_DOWN], pane.top,
+                                        pane.layout.max_top, hold, [&] { pane.draw(s, 0); })) {
         } else {
             return press_row();
         }

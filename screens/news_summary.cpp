@@ -19,10 +19,6 @@ constexpr int ROW_CHARS = 74;
 
 enum Button { UP, DOWN, EXIT, BUTTON_COUNT };
 constexpr ScreenButton BUTTONS[BUTTON_COUNT] = {{250, 344, 10}, {287, 344, 11}, {324, 344, 0}};
-struct ButtonText {
-    const char* help;
-    const char* message;
-};
 constexpr ButtonText TEXTS[BUTTON_COUNT] = {
     {"Click here to scroll the news list up. (Older news)", "This is the news up scroll button. (Older news)"},
     {"Click here to scroll the news list down. (Newer news)", "This is the news down scroll button. (Newer news)"},
@@ -59,26 +55,14 @@ struct NewsSummary : ScreenState {
     {
         const World& w = *s.world;
         const bool usable[BUTTON_COUNT] = {top > 0, top < news_count(w) - NEWS_ROWS, true};
-        for (int i = 0; i < BUTTON_COUNT; ++i) {
-            if (!is_mouse_on(s, o, BUTTONS[i]))
-                continue;
-            if (!usable[i])
-                return {"", TEXTS[i].message, plat::CursorId::null_pointer};
-            return {TEXTS[i].help, TEXTS[i].message, plat::CursorId::finger};
-        }
-        return {};
+        return button_texts(s, o, BUTTONS, TEXTS, usable, BUTTON_COUNT);
     }
 
     bool press()
     {
-        for (const Button b : {UP, DOWN}) {
-            if (press_screen_button(s, o, &BUTTONS[b], 1, 0) != 0)
-                continue;
-            play_click(s);
-            press_and_hold_scroll(s, top, 0, news_summary_max_top(*s.world), b == UP ? -1 : 1, {NEWS_ROWS, 5},
-                                  button_at(o, BUTTONS[b]), [&] { draw_list(0); });
+        if (press_scroll_buttons(s, o, BUTTONS[UP], BUTTONS[DOWN], top, news_summary_max_top(*s.world), {NEWS_ROWS, 5},
+                                 [&] { draw_list(0); }))
             return true;
-        }
         if (press_screen_button(s, o, &BUTTONS[EXIT], 1, 1) == 0) {
             close();
             return true;

@@ -19,6 +19,32 @@ int press_screen_button(Shell& s, plat::Point origin, const ScreenButton* button
     return -1;
 }
 
+StatusTexts button_texts(const Shell& s, plat::Point origin, const ScreenButton* buttons, const ButtonText* texts,
+                         const bool* usable, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!is_mouse_on(s, origin, buttons[i]))
+            continue;
+        if (!usable[i])
+            return {"", texts[i].message, plat::CursorId::null_pointer};
+        return {texts[i].help, texts[i].message, plat::CursorId::finger};
+    }
+    return {};
+}
+
+bool press_scroll_buttons(Shell& s, plat::Point origin, const ScreenButton& up, const ScreenButton& down, int& top,
+                          int max_top, const HoldScroll& hold, const std::function<void()>& changed)
+{
+    for (const ScreenButton* b : {&up, &down}) {
+        if (press_screen_button(s, origin, b, 1, 0) != 0)
+            continue;
+        play_click(s);
+        press_and_hold_scroll(s, top, 0, max_top, b == &up ? -1 : 1, hold, button_at(origin, *b), changed);
+        return true;
+    }
+    return false;
+}
+
 ScreenBox::ScreenBox(Shell& s, const std::string& title, int width, int height, int status_area, int button_row)
         : s_(s), keep_(s), was_open_(loop_state().dialog_open), w_(width), h_(height)
 {

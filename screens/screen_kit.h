@@ -25,6 +25,20 @@ void draw_screen_buttons(Shell& s, plat::Point origin, const ScreenButton* butto
 // The button under the mouse, pressed (with its look and click when `feedback`), or -1.
 int press_screen_button(Shell& s, plat::Point origin, const ScreenButton* buttons, int count, int feedback);
 
+// A button's two status lines: the help (only while the button can act) and its message.
+struct ButtonText {
+    const char* help;
+    const char* message;
+};
+// The texts of the button under the mouse (`usable[i]` false: the message alone, no finger),
+// or empty texts and the null cursor.
+StatusTexts button_texts(const Shell& s, plat::Point origin, const ScreenButton* buttons, const ButtonText* texts,
+                         const bool* usable, int count);
+// A press on the scroll buttons `up` or `down`: "click", then press-and-hold moving `top`
+// within 0..max_top, `changed` redrawing after each step. False when neither is under the mouse.
+bool press_scroll_buttons(Shell& s, plat::Point origin, const ScreenButton& up, const ScreenButton& down, int& top,
+                          int max_top, const HoldScroll& hold, const std::function<void()>& changed);
+
 // What every screen's state holds: its status lines and whether it closed itself.
 struct ScreenState {
     ScreenState(Shell& shell) : s(shell) {}  // NOLINT: screens start from {s}

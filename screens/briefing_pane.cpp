@@ -81,12 +81,12 @@ std::string briefing_text_to_show(const scenario_header& h, std::string_view tex
     return shown;
 }
 
-bool has_scenario_picture(Display& d, std::string_view title)
+std::string load_scenario_picture(Display& d, std::string_view title)
 {
     const std::string name = plat::cp437_to_utf8(title);
     if (is_plain_file_name(name) && load_panel_picture(d, name, 0))
-        return true;
-    return load_panel_picture(d, "ts_bitmap", 0) != 0;
+        return name;
+    return load_panel_picture(d, "ts_bitmap", 0) ? "ts_bitmap" : "";
 }
 
 std::string_view BriefingPane::line(int index) const
@@ -103,7 +103,7 @@ void BriefingPane::show(Shell& s, const scenario_header& h, std::string_view sho
     text = briefing_text_to_show(h, shown);
     layout = layout_briefing_lines(text);
     top = 0;
-    title = std::string(field_text(h.title));
+    picture = load_scenario_picture(*s.display, field_text(h.title));
     draw(s, defer);
 }
 
@@ -111,7 +111,8 @@ void BriefingPane::draw(Shell& s, int defer)
 {
     Display& d = *s.display;
     erase_to_background(d, x, y - 1, PANE_WIDTH, 286, 1);
-    if (has_scenario_picture(d, title) && d.panel_picture)
+    // The slot is shared: the picture comes back if another screen took it meanwhile.
+    if (!picture.empty() && load_panel_picture(d, picture, 0) && d.panel_picture)
         blit_transparent(d.back_buffer, picture_x + 20, y + 14, PICTURE_SIZE, PICTURE_SIZE, d.panel_picture.get(), 0, 0,
                          WHITE);
     for (int k = 0; k < BRIEFING_ROWS; ++k) {

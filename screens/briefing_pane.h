@@ -33,17 +33,17 @@ BriefingLayout layout_briefing_lines(std::string_view text);
 // complete gets three caution lines in front (the given text stays as it is).
 std::string briefing_text_to_show(const scenario_header& h, std::string_view text);
 
-// The picture named as the scenario title, else "ts_bitmap", in the panel-picture slot;
-// false when there is none (or the maximum text contrast shows none).
-bool has_scenario_picture(Display& d, std::string_view title);
+// The picture named as the scenario title, else "ts_bitmap", loaded into the panel-picture
+// slot: its name, empty when there is none (or the maximum text contrast shows none).
+std::string load_scenario_picture(Display& d, std::string_view title);
 
 struct BriefingPane {
     std::string text;
     BriefingLayout layout;
     int top = 0;
-    std::string title;  // the scenario whose picture shows
-    int x = 0, y = 0;   // the text: 15 rows 19 apart, centred at x + 148
-    int picture_x = 0;  // the picture at (picture_x + 20, y + 14)
+    std::string picture;  // the panel picture shown, empty for none
+    int x = 0, y = 0;     // the text: 15 rows 19 apart, centred at x + 148
+    int picture_x = 0;    // the picture at (picture_x + 20, y + 14)
 
     // Lays the text out from its first line (with the caution of briefing_text_to_show).
     void show(Shell& s, const scenario_header& h, std::string_view shown, int defer);

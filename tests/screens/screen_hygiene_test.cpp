@@ -35,15 +35,23 @@
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/main_window.h"
-#include "shell/map_view_options.h"
 #include "shell/shell_services.h"
 #include "shell/status_lines.h"
 #include "shell/text.h"
+#include "shell/view_options.h"
 #include "world/news.h"
 #include "world/services.h"
 #include "world/world_hash.h"
 
 namespace {
+
+// The configuration as it would be saved now: with the view options the store holds.
+ConfigRecord settings_as_saved(Shell& s)
+{
+    ConfigRecord c = s.config;
+    store_view_options(c);
+    return c;
+}
 
 enum class Out { esc, command, resize, close };
 
@@ -234,8 +242,7 @@ TEST_F(ScreenHygieneTest, TheReportScreensLeftEveryWay)
     const plat::Point below = group.cell_origin(1);
     for (const Out out : {Out::esc, Out::command, Out::resize, Out::close}) {
         SCOPED_TRACE(int(out));
-        const MapViewOptions options = map_view_options();
-        const ConfigRecord config = s().config;
+        const ConfigRecord config = settings_as_saved(s());
         leave_by(out, [&] { show_order_of_battle_report(s()); });
         leave_by(out, [&] { show_unit_report(s(), attacker, 1); });
         // The weapon panel alone and over the report.
@@ -252,8 +259,8 @@ TEST_F(ScreenHygieneTest, TheReportScreensLeftEveryWay)
         EXPECT_TRUE(answers.menus.empty());
         // The view options as they were (the command and the close change some themselves).
         if (out == Out::esc || out == Out::resize) {
-            EXPECT_EQ(std::memcmp(&options, &map_view_options(), sizeof options), 0);
-            EXPECT_EQ(std::memcmp(&config, &s().config, sizeof config), 0);
+            const ConfigRecord now = settings_as_saved(s());
+            EXPECT_EQ(std::memcmp(&config, &now, sizeof config), 0);
         }
     }
     s().host->answers = nullptr;
@@ -274,7 +281,7 @@ TEST_F(ScreenHygieneTest, TheReportListsAndBriefingsLeftEveryWay)
     const std::vector<formation_record> formations(&w.formations[0][0], &w.formations[0][0] + 2 * FORMATIONS_PER_FORCE);
     for (const Out out : {Out::esc, Out::command, Out::resize, Out::close}) {
         SCOPED_TRACE(int(out));
-        const MapViewOptions options = map_view_options();
+        const ConfigRecord options = settings_as_saved(s());
         const uint64_t before = hash_world(w);
         leave_by(out, [&] { show_air_briefing(s()); });
         leave_by(out, [&] { show_air_unit_report(s()); });
@@ -287,7 +294,8 @@ TEST_F(ScreenHygieneTest, TheReportListsAndBriefingsLeftEveryWay)
         leave_by(out, [&] { show_about_box(s()); });
         EXPECT_EQ(hash_world(w), before);
         if (out == Out::esc || out == Out::resize) {
-            EXPECT_EQ(std::memcmp(&options, &map_view_options(), sizeof options), 0);
+            const ConfigRecord now = settings_as_saved(s());
+            EXPECT_EQ(std::memcmp(&options, &now, sizeof options), 0);
         }
     }
     w.map_max_x = w.map_max_y = 19;
@@ -348,7 +356,7 @@ protected:
         World& w = world();
         const plat::Surface before = snapshot();
         const ViewSettings view = view_settings();
-        const int view_mode = s.config.map_view_mode;
+        const int view_mode = view_settings().map_view_mode;
         auto world_before = make_world();
         std::memcpy(static_cast<void*>(world_before.get()), &w, sizeof(World));
         switch (way) {
@@ -368,7 +376,7 @@ protected:
         if (!changes_world) {
             EXPECT_EQ(first_differing_saved_item(*world_before, w), "");
         }
-        EXPECT_EQ(s.config.map_view_mode, view_mode);
+        EXPECT_EQ(view_settings().map_view_mode, view_mode);
         EXPECT_EQ(std::memcmp(view.view_origin, view_settings().view_origin, sizeof view.view_origin), 0);
         EXPECT_EQ(view.unit_visibility_view, view_settings().unit_visibility_view);
         EXPECT_EQ(game_settings().program_mode, PROGRAM_MODE_GAME);
@@ -475,18 +483,16 @@ TEST_F(ScreenHygieneTest, TheGameFlowScreensLeftEveryWayChangeNothing)
     // The view options (not the layout a resize recomputes).
     const auto view_options = [] {
         const ViewSettings& v = view_settings();
-        const MapViewOptions& m = map_view_options();
         return std::vector<int32_t>{v.map_view_mode,       v.unit_visibility_view,
                                     v.supply_view,         v.formation_hilight_view,
                                     v.movement_paths_view, v.unit_bases_view,
-                                    v.possession_view,     m.unit_icon_view,
-                                    m.place_names_view,    m.grid_view,
-                                    m.weather_view,        m.objectives_view,
-                                    m.airfields_view,      m.ports_view};
+                                    v.possession_view,     v.unit_icon_view,
+                                    v.place_names_view,    v.grid_view,
+                                    v.weather_view,        v.objectives_view,
+                                    v.airfields_view,      v.ports_view};
     };
-    publish_view_settings(s());  // the view the configuration holds, as every command leaves it
     const std::vector<int32_t> view_before = view_options();
-    const ConfigRecord config_before = s().config;
+    const ConfigRecord config_before = settings_as_saved(s());
     for (const Out out : {Out::esc, Out::command, Out::resize, Out::close}) {
         for (const Screen& screen : screens) {
             SCOPED_TRACE(std::string(screen.name) + " " + std::to_string(int(out)));
@@ -496,7 +502,7 @@ TEST_F(ScreenHygieneTest, TheGameFlowScreensLeftEveryWayChangeNothing)
             if (out == Out::command)
                 run_command(s(), 40048);  // the grid the command turned on goes off again
             EXPECT_EQ(view_options(), view_before);
-            ConfigRecord config = s().config;  // the window's placement apart
+            ConfigRecord config = settings_as_saved(s());  // the window's placement apart
             config.main_window_placement = config_before.main_window_placement;
             EXPECT_EQ(std::memcmp(&config, &config_before, sizeof config_before), 0);
         }

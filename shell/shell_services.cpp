@@ -94,7 +94,6 @@ const std::vector<LaterService>& later_services()
 {
     static const std::vector<LaterService> table = {
         {"ShowAttackRouteOf", "the map view"},
-        {"RedrawForceEditorPanels", "the force editor"},
     };
     return table;
 }

@@ -141,6 +141,13 @@ int has_precipitation_nearby(const World& w, int x, int y)
     return 0;
 }
 
+int roll_zone_centre(const World& w, int x, int y)
+{
+    const zone_bounds z = get_zone_bounds(w);
+    const int centre = z.b[draw_hex_weather_zone(w, x, y)] + (z.b[1] - 1) / 2;
+    return random_in_range(0, std::abs(y - centre)) == 0 ? 1 : 0;
+}
+
 int roll_hex_precipitation(const World& w, int x, int y)
 {
     int sky = w.weather_zones[draw_hex_weather_zone(w, x, y)].sky;
@@ -159,9 +166,7 @@ int roll_hex_precipitation(const World& w, int x, int y)
     if (!front)
         front = w.current_fronts[draw_hex_weather_zone(w, x, y)].trend == FRONT_WARMING;
     if (front) {
-        const zone_bounds z = get_zone_bounds(w);
-        const int centre = z.b[draw_hex_weather_zone(w, x, y)] + (z.b[1] - 1) / 2;
-        if (random_in_range(0, std::abs(y - centre)) == 0) {
+        if (roll_zone_centre(w, x, y)) {
             roll /= 2;
             sky = SKY_OVERCAST;
         }

@@ -16,6 +16,9 @@ void update_hex_weather(World& w);
 int get_last_weather_zone(const World& w);
 
 // The per-hex rolls of the weather step; each draws.
+// 1 by a roll that is sure on the centre row of the hex's zone (as the weather step finds
+// the zone, one draw in play) and rarer the farther the row lies from it.
+int roll_zone_centre(const World& w, int x, int y);
 int roll_hex_precipitation(const World& w, int x, int y);  // 2, 4 or 0
 int roll_wet_ground(const World& w, int x, int y);         // 128 or 0
 int has_precipitation_nearby(const World& w, int x, int y);

@@ -57,6 +57,9 @@ inline constexpr int DEPLOY_MODE_COUNT = 7;
 int& deployment_mode();
 // The action's name; "" outside 0..6.
 const char* deployment_mode_name(int mode);
+// The next action (6 wraps to 0); the status lines are refreshed and the message line names
+// the new action.
+void step_deployment_mode();
 
 // A click on a map hex. The right button in play gives the current unit an order on
 // the hex, or opens the popup on its own hex; in the editors it performs the

@@ -429,6 +429,8 @@ void get_control_panel_help(Shell& s, std::string& help, std::string& message, p
             break;
         }
     }
+    if (mode() == PROGRAM_MODE_DEPLOYMENT && screen_decisions().deployment_button_help)
+        screen_decisions().deployment_button_help(s, help, message);
     get_unit_panel_help(s, help, message);
 }
 
@@ -451,19 +453,15 @@ void select_next_formation(Shell& s, int step, int on_map)
     const int f = w.current_force;
     if (f < 0 || f >= FORCE_COUNT)
         return;
-    const int start = std::clamp(w.current_formation, 0, FORMATIONS_PER_FORCE - 1);
-    for (int i = 1; i <= FORMATIONS_PER_FORCE; ++i) {
-        const int n = ((start + step * i) % FORMATIONS_PER_FORCE + FORMATIONS_PER_FORCE) % FORMATIONS_PER_FORCE;
-        if (!is_formation_alive(w, f, n, on_map))
-            continue;
-        for (const int32_t u : w.formations[f][n].units)
-            if (u >= 0 && u < MAX_UNITS && is_unit_alive(w, u, on_map)) {
-                w.current_formation = n;
-                select_unit(w, u, 1);
-                refresh_unit_panel(s);
-                return;
-            }
-    }
+    const int n = find_next_formation(w, f, w.current_formation, step, on_map);
+    if (n == w.current_formation || !is_formation_alive(w, f, n, on_map))
+        return;
+    const int u = get_first_formation_unit(w, f, n, on_map, 1);
+    if (u == NO_UNIT)
+        return;
+    w.current_formation = n;
+    select_unit(w, u, 1);
+    refresh_unit_panel(s);
 }
 
 void reveal_hq_units(Shell& s)
@@ -544,6 +542,8 @@ void click_map_and_panel(Shell& s, int button)
     const plat::Rect& a = s.layout.map_area;
     if (is_mouse_in_rect(d, a.left, a.top, a.width(), a.height())) {
         take_undo_snapshot(w);
+        if (screen_decisions().track_map_click)
+            screen_decisions().track_map_click(s);
         int x = 0, y = 0;
         get_hex_under_mouse(d, x, y);
         if (is_on_map(w, x, y) && click_map_hex(s, x, y, button)) {
@@ -561,6 +561,8 @@ void click_map_and_panel(Shell& s, int button)
             break;
         }
     }
+    if (mode() == PROGRAM_MODE_DEPLOYMENT && screen_decisions().click_deployment_button)
+        screen_decisions().click_deployment_button(s);
     click_unit_panel(s);
     refresh_status_lines(s);
 }

@@ -42,12 +42,8 @@ const std::vector<LaterEntry>& later_commands()
 {
     static const std::vector<LaterEntry> table = {
         {40008, 40008, "show_about_box"},
-        {40021, 40021, "show_environment_editor"},
         {40022, 40022, "enter_force_editor"},
         {40028, 40028, "dump_scenario_command"},
-        {40029, 40029, "remove_all_units_command"},
-        {40030, 40030, "show_calendar_editor"},
-        {40032, 40032, "auto_ownership_command"},
         {40034, 40034, "show_scenario_properties"},
         {40041, 40041, "show_inventory_and_replacements (after the order-of-battle check)"},
         {40068, 40068, "show_situation_briefing"},
@@ -369,6 +365,8 @@ void deployment(Shell& s)
     if (order_of_battle_refused(s, "Can't Deploy"))
         return;
     enter_mode(s, PROGRAM_MODE_DEPLOYMENT);
+    if (screen_decisions().enter_deployment)
+        screen_decisions().enter_deployment(s);
     paint_screen(s);
 }
 

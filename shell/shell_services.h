@@ -63,8 +63,17 @@ struct ScreenDecisions {
     std::function<int(Shell&, int x, int y)> map_hex_right_click;
     // A left click in deployment on a hex without a unit.
     std::function<int(Shell&, int x, int y)> map_hex_left_click;
-    // The control panel's deployment-action button.
+    // Deployment mode: the control panel's deployment-action button (drawing it, a click on
+    // the panel that may press it, its hover texts), the help line and cursor over a map hex,
+    // and entering the mode (after the mode switch).
     std::function<void(Shell&)> draw_deployment_button;
+    std::function<void(Shell&)> click_deployment_button;
+    std::function<void(Shell&, std::string& help, std::string& message)> deployment_button_help;
+    std::function<void(Shell&, int x, int y, std::string& help, plat::CursorId& cursor)> deployment_map_help;
+    std::function<void(Shell&)> enter_deployment;
+    // Every click in the map area of play and deployment moves the map editor's pair of
+    // clicked hexes on.
+    std::function<void(Shell&)> track_map_click;
     // The combat planning dialog for the unit and its target hex.
     std::function<int(Shell&, int unit, int x, int y)> show_combat_planning_dialog;
     // The PBEM password steps, the turn-end panels and the playback of the opponent's turn.

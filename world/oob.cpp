@@ -229,6 +229,35 @@ int find_first_formation(const World& w, int force, int on_map_only)
     return NO_FORMATION;
 }
 
+int find_next_formation(const World& w, int force, int formation, int step, int on_map_only)
+{
+    if (!valid_force(force))
+        return formation;
+    const int dir = step < 0 ? -1 : 1;
+    const bool none = formation < 0 || formation >= FORMATIONS_PER_FORCE;
+    int at = none ? (dir > 0 ? -1 : FORMATIONS_PER_FORCE) : formation;
+    for (int i = none ? 0 : 1; i < FORMATIONS_PER_FORCE; ++i) {
+        at = (at + dir + FORMATIONS_PER_FORCE) % FORMATIONS_PER_FORCE;
+        if (is_formation_alive(w, force, at, on_map_only))
+            return at;
+    }
+    return formation;
+}
+
+int get_first_formation_unit(World& w, int force, int formation, int on_map_only, int exit_code)
+{
+    if (valid_formation(force, formation))
+        for (const int32_t unit : w.formations[force][formation].units)
+            if (is_unit_alive(w, unit, on_map_only))
+                return unit;
+    if (exit_code != 0)
+        notify(WriteLogLine{std::string(format_text("%s %d (force %d, formation %d).",
+                                                    "Selected formation has no valid units: error", exit_code,
+                                                    force, formation)
+                                            .c_str())});
+    return NO_UNIT;
+}
+
 int find_next_unit(const World& w, int unit, int step, int on_map_only)
 {
     if (!valid_unit(unit))

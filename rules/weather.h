@@ -31,5 +31,13 @@ void start_storms(World& w);
 void start_cool_front(World& w);
 void start_warm_front(World& w);
 
+// The environment's names: hex scales 0..6, climates 0..2, precipitation 0..4,
+// temperatures 0..7 and skies 0..2.
+extern const char* const hex_scale_names[7];
+extern const char* const climate_names[3];
+extern const char* const precipitation_names[5];
+extern const char* const temperature_names[8];
+extern const char* const sky_names[3];
+
 text132 format_environment_summary(const World& w, int precipitation_offset, int temperature_offset);
 text132 format_zone_temperatures(const World& w, int temperature_offset);

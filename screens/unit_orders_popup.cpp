@@ -510,17 +510,6 @@ void draw_deployment_mode_button(Shell& s)
     present_rect(d, o.x + 9, o.y + 70, 144, 25);
 }
 
-namespace {
-
-void switch_view_on(Shell& s, const char* group)
-{
-    for (const OptionGroup& g : option_groups())
-        if (std::string_view(g.name) == group && s.config.*g.field == 0)
-            set_option(s, g, 1, 1);
-}
-
-}  // namespace
-
 int handle_map_hex_click(Shell& s, int x, int y)
 {
     if (!s.world || !s.host || !s.display)
@@ -529,9 +518,9 @@ int handle_map_hex_click(Shell& s, int x, int y)
     if (s.right_button_pressed && game_settings().program_mode != PROGRAM_MODE_GAME) {
         const int unit = w.current_unit;
         if (deployment_mode() == DEPLOY_PLACE_UNIT && is_unit_alive(w, unit, 0) && !is_unit_alive(w, unit, 1))
-            switch_view_on(s, "Unit Visibility");
+            switch_option_on(s, "Unit Visibility");
         else if (deployment_mode() == DEPLOY_TOGGLE_OWNERSHIP)
-            switch_view_on(s, "Possession");
+            switch_option_on(s, "Possession");
     }
     const int mode = deployment_mode();
     const int r = handle_map_hex_click(w, x, y, s.right_button_pressed, window_tracker(s), window_reports(s));

@@ -38,6 +38,20 @@ const std::vector<OptionGroup>& option_groups()
     return groups;
 }
 
+const OptionGroup* find_option_group(std::string_view name)
+{
+    for (const OptionGroup& g : option_groups())
+        if (name == g.name)
+            return &g;
+    return nullptr;
+}
+
+void switch_option_on(Shell& s, std::string_view name)
+{
+    if (const OptionGroup* g = find_option_group(name); g && s.config.*g->field == 0)
+        set_option(s, *g, 1, 1);
+}
+
 std::optional<OptionCommand> find_option_command(uint32_t command)
 {
     for (const OptionGroup& g : option_groups())

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/menu.h"
@@ -38,6 +39,10 @@ struct OptionGroup {
 
 // The fifteen groups.
 const std::vector<OptionGroup>& option_groups();
+// The group of that name, or none.
+const OptionGroup* find_option_group(std::string_view name);
+// A group whose value is 0 (off) is set to 1 with its redraw; any other value stays.
+void switch_option_on(Shell& s, std::string_view name);
 // The group and value of an option command, or none.
 struct OptionCommand {
     const OptionGroup* group;

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "editor/deployment_mode.h"
 #include "editor/events_editor.h"
 #include "editor/map_editor.h"
 #include "opponent/turn_link.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
     install_order_popup();
     install_pbem_screens();
     install_map_editor();
+    install_deployment_editor();
     install_report_screens();
     install_events_editor();
     // A long computer move keeps the window answering through this poll.

@@ -174,14 +174,15 @@ void remove_all_units_command(Shell& s)
     const int answer = decisions().show_message_box("Remove All Units", "Remove units of|which force?",
                                                     force_label(w, 0), force_label(w, 1), "Both forces", "Cancel");
     const RemoveUnitsResult r = remove_all_units(w, answer);
+    if (!r.edit)
+        return;
     if (r.invalid_stacks == 1)
         decisions().show_message_box("WARNING", "Invalid unit|has been|removed.", "Continue", "", "", "");
     else if (r.invalid_stacks > 1)
         decisions().show_message_box(
             "WARNING", format_text("%d invalid units|have been|removed.", r.invalid_stacks).c_str(), "Continue", "", "",
             "");
-    if (r.edit && s.display)
-        refresh_unit_panel(s);
+    refresh_unit_panel(s);
     refresh_status_lines(s);
 }
 

@@ -476,6 +476,9 @@ void handle_key(Shell& s, uint16_t vk)
         set_option(s, option_groups()[8], s.config.weather_view == 2 ? 0 : 2, 1);
         set_busy_cursor(s, 0);
         return;
+    // '+' steps back through the force's units on the map, '-' forward.
+    case KeyAction::next_unit: select_next_unit(s, -1, 1); return;
+    case KeyAction::previous_unit: select_next_unit(s, 1, 1); return;
     case KeyAction::undo: undo_last_action(w, 1); return;
     case KeyAction::end_turn: end_turn_command(s); return;
     case KeyAction::combat_planning: {

@@ -73,6 +73,15 @@ protected:
             drain();
         }
     }
+    void key(uint16_t vk)
+    {
+        script().after(20).key_down(vk).after(5).key_up(vk);
+        while (!backend.script_done()) {
+            backend.wait(10);
+            backend.pump();
+            drain();
+        }
+    }
     // A click scripted inside a box that the next command opens.
     void click_in_box(plat::Point p, MouseButton b = MouseButton::left)
     {
@@ -132,6 +141,16 @@ TEST_F(DeploymentEditorTest, EnteringStartsWithPlaceUnitAndTheButtonCyclesTheAct
     }
     EXPECT_EQ(deployment_mode(), DEPLOY_PLACE_UNIT);
     EXPECT_EQ(w().unsaved_changes, 0);  // choosing an action is no edit
+
+    // '+' steps back through the force's units on the map, '-' forward.
+    const int first = w().current_unit;
+    key(plat::key::add);
+    EXPECT_EQ(w().current_unit, find_next_unit(w(), first, -1, 1));
+    key(plat::key::oem_minus);
+    EXPECT_EQ(w().current_unit, first);
+    key(plat::key::subtract);
+    EXPECT_EQ(w().current_unit, find_next_unit(w(), first, 1, 1));
+    ASSERT_NE(w().current_unit, first);
 
     // Over the map the deployment help speaks: on an empty hex and on a unit.
     const std::vector<hex_pos> empty = free_hexes(w().current_unit, 1);

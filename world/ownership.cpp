@@ -153,6 +153,17 @@ void find_objective_holder(const World& w, int x, int y, int& force, int& n, int
     slot = FORMATION_OBJECTIVES;
 }
 
+std::vector<bool> find_objective_hexes(const World& w)
+{
+    std::vector<bool> held(MAP_CELLS, false);
+    for (const auto& force : w.formations)
+        for (const formation_record& f : force)
+            for (const formation_objective& o : f.objectives)
+                if (o.x != NO_LOCATION && o.x >= 0 && o.y >= 0 && o.x < MAP_SIZE && o.y < MAP_SIZE)
+                    held[size_t(hex_index(o.x, o.y))] = true;
+    return held;
+}
+
 int is_objective_hex(const World& w, int x, int y)
 {
     if (!cell_at(w, x, y))

@@ -28,6 +28,9 @@ int find_formation_objective_slot(const World& w, int x, int y, int force, int n
 // The first formation holding the hex; slot 39 (force and n untouched) when none.
 void find_objective_holder(const World& w, int x, int y, int& force, int& n, int& slot);
 int is_objective_hex(const World& w, int x, int y);
+// Every hex inside the arrays that some formation holds as an objective, by hex_index: the
+// whole map's answers of find_objective_holder in one pass over the objective lists.
+std::vector<bool> find_objective_hexes(const World& w);
 
 // Automatic ownership: every land hex goes to the force of its live top unit, otherwise to
 // the force whose live stack tops are nearest by effective distance within R = 3/2 of the

@@ -338,6 +338,20 @@ TEST_F(DeploymentTest, AutomaticOwnershipGivesLandToTheNearestAndKeepsEntrenchme
     EXPECT_EQ(get_hex_owner(w, 6, 4), 1);  // its own unit holds it
 }
 
+TEST_F(DeploymentTest, TheObjectiveHexesOfAPassAreTheOnesEachHexFinds)
+{
+    std::mt19937 rng(8);
+    for (int i = 0; i < 300; ++i) {
+        formation_objective& o = w.formations[rng() % 2][rng() % FORMATIONS_PER_FORCE].objectives[rng() % 39];
+        o = {int(rng() % 35), int(rng() % 35), 1};  // some beyond the map's bounds
+    }
+    w.formations[1][399].objectives[38] = {NO_LOCATION, 3, 0};
+    const std::vector<bool> held = find_objective_hexes(w);
+    for (int x = 0; x <= w.map_max_x; ++x)
+        for (int y = 0; y <= w.map_max_y; ++y)
+            ASSERT_EQ(held[size_t(hex_index(x, y))], is_objective_hex(w, x, y) != 0) << x << "," << y;
+}
+
 TEST_F(DeploymentTest, ToggleOwnershipChangesTheOwnerOnlyAndFollowsTheTopUnit)
 {
     at(2, 2).entrenchment = 60;

@@ -63,8 +63,7 @@ CalendarRowLines get_calendar_row_lines(const World& w, int row)
         return {};
     CalendarRowLines l{ROW_HELP[row], {}};
     if (row == CALENDAR_ROW_TURN_LENGTH)
-        l.message = text_of(
-            format_text("%s %s", "Current scenario start time:", get_turn_date_text(w, 0, 1).c_str()));
+        l.message = text_of(format_text("%s %s", "Current scenario start time:", get_turn_date_text(w, 0, 1).c_str()));
     else if (row == CALENDAR_ROW_LAST_TURN)
         l.message = text_of(format_text("%s %d %s", "Current scenario last turn:", w.calendar.last_turn + 1,
                                         get_turn_date_text(w, w.calendar.last_turn, 1).c_str()));
@@ -120,8 +119,8 @@ void change_calendar_row(World& w, int row)
     case CALENDAR_ROW_TURN_LENGTH: cycle_turn_length(w); return;
     case CALENDAR_ROW_START_HALF: cycle_start_half(w); return;
     case CALENDAR_ROW_START_DAY: {
-        const int day =
-            decisions().prompt_for_number("Start Day", "Please enter a new start day.", clamp_int(now.day, 1, 31), 1, 31);
+        const int day = decisions().prompt_for_number("Start Day", "Please enter a new start day.",
+                                                      clamp_int(now.day, 1, 31), 1, 31);
         set_calendar_start(w, day, now.month, now.year);
         return;
     }
@@ -132,17 +131,16 @@ void change_calendar_row(World& w, int row)
         return;
     }
     case CALENDAR_ROW_START_YEAR: {
-        const int year =
-            decisions().prompt_for_number("Start Year", "Please enter a new start year.",
-                                          clamp_int(now.year, FIRST_START_YEAR, LAST_START_YEAR), FIRST_START_YEAR,
-                                          LAST_START_YEAR);
+        const int year = decisions().prompt_for_number("Start Year", "Please enter a new start year.",
+                                                       clamp_int(now.year, FIRST_START_YEAR, LAST_START_YEAR),
+                                                       FIRST_START_YEAR, LAST_START_YEAR);
         set_calendar_start(w, now.day, now.month, year);
         return;
     }
     case CALENDAR_ROW_LAST_TURN: {
         const int initial = clamp_int(w.calendar.last_turn + 1, 1, MAX_LAST_TURN);
-        set_last_turn(w, decisions().prompt_for_number("Last turn", "Please enter a new last turn.", initial, 1,
-                                                       MAX_LAST_TURN));
+        set_last_turn(
+            w, decisions().prompt_for_number("Last turn", "Please enter a new last turn.", initial, 1, MAX_LAST_TURN));
         return;
     }
     default: return;

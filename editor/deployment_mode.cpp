@@ -179,9 +179,9 @@ void remove_all_units_command(Shell& s)
     if (r.invalid_stacks == 1)
         decisions().show_message_box("WARNING", "Invalid unit|has been|removed.", "Continue", "", "", "");
     else if (r.invalid_stacks > 1)
-        decisions().show_message_box(
-            "WARNING", format_text("%d invalid units|have been|removed.", r.invalid_stacks).c_str(), "Continue", "", "",
-            "");
+        decisions().show_message_box("WARNING",
+                                     format_text("%d invalid units|have been|removed.", r.invalid_stacks).c_str(),
+                                     "Continue", "", "", "");
     refresh_unit_panel(s);
     refresh_status_lines(s);
 }
@@ -194,8 +194,8 @@ EditResult auto_ownership(World& w)
 void auto_ownership_command(Shell& s)
 {
     World& w = *s.world;
-    if (decisions().show_message_box("Auto Ownership", "Determine|ownership based|on deployments?", "Yes", "Cancel",
-                                     "", "") != 1)
+    if (decisions().show_message_box("Auto Ownership", "Determine|ownership based|on deployments?", "Yes", "Cancel", "",
+                                     "") != 1)
         return;
     set_busy_cursor(s, 1);
     auto_ownership(w);

@@ -86,8 +86,7 @@ EditResult cycle_zone_weather(World& w, int zone, int row)
     return run_editor_command(
         w,
         [zone, row](const World&) {
-            return is_in_range(zone, 0, 2) && is_in_range(row, 0, ZONE_ROW_COUNT - 1) ? edit_allowed()
-                                                                                      : edit_refused();
+            return is_in_range(zone, 0, 2) && is_in_range(row, 0, ZONE_ROW_COUNT - 1) ? edit_allowed() : edit_refused();
         },
         [zone, row](World& v) { cycle(*zone_field(v, zone, row), ZONE_VALUES[row]); });
 }
@@ -140,8 +139,7 @@ plat::Rect environment_row_rect(plat::Point box, int row)
 
 plat::Rect zone_panel_rect(plat::Point box, int zone)
 {
-    return plat::Rect::xywh(box.x + 12, box.y + 88 + ZONE_PANEL_H * zone, ENVIRONMENT_EDITOR_WIDTH - 24,
-                            ZONE_PANEL_H);
+    return plat::Rect::xywh(box.x + 12, box.y + 88 + ZONE_PANEL_H * zone, ENVIRONMENT_EDITOR_WIDTH - 24, ZONE_PANEL_H);
 }
 
 plat::Rect zone_row_rect(plat::Point box, int zone, int row)
@@ -151,8 +149,8 @@ plat::Rect zone_row_rect(plat::Point box, int zone, int row)
 
 plat::Rect environment_exit_rect(plat::Point box)
 {
-    return plat::Rect::xywh(box.x + (ENVIRONMENT_EDITOR_WIDTH - 37) / 2, box.y + ENVIRONMENT_EDITOR_HEIGHT - 68,
-                            BUTTON, BUTTON);
+    return plat::Rect::xywh(box.x + (ENVIRONMENT_EDITOR_WIDTH - 37) / 2, box.y + ENVIRONMENT_EDITOR_HEIGHT - 68, BUTTON,
+                            BUTTON);
 }
 
 namespace {
@@ -221,7 +219,10 @@ struct EnvironmentEditor {
         status.show(s, t);
     }
 
-    bool pressed(const plat::Rect& r) { return r.contains(d().mouse_position) && track_button_press(d(), r.left, r.top, r.width(), r.height(), 1); }
+    bool pressed(const plat::Rect& r)
+    {
+        return r.contains(d().mouse_position) && track_button_press(d(), r.left, r.top, r.width(), r.height(), 1);
+    }
 
     bool press(int right)
     {

@@ -364,8 +364,8 @@ void step_deployment_mode()
     int& mode = deployment_mode();
     mode = is_in_range(mode, 0, DEPLOY_MODE_COUNT - 2) ? mode + 1 : DEPLOY_PLACE_UNIT;
     notify(RefreshStatusLines{});
-    notify(ShowMessageLine{std::string(format_text("%s %s.", "Current deployment mode:", deployment_mode_name(mode))),
-                           0});
+    notify(
+        ShowMessageLine{std::string(format_text("%s %s.", "Current deployment mode:", deployment_mode_name(mode))), 0});
 }
 
 namespace {

@@ -251,10 +251,10 @@ int get_first_formation_unit(World& w, int force, int formation, int on_map_only
             if (is_unit_alive(w, unit, on_map_only))
                 return unit;
     if (exit_code != 0)
-        notify(WriteLogLine{std::string(format_text("%s %d (force %d, formation %d).",
-                                                    "Selected formation has no valid units: error", exit_code,
-                                                    force, formation)
-                                            .c_str())});
+        notify(WriteLogLine{
+            std::string(format_text("%s %d (force %d, formation %d).", "Selected formation has no valid units: error",
+                                    exit_code, force, formation)
+                            .c_str())});
     return NO_UNIT;
 }
 

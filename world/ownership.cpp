@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "world/geometry.h"
 #include "world/helpers.h"
 #include "world/hex_weather.h"
-#include "world/geometry.h"
 #include "world/map.h"
 #include "world/oob.h"
 #include "world/services.h"

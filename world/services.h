@@ -385,9 +385,9 @@ using Notification =
                  DrawMapHexes, RefreshMapView, CentreViewOnHex, SetViewCentre, SetMicroviewCentre, RefreshMicroview,
                  RefreshUnitPanel, RefreshUnitPanelFor, RefreshStatusLines, RedrawForceEditorPanels, SelectedHexMoved,
                  StackOrderChanged, StackShown, UnitPlaced, UnitSelected, ShowAttackRouteOf, AnimateExplosion,
-                 ShowMessageLine, ShowHelpLine, DrawMessageLine, DrawHelpLine, WriteLogLine, MainWindowTitle, WindowTitle,
-                 LoadTerrainTiles, LoadUnitIconSets, Rebuild3dIconResources, BusyCursor, PleaseWaitBox, PlaySound,
-                 PostCommand, AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss,
+                 ShowMessageLine, ShowHelpLine, DrawMessageLine, DrawHelpLine, WriteLogLine, MainWindowTitle,
+                 WindowTitle, LoadTerrainTiles, LoadUnitIconSets, Rebuild3dIconResources, BusyCursor, PleaseWaitBox,
+                 PlaySound, PostCommand, AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss,
                  // Movement
                  BringHexOnScreen, AnimateUnitMove, RouteHexMarked, RouteMarksDone, ScenarioEnded,
                  // Attack orders and combat

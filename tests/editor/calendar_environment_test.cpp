@@ -30,7 +30,7 @@ protected:
 
 TEST_F(CalendarEditorTest, ANewScenariosRows)
 {
-    const char* rows[CALENDAR_ROW_COUNT] = {"Full week turns", "Start hour: AM", "Start day: 1",
+    const char* rows[CALENDAR_ROW_COUNT] = {"Full week turns", "Start hour: AM",   "Start day: 1",
                                             "Start month: 9",  "Start year: 1939", "Last turn: 12"};
     for (int r = 0; r < CALENDAR_ROW_COUNT; ++r)
         EXPECT_EQ(row(r), rows[r]);
@@ -251,7 +251,7 @@ TEST_F(EnvironmentEditorTest, TheZoneFunctionsOfTheWeatherModel)
     EXPECT_EQ(draw_hex_weather_zone(w, 5, 104), 1);  // farther than 3 from 101
     // On a zone's centre row the roll always succeeds; far from it, rarely.
     const int centre = (w.environment.zone_first_row[0] - 1) / 2;  // 50 in zone 1
-    game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;  // no jitter
+    game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;        // no jitter
     int far_hits = 0;
     for (int i = 0; i < 200; ++i) {
         EXPECT_EQ(roll_zone_centre(w, 5, centre), 1);

@@ -70,7 +70,8 @@ TEST_F(DeploymentTest, HelpAndCursorByAction)
         C cursor;
     };
     const Case cases[] = {
-        {DEPLOY_PLACE_UNIT, 2, 2, "Left click to change deployment mode. Right click to deploy: Charlie.", C::crosshair},
+        {DEPLOY_PLACE_UNIT, 2, 2, "Left click to change deployment mode. Right click to deploy: Charlie.",
+         C::crosshair},
         {DEPLOY_PLACE_UNIT, 10, 10, "Left click to select: Unit.", C::finger},  // the enemy's hex: no placing
         {DEPLOY_PLACE_UNIT, 4, 4, "Left click to select: Bravo. Right click to deploy: Charlie.", C::crosshair},
         {DEPLOY_REMOVE_UNIT, 4, 4, "Left click to select: Bravo. Right click to undeploy: Bravo.", C::finger},
@@ -204,7 +205,9 @@ TEST_F(DeploymentTest, RemoveAllUnitsByTheBoxsAnswer)
         int invalid;
     };
     const Case cases[] = {
-        {1, true, false, 0},  {2, false, true, 1}, {3, true, true, 1},
+        {1, true, false, 0},
+        {2, false, true, 1},
+        {3, true, true, 1},
         {4, false, false, 0},  // Cancel
         {MESSAGE_BOX_ABORTED, false, false, 0},
     };

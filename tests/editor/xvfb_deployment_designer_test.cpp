@@ -54,8 +54,7 @@ struct Deployed {
     environment_block environment{};
     bool operator==(const Deployed& o) const
     {
-        return units == o.units && owners == o.owners &&
-               std::memcmp(&calendar, &o.calendar, sizeof calendar) == 0 &&
+        return units == o.units && owners == o.owners && std::memcmp(&calendar, &o.calendar, sizeof calendar) == 0 &&
                std::memcmp(&environment, &o.environment, sizeof environment) == 0;
     }
 };
@@ -168,7 +167,9 @@ TEST(DeploymentDesignerUnderX, DeploysSetsOwnershipCalendarAndEnvironmentSavesAn
         });
         until(
             "open the sample",
-            [&] { return std::string(field_text(w.header.title)) == "Harrow Gap" && is_order_of_battle_complete(w, 0); },
+            [&] {
+                return std::string(field_text(w.header.title)) == "Harrow Gap" && is_order_of_battle_complete(w, 0);
+            },
             [&] {
                 key("alt+f");
                 key("o");
@@ -212,8 +213,9 @@ TEST(DeploymentDesignerUnderX, DeploysSetsOwnershipCalendarAndEnvironmentSavesAn
                 failed = "find a free hex";
                 break;
             }
-            until("place a unit", [&] { return w.units[unit].x == to.x && w.units[unit].y == to.y; },
-                  [&] { click(hex(to), "3"); });
+            until(
+                "place a unit", [&] { return w.units[unit].x == to.x && w.units[unit].y == to.y; },
+                [&] { click(hex(to), "3"); });
             placed.push_back(unit);
         }
         // To the map and back: the check passes with the units placed.
@@ -226,8 +228,7 @@ TEST(DeploymentDesignerUnderX, DeploysSetsOwnershipCalendarAndEnvironmentSavesAn
             key("d");
         });
         until(
-            "set automatic ownership",
-            [&] { return s.message_line == "Automatic ownership calculation is complete."; },
+            "set automatic ownership", [&] { return s.message_line == "Automatic ownership calculation is complete."; },
             [&] {
                 key("alt+e");
                 key("a");

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int BUTTON_W = 136, BUTTON_H = 17;
-
 std::string unit_name(const World& w, int unit)
 {
     return std::string(display_unit_name(field_text(w.units[unit].name)).c_str());
@@ -105,34 +103,6 @@ std::string force_label(const World& w, int force)
 
 }  // namespace
 
-plat::Rect deployment_mode_button_rect(const Shell& s)
-{
-    const plat::Point o = control_panel_origin(s);
-    return plat::Rect::xywh(o.x + 13, o.y + 74, BUTTON_W, BUTTON_H);
-}
-
-void click_deployment_mode_button(Shell& s)
-{
-    if (!s.display)
-        return;
-    Display& d = *s.display;
-    const plat::Rect r = deployment_mode_button_rect(s);
-    if (!is_mouse_in_rect(d, r.left, r.top, r.width(), r.height()) ||
-        !track_button_press(d, r.left, r.top, r.width(), r.height(), 1))
-        return;
-    step_deployment_mode();
-    draw_deployment_mode_button(s);
-}
-
-void get_deployment_mode_button_help(Shell& s, std::string& help, std::string& message)
-{
-    const plat::Rect r = deployment_mode_button_rect(s);
-    if (!s.display || !is_mouse_in_rect(*s.display, r.left, r.top, r.width(), r.height()))
-        return;
-    help = "Click here to change the deployment mode.";
-    message = named("Current deployment mode:", deployment_mode_name(deployment_mode()));
-}
-
 DeploymentMapHelp get_deployment_map_help(const World& w, int action, int x, int y)
 {
     DeploymentMapHelp h;
@@ -199,8 +169,7 @@ void auto_ownership_command(Shell& s)
         return;
     set_busy_cursor(s, 1);
     auto_ownership(w);
-    if (const OptionGroup* g = find_option_group("Possession"))
-        set_option(s, *g, 1, 0);
+    set_option(s, option_group("Possession"), 1, 0);
     Display& d = *s.display;
     draw_map_hexes(d, w, MAP_FILTER_ALL);
     if (game_settings().program_mode == PROGRAM_MODE_DEPLOYMENT)
@@ -214,8 +183,6 @@ void auto_ownership_command(Shell& s)
 void install_deployment_editor()
 {
     ScreenDecisions& h = screen_decisions();
-    h.click_deployment_button = click_deployment_mode_button;
-    h.deployment_button_help = get_deployment_mode_button_help;
     h.deployment_map_help = [](Shell& s, int x, int y, std::string& help, plat::CursorId& cursor) {
         const DeploymentMapHelp t = get_deployment_map_help(*s.world, deployment_mode(), x, y);
         help = t.help;

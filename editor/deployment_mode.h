@@ -1,20 +1,13 @@
-// Deployment mode: the control panel's action button (its press and hover texts), the help
-// line and cursor over a map hex, entering the mode, and the two whole-order-of-battle
-// commands of the deployment and map editor menus, removing all units and automatic
-// ownership; the installation of these and of the calendar and environment editors.
+// Deployment mode: the help line and cursor over a map hex, entering the mode, and the two
+// whole-order-of-battle commands of the deployment and map editor menus, removing all units
+// and automatic ownership; the installation of these and of the calendar and environment
+// editors. The action button of the control panel is the map click's (screens/).
 #pragma once
 
 #include <string>
 
-#include "editor/edit_door.h"
+#include "world/edit_door.h"
 #include "shell/shell.h"
-
-// B + (13, 74), 136 by 17, with B the control panel's origin.
-plat::Rect deployment_mode_button_rect(const Shell& s);
-// A press of the button steps the action, redraws the button and names the new action.
-void click_deployment_mode_button(Shell& s);
-// Over the button: what a click does and the current action.
-void get_deployment_mode_button_help(Shell& s, std::string& help, std::string& message);
 
 struct DeploymentMapHelp {
     std::string help;

@@ -359,15 +359,6 @@ const char* deployment_mode_name(int mode)
     return mode >= 0 && mode < DEPLOY_MODE_COUNT ? names[mode] : "";
 }
 
-void step_deployment_mode()
-{
-    int& mode = deployment_mode();
-    mode = is_in_range(mode, 0, DEPLOY_MODE_COUNT - 2) ? mode + 1 : DEPLOY_PLACE_UNIT;
-    notify(RefreshStatusLines{});
-    notify(
-        ShowMessageLine{std::string(format_text("%s %s.", "Current deployment mode:", deployment_mode_name(mode))), 0});
-}
-
 namespace {
 
 // Place Unit: the current unit, when off the map, goes to the hex and the next unit of
@@ -405,6 +396,19 @@ int editor_right_click(World& w, int x, int y, const UnitMenuTracker& track, con
 }
 
 }  // namespace
+
+std::string deployment_mode_message()
+{
+    return std::string(format_text("%s %s.", "Current deployment mode:", deployment_mode_name(deployment_mode())));
+}
+
+void step_deployment_mode()
+{
+    int& mode = deployment_mode();
+    mode = is_in_range(mode, 0, DEPLOY_MODE_COUNT - 2) ? mode + 1 : DEPLOY_PLACE_UNIT;
+    notify(RefreshStatusLines{});
+    notify(ShowMessageLine{deployment_mode_message(), 0});
+}
 
 int handle_map_hex_click(World& w, int x, int y, int right_button, const UnitMenuTracker& track,
                          const UnitReportOpener& open_report)
@@ -510,6 +514,47 @@ void draw_deployment_mode_button(Shell& s)
     present_rect(d, o.x + 9, o.y + 70, 144, 25);
 }
 
+namespace {
+
+plat::Point deployment_button_face(const Shell& s)
+{
+    const plat::Point o = control_panel_origin(s);
+    return {o.x + 13, o.y + 74};
+}
+
+}  // namespace
+
+void click_deployment_mode_button(Shell& s)
+{
+    if (!s.display)
+        return;
+    const plat::Point b = deployment_button_face(s);
+    if (!track_button_press(*s.display, b.x, b.y, 136, 17, 1))
+        return;
+    step_deployment_mode();
+    draw_deployment_mode_button(s);
+}
+
+void get_deployment_mode_button_help(Shell& s, std::string& help, std::string& message)
+{
+    const plat::Point b = deployment_button_face(s);
+    if (!s.display || !is_mouse_in_rect(*s.display, b.x, b.y, 136, 17))
+        return;
+    help = "Click here to change the deployment mode.";
+    message = deployment_mode_message();
+}
+
+namespace {
+
+void switch_view_on(Shell& s, const char* group)
+{
+    const OptionGroup& g = option_group(group);
+    if (option_value(s, g) == 0)
+        set_option(s, g, 1, 1);
+}
+
+}  // namespace
+
 int handle_map_hex_click(Shell& s, int x, int y)
 {
     if (!s.world || !s.host || !s.display)
@@ -518,9 +563,9 @@ int handle_map_hex_click(Shell& s, int x, int y)
     if (s.right_button_pressed && game_settings().program_mode != PROGRAM_MODE_GAME) {
         const int unit = w.current_unit;
         if (deployment_mode() == DEPLOY_PLACE_UNIT && is_unit_alive(w, unit, 0) && !is_unit_alive(w, unit, 1))
-            switch_option_on(s, "Unit Visibility");
+            switch_view_on(s, "Unit Visibility");
         else if (deployment_mode() == DEPLOY_TOGGLE_OWNERSHIP)
-            switch_option_on(s, "Possession");
+            switch_view_on(s, "Possession");
     }
     const int mode = deployment_mode();
     const int r = handle_map_hex_click(w, x, y, s.right_button_pressed, window_tracker(s), window_reports(s));

@@ -64,6 +64,8 @@ void redraw_formation_change(const World& w, int force_a, int force_b, int forma
 // Names
 // ---------------------------------------------------------------------------
 text132 get_formation_label(const World& w, int force, int n);
+// The name of the formation's orders; "?" for a formation or orders out of range.
+text132 get_formation_orders_name(const World& w, int force, int n);
 text132 get_unit_full_name(const World& w, int unit);
 
 // ---------------------------------------------------------------------------

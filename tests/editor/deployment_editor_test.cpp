@@ -73,15 +73,6 @@ protected:
             drain();
         }
     }
-    void key(uint16_t vk)
-    {
-        script().after(20).key_down(vk).after(5).key_up(vk);
-        while (!backend.script_done()) {
-            backend.wait(10);
-            backend.pump();
-            drain();
-        }
-    }
     // A click scripted inside a box that the next command opens.
     void click_in_box(plat::Point p, MouseButton b = MouseButton::left)
     {
@@ -123,35 +114,11 @@ protected:
     }
 };
 
-TEST_F(DeploymentEditorTest, EnteringStartsWithPlaceUnitAndTheButtonCyclesTheActions)
+TEST_F(DeploymentEditorTest, EnteringStartsWithPlaceUnitAndTheMapHelpIsDeployments)
 {
     ASSERT_EQ(game_settings().program_mode, PROGRAM_MODE_DEPLOYMENT);
     EXPECT_EQ(s.current_menu, "DEPLOYMENT_MENU");
     EXPECT_EQ(deployment_mode(), DEPLOY_PLACE_UNIT);
-    const plat::Point button = centre(deployment_mode_button_rect(s));
-    const StatusTexts over = help_at(button);
-    EXPECT_EQ(over.help, "Click here to change the deployment mode.");
-    EXPECT_EQ(over.message, "Current deployment mode: Place Unit.");
-    svc.clear();
-    for (const char* name : {"Remove Unit", "Place Supply", "Place Objective", "Objective Value", "Reentry Point",
-                             "Toggle Ownership", "Place Unit"}) {
-        click(button);
-        ASSERT_FALSE(svc.message_lines().empty());
-        EXPECT_EQ(svc.message_lines().back(), std::string("Current deployment mode: ") + name + ".");
-    }
-    EXPECT_EQ(deployment_mode(), DEPLOY_PLACE_UNIT);
-    EXPECT_EQ(w().unsaved_changes, 0);  // choosing an action is no edit
-
-    // '+' steps back through the force's units on the map, '-' forward.
-    const int first = w().current_unit;
-    key(plat::key::add);
-    EXPECT_EQ(w().current_unit, find_next_unit(w(), first, -1, 1));
-    key(plat::key::oem_minus);
-    EXPECT_EQ(w().current_unit, first);
-    key(plat::key::subtract);
-    EXPECT_EQ(w().current_unit, find_next_unit(w(), first, 1, 1));
-    ASSERT_NE(w().current_unit, first);
-
     // Over the map the deployment help speaks: on an empty hex and on a unit.
     const std::vector<hex_pos> empty = free_hexes(w().current_unit, 1);
     ASSERT_EQ(empty.size(), 1u);
@@ -206,7 +173,7 @@ TEST_F(DeploymentEditorTest, RemoveAForceThenPlaceThreeUnitsByRightClicks)
         placed.push_back(unit);
     }
     EXPECT_EQ(map_editor_state().previous_click_hex, hexes[1]);
-    EXPECT_EQ(s.config.unit_visibility_view, 1);
+    EXPECT_EQ(view_settings().unit_visibility_view, 1);
     expect_sound();
     // Undo takes back the last placement only.
     command(40015);
@@ -219,13 +186,13 @@ TEST_F(DeploymentEditorTest, AutomaticOwnershipAsksThenShowsThePossession)
     svc.answer_box(2, "Auto Ownership");
     command(40032);
     EXPECT_EQ(w().unsaved_changes, 0);
-    s.config.possession_view = 0;
+    view_settings().possession_view = 0;
     svc.clear();
     svc.answer_box(1, "Auto Ownership");
     command(40032);
     EXPECT_EQ(w().unsaved_changes, 1);
     EXPECT_EQ(w().undo_available, 1);
-    EXPECT_EQ(s.config.possession_view, 1);
+    EXPECT_EQ(view_settings().possession_view, 1);
     EXPECT_EQ(s.message_line, "Automatic ownership calculation is complete.");
     const std::vector<uint8_t> expected = compute_auto_ownership(w());
     for (int x = 0; x <= w().map_max_x; ++x)

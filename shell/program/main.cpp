@@ -4,6 +4,7 @@
 
 #include "editor/deployment_mode.h"
 #include "editor/events_editor.h"
+#include "editor/force_editor.h"
 #include "editor/map_editor.h"
 #include "opponent/turn_link.h"
 #include "platform/process.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
     install_report_screens();
     install_report_lists();
     install_events_editor();
+    install_force_editor();
     // A long computer move keeps the window answering through this poll.
     install_computer_poll(shell);
     const int code = run_program(shell, command_line, *registry);

@@ -5,8 +5,6 @@
 #include "rules/supply.h"
 #include "screens/unit_orders_popup.h"
 #include "shell/commands.h"
-#include "shell/control_panel.h"
-#include "shell/hit_test.h"
 #include "shell/map_view.h"
 #include "shell/microview.h"
 #include "shell/present.h"

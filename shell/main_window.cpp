@@ -43,11 +43,7 @@
 const std::vector<LaterEntry>& later_commands()
 {
     static const std::vector<LaterEntry> table = {
-        {40021, 40021, "show_environment_editor"},
         {40028, 40028, "dump_scenario_command"},
-        {40029, 40029, "remove_all_units_command"},
-        {40030, 40030, "show_calendar_editor"},
-        {40032, 40032, "auto_ownership_command"},
         {40093, 40102, "force editor: unit modify commands"},
         {40111, 40117, "force editor: formation modify and rename commands"},
         {40118, 40118, "copy_formation_command"},
@@ -379,6 +375,8 @@ void deployment(Shell& s)
     if (order_of_battle_refused(s, "Can't Deploy"))
         return;
     enter_mode(s, PROGRAM_MODE_DEPLOYMENT);
+    if (screen_decisions().enter_deployment)
+        screen_decisions().enter_deployment(s);
     paint_screen(s);
 }
 

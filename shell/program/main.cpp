@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "editor/deployment_mode.h"
 #include "editor/events_editor.h"
 #include "editor/force_editor.h"
 #include "editor/map_editor.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
     install_order_popup();
     install_pbem_screens();
     install_map_editor();
+    install_deployment_editor();
     install_report_screens();
     install_report_lists();
     install_events_editor();

@@ -48,8 +48,13 @@ struct GameUnderX : ::testing::Test, WindowUnderX {
         ASSERT_TRUE(then_wait([&] { return click_at(play); }));
         // "Begin" in the turn's box; the situation briefing follows.
         ASSERT_TRUE(then_wait([&] { return type("1") && mouse_away(); }));
-        if (looked_at)
+        if (looked_at) {
+            // The pointer on the briefing's exit button, where the box puts it when it opens:
+            // its texts show whether the box or the move away came first.
+            const auto exit = at({(632 - 612) / 2 + 293 + 12, (434 - 412) / 2 + 344 + 12});
+            ASSERT_TRUE(xdo({"mousemove", exit[0], exit[1]}));
             expect_screen("situation_briefing", {632, 434});
+        }
         ASSERT_TRUE(close_screens());
     }
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "editor/deployment_mode.h"
 #include "editor/events_editor.h"
 #include "editor/force_editor.h"
 #include "editor/map_editor.h"
@@ -13,6 +14,7 @@
 #include "platform/sdl_message_box.h"
 #include "rules/combat_hooks.h"
 #include "screens/attack_popup.h"
+#include "screens/game_flow_screens.h"
 #include "screens/pbem_panels.h"
 #include "screens/report_lists.h"
 #include "screens/reports.h"
@@ -55,9 +57,11 @@ int main(int argc, char** argv)
     install_order_popup();
     install_pbem_screens();
     install_map_editor();
+    install_deployment_editor();
     install_report_screens();
     install_report_lists();
     install_events_editor();
+    install_game_flow_screens();
     install_force_editor();
     // A long computer move keeps the window answering through this poll.
     install_computer_poll(shell);

@@ -1,6 +1,5 @@
 #include "editor/force_editor_menu.h"
 
-#include <iterator>
 
 #include "editor/force_commands.h"
 #include "editor/force_editor.h"

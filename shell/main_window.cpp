@@ -44,15 +44,7 @@ const std::vector<LaterEntry>& later_commands()
 {
     static const std::vector<LaterEntry> table = {
         {40028, 40028, "dump_scenario_command"},
-        {40093, 40102, "force editor: unit modify commands"},
-        {40111, 40117, "force editor: formation modify and rename commands"},
-        {40118, 40118, "copy_formation_command"},
-        {40123, 40124, "paste_formation_command, cut_formation_command"},
         {40125, 40128, "briefing text dialogs"},
-        {40133, 40138, "force editor: randomize commands"},
-        {40144, 40189, "force editor: modify commands"},
-        {40190, 40190, "open_unit_file_command"},
-        {40204, 40205, "recolor_unit_icons"},
     };
     return table;
 }

@@ -86,12 +86,12 @@ void blit(Surface& d, int dx, int dy, int w, int h, const Surface& s, int sx, in
     const Span sp = clip_span(intersect(d.clip, d.bounds()), s.bounds(), dx, dy, w, h, sx, sy);
     if (sp.empty())
         return;
-    // A copy goes row by row; within one surface memmove also takes a row moved along itself.
-    if (rop == Rop::copy && (&d != &s || sp.dy != sp.sy || sp.dx != sp.sx)) {
-        const bool down = &d == &s && sp.dy > sp.sy;
+    // Within one surface row by row; memmove also takes a row moved along itself.
+    if (&d == &s && rop == Rop::copy && (sp.dy != sp.sy || sp.dx != sp.sx)) {
+        const bool down = sp.dy > sp.sy;
         for (int j = 0; j < sp.h; ++j) {
             const int y = down ? sp.h - 1 - j : j;
-            std::memmove(&d.at(sp.dx, sp.dy + y), s.px.data() + size_t(sp.sy + y) * size_t(s.w) + size_t(sp.sx),
+            std::memmove(&d.at(sp.dx, sp.dy + y), d.px.data() + size_t(sp.sy + y) * size_t(d.w) + size_t(sp.sx),
                          size_t(sp.w) * 4);
         }
         return;

@@ -165,8 +165,67 @@ bool TextEdit::on_key(uint16_t vk, Input& in)
             return false;
         insert(U"\r\n", in);
         return true;
-    default: return false;
+    default:
+        if ((vk == key::letter_a + ('V' - 'A') && held(key::control, in)) ||
+            (vk == key::insert && held(key::shift, in))) {
+            paste(to_u32(in.clipboard_text()), in);
+            return true;
+        }
+        return false;
     }
+}
+
+bool TextEdit::on_key_message(const Msg& m, Input& in)
+{
+    key_lparam_ = uint64_t(m.lparam);
+    const bool handled = on_key(uint16_t(m.wparam), in);
+    key_lparam_.reset();
+    return handled;
+}
+
+bool TextEdit::held(uint16_t modifier, Input& in) const
+{
+    if (!key_lparam_)
+        return in.key_down(modifier);
+    return (*key_lparam_ & (modifier == key::control ? key_control_held_bit : key_shift_held_bit)) != 0;
+}
+
+void TextEdit::paste(std::u32string_view s, Input& in)
+{
+    std::u32string clean;
+    bool left_out = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
+                ++i;
+            if (!multi_line_) {
+                left_out = left_out || i + 1 < s.size();
+                break;
+            }
+            clean += U"\r\n";
+            continue;
+        }
+        if (c == '\t')
+            c = ' ';
+        if (c < 0x20 || c == 0x7F || (accept && !accept(c))) {
+            left_out = true;
+            continue;
+        }
+        clean += c;
+    }
+    const size_t room = limit_ ? limit_ - std::min(text_.size(), limit_) : clean.size();
+    if (clean.size() > room) {
+        size_t keep = room;
+        if (keep > 0 && clean[keep - 1] == '\r')
+            --keep;  // never half a line end
+        clean.resize(keep);
+        left_out = true;
+    }
+    text_.insert(caret_, clean);
+    caret_ += clean.size();
+    if (left_out)
+        in.beep();
 }
 
 bool TextEdit::on_char(char32_t c, Input& in)

@@ -1,9 +1,11 @@
-// The edit control of the dialogs: one line or many (word-wrapped, Enter as a new line),
-// caret keys, a character limit, a test for typed characters (refused ones beep), and a
-// vertical scroll bar for the multi-line kind.
+// The edit control of the dialogs: one line or many (word-wrapped, Enter as a new line
+// stored as CR LF), caret keys, paste from the clipboard (Ctrl+V, Shift+Insert), a
+// character limit, a test for typed characters (refused ones beep), and a vertical scroll
+// bar for the multi-line kind.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,8 +26,15 @@ public:
 
     // Keys and characters as the queue gives them; refused input beeps. True when handled.
     bool on_key(uint16_t vk, Input& in);
+    // A key-down message: Shift and Ctrl as the message had them, not as they are now.
+    bool on_key_message(const Msg& m, Input& in);
     bool on_char(char32_t c, Input& in);
     void on_click(Point p, Input& in);
+    // Puts text in at the caret as typing would: each line end (CR LF, LF or CR) becomes one
+    // CR LF (a single-line edit keeps the first line only), a tab a space; other controls and
+    // refused characters are left out, and so is what passes the limit (never half a line
+    // end). Beeps once when anything was left out.
+    void paste(std::u32string_view s, Input& in);
 
     void draw(Surface& s, Rect r, const WidgetHost& h, bool focused);
 
@@ -39,6 +48,8 @@ private:
     void insert(const std::u32string& s, Input& in);
     void erase_back();
     void erase_forward();
+    // Shift or Ctrl held with the key being handled.
+    bool held(uint16_t modifier, Input& in) const;
 
     bool multi_line_;
     size_t limit_;
@@ -51,6 +62,7 @@ private:
     int scroll_x_ = 0;
     Rect area_{};
     const Font* font_ = nullptr;
+    std::optional<uint64_t> key_lparam_;  // of the key message being handled
 };
 
 std::u32string to_u32(std::string_view utf8);

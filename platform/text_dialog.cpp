@@ -146,7 +146,8 @@ int text_edit_dialog(WidgetHost& h, std::string_view template_name, std::string&
             }
             default: return false;
             }
-            draw();
+            if (h.queue().pending_input() == 0)  // a burst of typing (a paste of keys) draws once
+                draw();
             return false;
         },
         draw);

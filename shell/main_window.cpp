@@ -60,7 +60,6 @@ const std::vector<LaterEntry>& later_commands()
         {40111, 40117, "force editor: formation modify and rename commands"},
         {40118, 40118, "copy_formation_command"},
         {40123, 40124, "paste_formation_command, cut_formation_command"},
-        {40125, 40128, "briefing text dialogs"},
         {40131, 40132, "set_default_replacement_rates"},
         {40133, 40138, "force editor: randomize commands"},
         {40144, 40189, "force editor: modify commands"},

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "editor/briefing_texts.h"
 #include "editor/events_editor.h"
 #include "editor/map_editor.h"
 #include "opponent/turn_link.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv)
     install_map_editor();
     install_report_screens();
     install_events_editor();
+    install_briefing_texts();
     // A long computer move keeps the window answering through this poll.
     install_computer_poll(shell);
     const int code = run_program(shell, command_line, *registry);

@@ -44,7 +44,6 @@ const std::vector<LaterEntry>& later_commands()
         {40008, 40008, "show_about_box"},
         {40021, 40021, "show_environment_editor"},
         {40022, 40022, "enter_force_editor"},
-        {40028, 40028, "dump_scenario_command"},
         {40029, 40029, "remove_all_units_command"},
         {40030, 40030, "show_calendar_editor"},
         {40032, 40032, "auto_ownership_command"},

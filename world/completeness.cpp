@@ -35,6 +35,22 @@ const char completeness_messages[COMPLETENESS_FINDING_COUNT][132] = {
     "Use Edit Deployment to check force 2 reinforcements. (critical)",
 };
 
+const char* get_completeness_verdict(uint32_t mask)
+{
+    if (mask & COMPLETENESS_CRITICAL_MASK)
+        return "Caution: This scenario is not fully defined.";
+    return mask ? "This scenario is valid, but may need additional work." : "This scenario is valid.";
+}
+
+std::vector<std::string> list_completeness_findings(uint32_t mask)
+{
+    std::vector<std::string> lines;
+    for (int b = 0; b < COMPLETENESS_FINDING_COUNT; ++b)
+        if (mask & (1u << b))
+            lines.emplace_back(completeness_messages[b]);
+    return lines;
+}
+
 namespace {
 
 bool is_force(int force) { return force == 0 || force == 1; }

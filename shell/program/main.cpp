@@ -5,6 +5,7 @@
 #include "editor/briefing_texts.h"
 #include "editor/events_editor.h"
 #include "editor/map_editor.h"
+#include "editor/scenario_dump.h"
 #include "opponent/turn_link.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
     install_report_screens();
     install_events_editor();
     install_briefing_texts();
+    install_scenario_dump();
     // A long computer move keeps the window answering through this poll.
     install_computer_poll(shell);
     const int code = run_program(shell, command_line, *registry);

@@ -15,6 +15,7 @@
 #include "shell/end_turn.h"
 #include "shell/hit_test.h"
 #include "shell/interface_bitmaps.h"
+#include "shell/map_metafile.h"
 #include "shell/map_scroll.h"
 #include "shell/map_view.h"
 #include "shell/message_box.h"
@@ -66,7 +67,6 @@ const std::vector<LaterEntry>& later_commands()
         {40192, 40192, "choose_microview_colours_command"},
         {40193, 40193, "show_air_unit_report"},
         {40194, 40194, "show_recent_reinforcements_report"},
-        {40195, 40195, "create_map_metafile_command"},
         {40204, 40205, "recolor_unit_icons"},
     };
     return table;
@@ -427,6 +427,7 @@ void run_command(Shell& s, uint32_t id)
     case 40121: save_map_file(*s.world); return;
     case 40122: open_map_file(*s.world); return;
     case 40191: save_unit_file(*s.world); return;
+    case 40195: create_map_metafile_command(*s.display, *s.world); return;
     case 40200: end_turn_command(s); return;
     case 40201: choose_icon_tints(s); return;
     case 40202:

@@ -388,4 +388,21 @@ TEST_F(DumpCommandTest, ACancelledDialogAndAFileThatCannotBeWrittenAreTold)
     EXPECT_EQ(svc.unanswered_scripts(), 0);
 }
 
+// The map metafile is the editor's other output: its menu command is served too.
+TEST_F(DumpCommandTest, TheMapMetafileCommandWritesThePicture)
+{
+    bring_up();
+    game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
+    const std::string path = folder.path + "map.EMF";
+    svc.answer_save_file(path);
+    backend.queue().post(plat::msg::command, 40195);
+    drain();
+    ASSERT_EQ(svc.dialog_requests.size(), 1u);
+    EXPECT_EQ(svc.dialog_requests[0].proposed_name, "Fixture.EMF");
+    const std::string bytes = read_all(path);
+    ASSERT_GT(bytes.size(), 100u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\x01\0\0\0", 4));  // the metafile's header record
+    EXPECT_FALSE(is_later_command(40195));
+}
+
 }  // namespace

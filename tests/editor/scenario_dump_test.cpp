@@ -113,7 +113,7 @@ void expect_lf_only(const World& w, std::string dump)
 
 TEST_F(ScenarioDumpTest, EachSampleDumpsAsItsGoldenFile)
 {
-    for (const char* name : {"Border Crossing", "Harrow Gap", "Grand Campaign"}) {
+    for (const char* name : {"Border Crossing", "Harrow Gap", "Grand Campaign", "Kestrel Coast"}) {
         SCOPED_TRACE(name);
         const std::string path = data_dir() + "/Scenarios/" + name + ".SCE";
         ASSERT_EQ(load_scenario_path(w, path, 0), 1);

@@ -6,6 +6,7 @@
 
 #include "editor/event_fields.h"
 #include "editor/hex_operations.h"
+#include "rules/command.h"
 #include "rules/transport.h"
 #include "rules/weather.h"
 #include "shell/commands.h"
@@ -85,7 +86,27 @@ std::string place_at(const World& w, int x, int y)
 }
 
 std::string force_name(const World& w, int force) { return shown(w.forces[force].name); }
-std::string full_name(const World& w, int unit) { return shown(get_unit_full_name(w, unit)); }
+
+// Each unit's formation, found in one pass, and its full name, built once.
+struct DumpIndex {
+    explicit DumpIndex(const World& w) : names(MAX_UNITS) { collect_unit_formations(w, formations); }
+    int formation(int unit) const { return formations[unit]; }
+    const std::string& full_name(const World& w, int unit)
+    {
+        static const std::string none = "?";
+        if (unit < 0 || unit >= MAX_UNITS)
+            return none;
+        std::string& n = names[size_t(unit)];
+        if (n.empty())
+            n = shown(get_unit_full_name_in(w, unit, formations[unit]));
+        return n;
+    }
+    unit_formations formations;
+    std::vector<std::string> names;
+};
+
+void unit_section(World& w, int unit, DumpIndex& ix, std::string& out);
+void formation_section(World& w, int force, int formation, DumpIndex& ix, std::string& out);
 std::string date(const World& w, int turn) { return shown(get_turn_date_text(w, turn, 1)); }
 std::string location(const World& w, int x, int y) { return shown(get_location_text(w, x, y)); }
 
@@ -136,7 +157,7 @@ void write_event_reference(const World& w, const char* what, int64_t index, std:
         appendf(out, "  %s %lld.\n", what, static_cast<long long>(index) + 1);
 }
 
-void write_event_dump(const World& w, int n, int& front_offset, std::string& out)
+void write_event_dump(const World& w, int n, int& front_offset, DumpIndex& ix, std::string& out)
 {
     const event_record& e = w.events[n];
     if (!is_event_consistent(w, n))
@@ -154,7 +175,7 @@ void write_event_dump(const World& w, int n, int& front_offset, std::string& out
     appendf(out, "  Effect: %s", name_in(event_effect_names, e.effect));
     if (e.effect == EVENT_EFFECT_WITHDRAW_UNIT) {
         const int unit = get_event_unit(w, n);
-        appendf(out, " (%s)", unit >= 0 && unit < MAX_UNITS ? full_name(w, unit).c_str() : "?");
+        appendf(out, " (%s)", ix.full_name(w, unit).c_str());
     } else if (const int f = effect_force(e.effect); f >= 0) {
         appendf(out, " (%s)", force_name(w, f).c_str());
     }
@@ -196,7 +217,7 @@ void write_event_dump(const World& w, int n, int& front_offset, std::string& out
     out += "\n";
 }
 
-void write_force_block(World& w, int f, std::string& out)
+void write_force_block(World& w, int f, DumpIndex& ix, std::string& out)
 {
     appendf(out, "Force:%s.\n", force_name(w, f).c_str());
     appendf(out, "(%s) [needed only for german localized scenarios].\n", shown(format_forces_name(w, f)).c_str());
@@ -206,12 +227,12 @@ void write_force_block(World& w, int f, std::string& out)
     const int first = first_unit_of_force(f), last = first_unit_of_force(f + 1);
     bool any = false;
     for (int u = first; u < last; ++u) {
-        if (!is_unit_alive(w, u, 0) || get_unit_formation(w, u) != NO_FORMATION)
+        if (!is_unit_alive(w, u, 0) || ix.formation(u) != NO_FORMATION)
             continue;
         if (!any)
             out += "  Unassigned units:\n\n";
         any = true;
-        write_unit_dump(w, u, out);
+        unit_section(w, u, ix, out);
     }
     any = false;
     for (int n = 0; n < FORMATIONS_PER_FORCE; ++n) {
@@ -220,7 +241,7 @@ void write_force_block(World& w, int f, std::string& out)
         if (!any)
             out += "  Assigned units:\n\n";
         any = true;
-        write_formation_dump(w, f, n, out);
+        formation_section(w, f, n, ix, out);
         out += "\n";
     }
     write_replacements_dump(w, f, out);
@@ -233,7 +254,7 @@ void write_force_block(World& w, int f, std::string& out)
                 continue;
             appendf(out, "units at x=%d,y=%d:\n", x, y);
             for (int i = 0; i < 10 && is_unit_alive(w, u, 0); ++i) {
-                appendf(out, "%*s %s\n", i, "", full_name(w, u).c_str());
+                appendf(out, "%*s %s\n", i, "", ix.full_name(w, u).c_str());
                 u = w.units[u].next_in_hex;
             }
         }
@@ -241,12 +262,13 @@ void write_force_block(World& w, int f, std::string& out)
         const unit_record& r = w.units[u];
         if (!is_unit_alive(w, u, 0) || (r.status != UNIT_STATUS_ENTRY_TURN && r.status != UNIT_STATUS_ENTRY_EVENT))
             continue;
-        appendf(out, "%s enters at %s %s %lld.\n", full_name(w, u).c_str(), location(w, r.target_x, r.target_y).c_str(),
+        appendf(out, "%s enters at %s %s %lld.\n", ix.full_name(w, u).c_str(),
+                location(w, r.target_x, r.target_y).c_str(),
                 r.status == UNIT_STATUS_ENTRY_TURN ? "on turn" : "on event", static_cast<long long>(r.entry_turn) + 1);
     }
     for (int u = first; u < last; ++u)
         if (is_unit_alive(w, u, 0) && w.units[u].status == UNIT_STATUS_NOT_DEPLOYED)
-            appendf(out, "WARNING undeployed:%s\n", full_name(w, u).c_str());
+            appendf(out, "WARNING undeployed:%s\n", ix.full_name(w, u).c_str());
     out += "\n";
 }
 
@@ -259,11 +281,25 @@ std::string format_front_temperatures_line(const World& w, int offset)
 
 void write_unit_dump(World& w, int unit, std::string& out)
 {
+    DumpIndex ix(w);
+    unit_section(w, unit, ix, out);
+}
+
+void write_formation_dump(World& w, int force, int formation, std::string& out)
+{
+    DumpIndex ix(w);
+    formation_section(w, force, formation, ix, out);
+}
+
+namespace {
+
+void unit_section(World& w, int unit, DumpIndex& ix, std::string& out)
+{
     if (unit < 0 || unit >= MAX_UNITS)
         return;
     const unit_record& u = w.units[unit];
     const int force = get_unit_side(unit);
-    const int n = get_unit_formation(w, unit);
+    const int n = ix.formation(unit);
     if (n != NO_FORMATION)
         appendf(out, "      Unit:%s,%s\n", shown(u.name).c_str(), shown(w.formations[force][n].name).c_str());
     else
@@ -307,7 +343,7 @@ void write_unit_dump(World& w, int unit, std::string& out)
     out += "\n";
 }
 
-void write_formation_dump(World& w, int force, int formation, std::string& out)
+void formation_section(World& w, int force, int formation, DumpIndex& ix, std::string& out)
 {
     if (force < 0 || force >= FORCE_COUNT || formation < 0 || formation >= FORMATIONS_PER_FORCE)
         return;
@@ -328,9 +364,11 @@ void write_formation_dump(World& w, int force, int formation, std::string& out)
     out += "\n";
     for (const int32_t u : f.units)
         if (is_unit_alive(w, u, 0))
-            write_unit_dump(w, u, out);
+            unit_section(w, u, ix, out);
     out += "\n";
 }
+
+}  // namespace
 
 void write_replacements_dump(const World& w, int force, std::string& out)
 {
@@ -438,11 +476,12 @@ void write_scenario_dump(World& w, bool with_string_dump, std::string& out)
     out += "\n";
 
     out += "Events:\n";
+    DumpIndex ix(w);
     int front_offset = 0;
     bool any = false;
     for (int n = 0; n < EVENT_COUNT; ++n)
         if (is_event_defined(w, n)) {
-            write_event_dump(w, n, front_offset, out);
+            write_event_dump(w, n, front_offset, ix, out);
             any = true;
         }
     if (!any)
@@ -479,7 +518,7 @@ void write_scenario_dump(World& w, bool with_string_dump, std::string& out)
 
     out += "\n";
     for (int f = 0; f < FORCE_COUNT; ++f)
-        write_force_block(w, f, out);
+        write_force_block(w, f, ix, out);
     if (with_string_dump)
         write_string_dump(w, out);
 }

@@ -57,6 +57,8 @@ void redraw_formation_change(const World& w, int force_a, int force_b, int forma
 // ---------------------------------------------------------------------------
 text132 get_formation_label(const World& w, int force, int n);
 text132 get_unit_full_name(const World& w, int unit);
+// The same with the unit's formation already looked up (400 for none).
+text132 get_unit_full_name_in(const World& w, int unit, int formation);
 
 // ---------------------------------------------------------------------------
 // Maintenance

@@ -1,0 +1,131 @@
+// A designer in the real program under Xvfb: opens "Border Crossing" in the editor, types a
+// briefing of several paragraphs in the briefing dialog, dumps the scenario as text, saves
+// the map metafile and the scenario; the saved scenario, the dump and the picture hold what
+// was typed and drawn.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "editor/briefing_texts.h"
+#include "platform/bmp.h"
+#include "platform/file_dialog.h"
+#include "platform/headless.h"
+#include "platform/text_dialog.h"
+#include "shell/start_screen.h"
+#include "shell/xvfb_session.h"
+#include "test_environment.h"
+#include "world/headless_services.h"
+#include "world/loader.h"
+
+namespace {
+
+using namespace xvfb_session;
+
+constexpr plat::Size client{632, 434};
+
+struct BriefingDesignerUnderX : ::testing::Test, WindowUnderX {
+    void SetUp() override
+    {
+        if (const std::string why = prepare(data_dir()); !why.empty())
+            GTEST_SKIP() << why;
+        std::filesystem::create_directories(game / "Scenarios");
+        std::filesystem::copy_file(data_dir() + "/Scenarios/Border Crossing.SCE",
+                                   game / "Scenarios/Border Crossing.SCE");
+    }
+    bool key(const std::string& k)
+    {
+        const bool ok = xdo({"key", k});
+        settle(300);
+        return ok;
+    }
+    // A file named in the program's file dialog, then its OK button.
+    bool choose_file(const std::string& name)
+    {
+        plat::HeadlessBackend layout_backend(client, menu_height);
+        plat::WidgetHost host(layout_backend);
+        const plat::Rect ok = plat::file_dialog_layout(host, client).ok;
+        if (!key("End") || !xdo({"key", "--repeat", "40", "--delay", "10", "BackSpace"}) || !type(name))
+            return false;
+        settle(300);
+        return then_wait([&] { return click_at({ok.left + ok.width() / 2, ok.top + ok.height() / 2}); });
+    }
+    // Waits up to five seconds for the file.
+    bool appears(const std::string& path)
+    {
+        for (int i = 0; i < 50 && !std::filesystem::exists(path); ++i)
+            settle(100);
+        return std::filesystem::exists(path);
+    }
+    static std::string read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+TEST_F(BriefingDesignerUnderX, TypesABriefingThenDumpsTheScenarioAndSavesTheMapPicture)
+{
+    ASSERT_TRUE(start());
+    const plat::Point b = start_button_origin(client);
+    ASSERT_TRUE(then_wait([&] { return click_at({b.x + 37 * 4 + 12, b.y + 12}); }));
+    ASSERT_TRUE(then_wait([&] { return key("alt+f") && key("o"); }));
+    ASSERT_TRUE(choose_file("Border Crossing.SCE"));
+
+    // Scenario, Briefings, Scenario Briefing: two paragraphs typed in front of the text.
+    ASSERT_TRUE(then_wait([&] { return key("alt+s") && key("r") && key("s"); }));
+    plat::HeadlessBackend layout_backend(client, menu_height);
+    plat::WidgetHost host(layout_backend);
+    const plat::TextDialogLayout l = plat::text_dialog_layout(host, *plat::text_dialog_template("IDD_TEXTEDIT"));
+    ASSERT_TRUE(click_at({l.edit.left + 20, l.edit.top + 8}));
+    ASSERT_TRUE(key("ctrl+Home") && key("Home"));
+    ASSERT_TRUE(type("Dawn at Haldern."));
+    ASSERT_TRUE(key("Return") && key("Return"));
+    ASSERT_TRUE(type("The bridges must stand."));
+    ASSERT_TRUE(key("Return") && key("Return"));
+    settle(400);
+    if (const auto s = client_shot(client))
+        plat::write_png(*s, data_dir() + "/briefing_dialog_designer.png");
+    ASSERT_TRUE(then_wait([&] { return click_at({l.ok.left + l.ok.width() / 2, l.ok.top + l.ok.height() / 2}); }));
+
+    // File, Dump Scenario As...: the name offered is the title's.
+    ASSERT_TRUE(then_wait([&] { return key("alt+f") && key("m"); }));
+    ASSERT_TRUE(choose_file("Border Crossing.TXT"));
+    const std::string dump_path = game / "Scenarios/Border Crossing.TXT";
+    ASSERT_TRUE(appears(dump_path));
+    // File, Create Map Metafile (the sixth item down).
+    ASSERT_TRUE(key("alt+f"));
+    ASSERT_TRUE(xdo({"key", "--delay", "80", "Down", "Down", "Down", "Down", "Down", "Down", "Return"}));
+    settle(500);
+    ASSERT_TRUE(choose_file("Border Crossing.EMF"));
+    const std::string picture_path = game / "Scenarios/Border Crossing.EMF";
+    ASSERT_TRUE(appears(picture_path));
+    // File, Save Scenario As...
+    ASSERT_TRUE(then_wait([&] { return key("alt+f") && key("a"); }));
+    ASSERT_TRUE(choose_file("Briefed.SCE"));
+    const std::string saved = game / "Scenarios/Briefed.SCE";
+    ASSERT_TRUE(appears(saved));
+    settle(500);
+
+    const std::string typed = "Dawn at Haldern.\r\n\r\nThe bridges must stand.\r\n\r\nThe river is the border.";
+    {
+        HeadlessServices quiet(false);
+        install_services(&quiet);
+        auto w = make_world();
+        ASSERT_EQ(load_scenario_path(*w, saved, 0), 1);
+        install_services(nullptr);
+        EXPECT_EQ(std::string(get_briefing_text(*w, BRIEFING_TEXT_SCENARIO)).substr(0, typed.size()), typed);
+    }
+    const std::string dump = read(dump_path);
+    EXPECT_EQ(dump.rfind("Scenario Information:Border Crossing.SCE\n", 0), 0u);
+    EXPECT_NE(dump.find("  Scenario Briefing:\n\n" + typed), std::string::npos);
+    const std::string picture = read(picture_path);
+    ASSERT_GT(picture.size(), 1000u);
+    EXPECT_EQ(picture.substr(0, 4), std::string("\x01\0\0\0", 4));
+    EXPECT_FALSE(run.wait(std::chrono::milliseconds(10)));  // still running
+}
+
+}  // namespace

@@ -451,19 +451,15 @@ void select_next_formation(Shell& s, int step, int on_map)
     const int f = w.current_force;
     if (f < 0 || f >= FORCE_COUNT)
         return;
-    const int start = std::clamp(w.current_formation, 0, FORMATIONS_PER_FORCE - 1);
-    for (int i = 1; i <= FORMATIONS_PER_FORCE; ++i) {
-        const int n = ((start + step * i) % FORMATIONS_PER_FORCE + FORMATIONS_PER_FORCE) % FORMATIONS_PER_FORCE;
-        if (!is_formation_alive(w, f, n, on_map))
-            continue;
-        for (const int32_t u : w.formations[f][n].units)
-            if (u >= 0 && u < MAX_UNITS && is_unit_alive(w, u, on_map)) {
-                w.current_formation = n;
-                select_unit(w, u, 1);
-                refresh_unit_panel(s);
-                return;
-            }
-    }
+    const int n = find_next_formation(w, f, w.current_formation, step, on_map);
+    if (n == w.current_formation || !is_formation_alive(w, f, n, on_map))
+        return;
+    const int u = get_first_formation_unit(w, f, n, on_map, 1);
+    if (u == NO_UNIT)
+        return;
+    w.current_formation = n;
+    select_unit(w, u, 1);
+    refresh_unit_panel(s);
 }
 
 void reveal_hq_units(Shell& s)
@@ -496,7 +492,10 @@ void run_control_panel_button(Shell& s, int button)
     case B_END_TURN: end_turn_command(s); return;
     case B_PREV_FORMATION: select_next_formation(s, -1, on_map); return;
     case B_NEXT_FORMATION: select_next_formation(s, 1, on_map); return;
-    case B_FORMATION_REPORT: return;  // the formation report opens here once it exists
+    case B_FORMATION_REPORT:
+        if (screen_decisions().show_formation_report)
+            screen_decisions().show_formation_report(s, w.current_force, w.current_formation);
+        return;
     case B_UNDO_BUTTON:
         undo_last_action(w, 1);
         refresh_status_lines(s);

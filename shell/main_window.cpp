@@ -42,31 +42,22 @@
 const std::vector<LaterEntry>& later_commands()
 {
     static const std::vector<LaterEntry> table = {
-        {40008, 40008, "show_about_box"},
         {40021, 40021, "show_environment_editor"},
         {40022, 40022, "enter_force_editor"},
         {40029, 40029, "remove_all_units_command"},
         {40030, 40030, "show_calendar_editor"},
         {40032, 40032, "auto_ownership_command"},
-        {40034, 40034, "show_scenario_properties"},
-        {40041, 40041, "show_inventory_and_replacements (after the order-of-battle check)"},
         {40068, 40068, "show_situation_briefing"},
         {40069, 40069, "show_news_summary"},
-        {40070, 40070, "show_weather_briefing"},
-        {40071, 40071, "show_expected_reinforcements"},
-        {40078, 40078, "show_air_briefing"},
         {40081, 40081, "show_briefing_text"},
         {40093, 40102, "force editor: unit modify commands"},
         {40111, 40117, "force editor: formation modify and rename commands"},
         {40118, 40118, "copy_formation_command"},
         {40123, 40124, "paste_formation_command, cut_formation_command"},
-        {40131, 40132, "set_default_replacement_rates"},
         {40133, 40138, "force editor: randomize commands"},
         {40144, 40189, "force editor: modify commands"},
         {40190, 40190, "open_unit_file_command"},
         {40192, 40192, "choose_microview_colours_command"},
-        {40193, 40193, "show_air_unit_report"},
-        {40194, 40194, "show_recent_reinforcements_report"},
         {40204, 40205, "recolor_unit_icons"},
     };
     return table;
@@ -414,7 +405,6 @@ void run_command(Shell& s, uint32_t id)
         refresh_status_lines(s);
         return;
     case 40023: deployment(s); return;
-    case 40041: order_of_battle_allows_screen(s, "No Replacements"); return;  // the screen opens here once it exists
     case 40063: show_help_file(s); return;
     case 40080: computer_player_command(s); return;
     case 40079:

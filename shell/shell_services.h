@@ -76,6 +76,8 @@ struct ScreenDecisions {
     std::function<void(Shell&, int unit)> show_unit_report;
     // The editor's "Set Events" box.
     std::function<void(Shell&)> show_events_editor;
+    // The formation report of the force and formation (the control panel's button).
+    std::function<void(Shell&, int force, int formation)> show_formation_report;
 
     // The map editor: the right-hand column's panel, a click that missed the microview, the
     // hover texts over the panel, the help over the map, entering the mode from a menu (after

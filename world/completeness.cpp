@@ -106,7 +106,15 @@ int force_has_no_unit(const World& w, int force)
 
 int has_unassigned_unit(const World& w, int force)
 {
-    return any_live_unit(w, force, [&](const unit_record&, int u) { return get_unit_formation(w, u) == NO_FORMATION; });
+    if (!is_force(force))
+        return 0;
+    // The units some formation of the force lists, once, rather than a search per unit.
+    std::vector<bool> listed(MAX_UNITS, false);
+    for (const formation_record& f : w.formations[force])
+        for (const int32_t slot : f.units)
+            if (slot >= 0 && slot < MAX_UNITS)
+                listed[size_t(slot)] = true;
+    return any_live_unit(w, force, [&](const unit_record&, int u) { return !listed[size_t(u)]; });
 }
 
 int has_undeployed_unit(const World& w, int force)

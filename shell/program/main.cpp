@@ -15,6 +15,7 @@
 #include "rules/combat_hooks.h"
 #include "screens/attack_popup.h"
 #include "screens/pbem_panels.h"
+#include "screens/report_lists.h"
 #include "screens/reports.h"
 #include "shell/computer_poll.h"
 #include "shell/startup.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
     install_pbem_screens();
     install_map_editor();
     install_report_screens();
+    install_report_lists();
     install_events_editor();
     install_briefing_texts();
     install_scenario_dump();

@@ -78,6 +78,8 @@ const Sheet sheets[] = {
     {"panthers256", 580, 276, White::none},
     {"qen_about", 256, 256, White::none},
     {"news", 592, 312, White::none},
+    {"reinforcements", 592, 312, White::none},
+    {"replacements", 592, 312, White::none},
     {"ts_bitmap", 256, 256, White::none},
 };
 

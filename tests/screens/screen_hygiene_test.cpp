@@ -9,18 +9,27 @@
 #include "planning_dialog_fixture.h"
 #include "platform/text_dialog.h"
 #include "rules/attack_orders.h"
+#include "screens/about_box.h"
+#include "screens/air_reports.h"
 #include "screens/attack_popup.h"
 #include "screens/combat_planning_dialog.h"
+#include "screens/formation_report.h"
 #include "screens/group_composition.h"
 #include "screens/order_of_battle.h"
+#include "screens/reinforcement_reports.h"
+#include "screens/replacements_screen.h"
+#include "screens/report_edits.h"
+#include "screens/scenario_properties.h"
 #include "screens/unit_orders_popup.h"
 #include "screens/unit_report.h"
 #include "screens/weapon_system_info.h"
+#include "screens/weather_briefing.h"
 #include "shell/main_window.h"
 #include "shell/map_view_options.h"
 #include "shell/shell_services.h"
 #include "shell/text.h"
 #include "world/services.h"
+#include "world/world_hash.h"
 
 namespace {
 
@@ -253,6 +262,73 @@ TEST_F(ScreenHygieneTest, TheReportScreensLeftEveryWay)
         }
     }
     s().host->answers = nullptr;
+}
+
+TEST_F(ScreenHygieneTest, TheReportListsAndBriefingsLeftEveryWay)
+{
+    ShellServices shell_services(s());
+    game_settings().program_mode = PROGRAM_MODE_GAME;
+    set_mode_menu(s(), "GAME_MENU");
+    const int air = add(4, AIR, {{fighter, 6}}, 6, 6);
+    w.units[air].status = UNIT_STATUS_ENTRENCHED;
+    w.units[attacker].flags |= UNIT_FLAG_ARRIVED;
+    w.map_max_x = w.map_max_y = 299;  // the weather box at its largest
+    select_unit(w, attacker, 1);
+    paint_screen(s());
+    clear_status_lines(*s().display, 0);
+    const std::vector<formation_record> formations(&w.formations[0][0], &w.formations[0][0] + 2 * FORMATIONS_PER_FORCE);
+    for (const Out out : {Out::esc, Out::command, Out::resize, Out::close}) {
+        SCOPED_TRACE(int(out));
+        const MapViewOptions options = map_view_options();
+        const uint64_t before = hash_world(w);
+        leave_by(out, [&] { show_air_briefing(s()); });
+        leave_by(out, [&] { show_air_unit_report(s()); });
+        leave_by(out, [&] { show_formation_report(s(), 0, 0); });
+        leave_by(out, [&] { show_recent_reinforcements_report(s()); });
+        leave_by(out, [&] { show_expected_reinforcements(s()); });
+        leave_by(out, [&] { show_inventory_and_replacements(s()); });
+        leave_by(out, [&] { show_scenario_properties(s()); });
+        leave_by(out, [&] { show_weather_briefing(s()); });
+        leave_by(out, [&] { show_about_box(s()); });
+        EXPECT_EQ(hash_world(w), before);
+        if (out == Out::esc || out == Out::resize) {
+            EXPECT_EQ(std::memcmp(&options, &map_view_options(), sizeof options), 0);
+        }
+    }
+    w.map_max_x = w.map_max_y = 19;
+
+    // In deployment, with the activation and the replacement prompts open above the screens:
+    // leaving them changes nothing.
+    game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
+    set_mode_menu(s(), "DEPLOYMENT_MENU");
+    w.formations[0][0].orders = FORMATION_ORDERS_WAIT;
+    sum_assigned_systems(w);
+    paint_screen(s());
+    clear_status_lines(*s().display, 0);
+    FormationReport report(s(), 0, 0);
+    report.open();
+    report.close_box();
+    const plat::Rect activate = report.activate_button();
+    ReplacementsScreen inventory(s());
+    inventory.open();
+    inventory.close_box();
+    const plat::Rect rate = inventory.value_cell(0, 1);
+    w.unsaved_changes = 0;
+    paint_screen(s());
+    clear_status_lines(*s().display, 0);
+    for (const Out out : {Out::esc, Out::command, Out::resize, Out::close}) {
+        SCOPED_TRACE(int(out));
+        const uint64_t before = hash_world(w);
+        leave_by(
+            out, [&] { show_formation_report(s(), 0, 0); },
+            [&] { backend.script().move(activate.left + 10, activate.top + 5).click(plat::MouseButton::left); });
+        leave_by(
+            out, [&] { show_inventory_and_replacements(s()); },
+            [&] { backend.script().move(rate.left + 10, rate.top + 5).click(plat::MouseButton::left); });
+        EXPECT_EQ(hash_world(w), before);
+        EXPECT_EQ(w.unsaved_changes, 0);
+    }
+    w.formations[0][0].orders = formations[0].orders;
 }
 
 }  // namespace

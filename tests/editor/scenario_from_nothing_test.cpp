@@ -1,0 +1,123 @@
+// A scenario built from nothing through the editor's commands, headless: a new scenario, its
+// map bounded and painted, towns named, events and briefings written; saved, loaded back
+// and dumped (the dump equals its reviewed golden file), then played 20 turns by autoplay
+// with the computer on both forces and no invariant finding.
+//
+// The forces (formations and units), their deployment, the calendar and the environment
+// join through their editors' commands once those stand; the golden file grows with them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "editor/briefing_texts.h"
+#include "editor/event_fields.h"
+#include "editor/event_list.h"
+#include "editor/hex_operations.h"
+#include "editor/map_boundaries.h"
+#include "editor/scenario_dump.h"
+#include "editor/tile_painting.h"
+#include "platform/test_tools.h"
+#include "test_environment.h"
+#include "world/invariants.h"
+#include "world/loader.h"
+#include "world/reset.h"
+#include "world/scenario_file.h"
+#include "world_fixture.h"
+
+namespace {
+
+class ScenarioFromNothingTest : public WorldTest {
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
+    }
+    void TearDown() override
+    {
+        game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
+        WorldTest::TearDown();
+    }
+    // Every command goes through the door and leaves a sound world.
+    void done(bool applied, const char* what)
+    {
+        EXPECT_TRUE(applied) << what;
+        const auto findings = check_world_invariants(w);
+        EXPECT_TRUE(findings.empty()) << what << ": " << describe_findings(findings);
+    }
+    void draw(int mode, int tile, int x, int y, int fx = 0, int fy = 0)
+    {
+        const DrawResult r = draw_on_map(w, {.mode = mode, .tile = tile, .x = x, .y = y, .from_x = fx, .from_y = fy});
+        done(r.edit.applied, "draw");
+    }
+};
+
+std::string read_all(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(ScenarioFromNothingTest, BuiltSavedLoadedDumpedAndPlayed)
+{
+    reset_scenario(w);
+    remember_scenario_file_name("From Nothing.SCE");
+    w.unsaved_changes = 0;
+    // The map: 30 x 20 hexes of cropland with a wood, a river, a road between two towns.
+    MapCheckReport report;
+    done(set_map_boundaries(w, 29, 19, report).applied, "boundaries");
+    draw(DRAW_FILL, TERRAIN_CROPLAND, 3, 3);
+    draw(DRAW_BLOB, TERRAIN_FOREST, 15, 5);
+    draw(DRAW_POINT, TERRAIN_RIVER, 12, 0);
+    draw(DRAW_LINE, TERRAIN_RIVER, 12, 19, 12, 0);
+    draw(DRAW_POINT, TERRAIN_URBAN, 5, 10);
+    draw(DRAW_POINT, TERRAIN_URBAN, 24, 10);
+    draw(DRAW_LINE, TERRAIN_ROAD, 24, 10, 5, 10);
+    done(set_place_name(w, 5, 10, "Westmarch").applied, "place name");
+    done(set_place_name(w, 24, 10, "Eastholm").applied, "place name");
+    // Events: news on the third turn, and a warm front on the sixth with some variability.
+    done(set_event_trigger(w, 5, EVENT_TRIGGER_TURN) == 1, "trigger");
+    done(set_event_effect(w, 5, EVENT_EFFECT_NEWS_ONLY) == 1, "effect");
+    done(set_event_field_entry(w, 5, EVENT_FIELD_TURN, 3) == 1, "turn");
+    done(set_event_news(w, 5, "Rain on the road to Eastholm.") == 1, "news");
+    done(set_event_trigger(w, 6, EVENT_TRIGGER_TURN) == 1, "trigger");
+    done(set_event_effect(w, 6, EVENT_EFFECT_WARM_FRONT) == 1, "effect");
+    done(set_event_field_entry(w, 6, EVENT_FIELD_TURN, 6) == 1, "turn");
+    done(set_event_field_entry(w, 6, EVENT_FIELD_TURN_RANGE, 3) == 1, "variability");
+    done(arm_events(w) >= 0, "arm");
+    // The briefings, typed with their paragraphs.
+    done(set_briefing_text(w, BRIEFING_TEXT_SCENARIO,
+                           "Two towns on one road.\r\n\r\nHold Westmarch; take Eastholm before the rains.")
+             .applied,
+         "briefing");
+    done(set_briefing_text(w, BRIEFING_TEXT_FORCE1_VICTORY, "The road is ours.").applied, "victory 1");
+    done(set_briefing_text(w, BRIEFING_TEXT_FORCE2_VICTORY, "Eastholm stands.").applied, "victory 2");
+    done(set_briefing_text(w, BRIEFING_TEXT_NO_VICTORY, "The rains end the campaign.").applied, "draw");
+    EXPECT_EQ(w.unsaved_changes, 1);
+
+    // Saved, loaded back, dumped.
+    plat::testing::TempDir dir;
+    const std::string path = dir / "From Nothing.SCE";
+    ASSERT_EQ(write_scenario_file_to(w, path, 0), 1);
+    auto back = make_world();
+    ASSERT_EQ(load_scenario_path(*back, path, 0), 1);
+    remember_scenario_file_name(path);
+    const std::string dump = format_scenario_dump(*back, true);
+    const std::string golden = source_dir() + "/tests/editor/golden/From Nothing.TXT";
+    if (std::getenv("ASHFALL_UPDATE_GOLDEN"))
+        std::ofstream(golden, std::ios::binary) << dump;
+    EXPECT_EQ(dump, read_all(golden));
+
+    // Played 20 turns with the computer on both forces.
+    const std::string command = "'" + data_dir() + "/../tools/autoplay' --seed 3 --turns 20 --mode computer '" + path +
+                                "' > '" + (dir / "autoplay.out") + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << read_all(dir / "autoplay.out");
+}
+
+}  // namespace

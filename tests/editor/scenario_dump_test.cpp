@@ -1,7 +1,6 @@
 // The scenario text dump and the string dump: the samples and a small fixture against
 // reviewed golden files, the dump of a new scenario, the bytes of the file, damaged records,
 // the string dump's markers, and the menu command with its dialog and failures.
-// ASHFALL_UPDATE_GOLDEN=1 writes the golden files anew (then review them before committing).
 #include "editor/scenario_dump.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +12,9 @@
 #include <sstream>
 
 #include "editor/event_fields.h"
+#include "editor_fixture.h"
+#include "golden_files.h"
+#include "platform/test_tools.h"
 #include "shell/main_window.h"
 #include "shell/shell_fixture.h"
 #include "test_environment.h"
@@ -24,59 +26,13 @@
 #include "world/reset.h"
 #include "world/scenario_file.h"
 #include "world/stacks.h"
-#include "world_fixture.h"
 
 namespace {
 
-std::string golden_path(const std::string& name) { return source_dir() + "/tests/editor/golden/" + name; }
+using plat::testing::read_text;
 
-std::string read_all(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The dump against its golden file; the first differing line is shown.
-void expect_golden(const std::string& dump, const std::string& name)
-{
-    const std::string path = golden_path(name);
-    if (std::getenv("ASHFALL_UPDATE_GOLDEN")) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << dump;
-    }
-    const std::string want = read_all(path);
-    ASSERT_FALSE(want.empty()) << path;
-    if (dump == want)
-        return;
-    std::istringstream a(dump), b(want);
-    std::string la, lb;
-    for (int line = 1;; ++line) {
-        const bool ga = bool(std::getline(a, la)), gb = bool(std::getline(b, lb));
-        if (!ga && !gb)
-            break;
-        if (!ga || !gb || la != lb) {
-            ADD_FAILURE() << name << " differs at line " << line << ":\n  got:  " << la << "\n  want: " << lb;
-            return;
-        }
-    }
-    ADD_FAILURE() << name << " differs";
-}
-
-class ScenarioDumpTest : public WorldTest {
-protected:
-    void SetUp() override
-    {
-        WorldTest::SetUp();
-        game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
-    }
-    void TearDown() override
-    {
-        game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
-        WorldTest::TearDown();
-    }
-};
+// The samples and fixtures are dumped in the map editor's mode, whose menus offer the dump.
+using ScenarioDumpTest = EditorWorldTest;
 
 // The largest sample's dump is kept as its size, a hash and its first lines.
 std::string digest(const std::string& dump)
@@ -362,12 +318,12 @@ TEST_F(DumpCommandTest, TheDialogOffersTheSanitisedTitleAndTheFileIsWrittenWhole
     EXPECT_EQ(r.initial_folder, "SCENARIOS");
     EXPECT_EQ(r.filter_pattern, "*.TXT");
     EXPECT_EQ(r.title, "Dump Scenario");
-    EXPECT_EQ(read_all(path), format_scenario_dump(*s.world, false));
+    EXPECT_EQ(read_text(path), format_scenario_dump(*s.world, false));
     // With the "stringdump" switch the string dump follows.
     s.switches.stringdump_switch = 1;
     svc.answer_save_file(path);
     run();
-    EXPECT_EQ(read_all(path), format_scenario_dump(*s.world, true));
+    EXPECT_EQ(read_text(path), format_scenario_dump(*s.world, true));
 }
 
 TEST_F(DumpCommandTest, ACancelledDialogAndAFileThatCannotBeWrittenAreTold)
@@ -399,7 +355,7 @@ TEST_F(DumpCommandTest, TheMapMetafileCommandWritesThePicture)
     drain();
     ASSERT_EQ(svc.dialog_requests.size(), 1u);
     EXPECT_EQ(svc.dialog_requests[0].proposed_name, "Fixture.EMF");
-    const std::string bytes = read_all(path);
+    const std::string bytes = read_text(path);
     ASSERT_GT(bytes.size(), 100u);
     EXPECT_EQ(bytes.substr(0, 4), std::string("\x01\0\0\0", 4));  // the metafile's header record
     EXPECT_FALSE(is_later_command(40195));

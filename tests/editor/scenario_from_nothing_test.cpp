@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "editor/briefing_texts.h"
 #include "editor/event_fields.h"
@@ -20,28 +18,19 @@
 #include "editor/map_boundaries.h"
 #include "editor/scenario_dump.h"
 #include "editor/tile_painting.h"
+#include "editor_fixture.h"
+#include "golden_files.h"
 #include "platform/test_tools.h"
 #include "test_environment.h"
 #include "world/invariants.h"
 #include "world/loader.h"
 #include "world/reset.h"
 #include "world/scenario_file.h"
-#include "world_fixture.h"
 
 namespace {
 
-class ScenarioFromNothingTest : public WorldTest {
+class ScenarioFromNothingTest : public EditorWorldTest {
 protected:
-    void SetUp() override
-    {
-        WorldTest::SetUp();
-        game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
-    }
-    void TearDown() override
-    {
-        game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
-        WorldTest::TearDown();
-    }
     // Every command goes through the door and leaves a sound world.
     void done(bool applied, const char* what)
     {
@@ -56,13 +45,7 @@ protected:
     }
 };
 
-std::string read_all(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using plat::testing::read_text;
 
 TEST_F(ScenarioFromNothingTest, BuiltSavedLoadedDumpedAndPlayed)
 {
@@ -109,15 +92,12 @@ TEST_F(ScenarioFromNothingTest, BuiltSavedLoadedDumpedAndPlayed)
     ASSERT_EQ(load_scenario_path(*back, path, 0), 1);
     remember_scenario_file_name(path);
     const std::string dump = format_scenario_dump(*back, true);
-    const std::string golden = source_dir() + "/tests/editor/golden/From Nothing.TXT";
-    if (std::getenv("ASHFALL_UPDATE_GOLDEN"))
-        std::ofstream(golden, std::ios::binary) << dump;
-    EXPECT_EQ(dump, read_all(golden));
+    expect_golden(dump, "From Nothing.TXT");
 
     // Played 20 turns with the computer on both forces.
     const std::string command = "'" + data_dir() + "/../tools/autoplay' --seed 3 --turns 20 --mode computer '" + path +
                                 "' > '" + (dir / "autoplay.out") + "' 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << read_all(dir / "autoplay.out");
+    EXPECT_EQ(std::system(command.c_str()), 0) << read_text(dir / "autoplay.out");
 }
 
 }  // namespace

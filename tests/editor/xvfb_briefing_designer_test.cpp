@@ -34,23 +34,6 @@ struct BriefingDesignerUnderX : ::testing::Test, WindowUnderX {
         std::filesystem::copy_file(data_dir() + "/Scenarios/Border Crossing.SCE",
                                    game / "Scenarios/Border Crossing.SCE");
     }
-    bool key(const std::string& k)
-    {
-        const bool ok = xdo({"key", k});
-        settle(300);
-        return ok;
-    }
-    // A file named in the program's file dialog, then its OK button.
-    bool choose_file(const std::string& name)
-    {
-        plat::HeadlessBackend layout_backend(client, menu_height);
-        plat::WidgetHost host(layout_backend);
-        const plat::Rect ok = plat::file_dialog_layout(host, client).ok;
-        if (!key("End") || !xdo({"key", "--repeat", "40", "--delay", "10", "BackSpace"}) || !type(name))
-            return false;
-        settle(300);
-        return then_wait([&] { return click_at({ok.left + ok.width() / 2, ok.top + ok.height() / 2}); });
-    }
     // Waits up to five seconds for the file.
     bool appears(const std::string& path)
     {

@@ -74,28 +74,11 @@ struct DesignerUnderX : ::testing::Test, WindowUnderX {
         settle(250);
         return ok;
     }
-    bool key(const std::string& k)
-    {
-        const bool ok = xdo({"key", k});
-        settle(300);
-        return ok;
-    }
     bool type_text(const std::string& text)
     {
         const bool ok = type(text);
         settle(300);
         return ok;
-    }
-    // A file named in the program's file dialog, then its OK button.
-    bool choose_file(const std::string& name)
-    {
-        plat::HeadlessBackend layout_backend(client, menu_height);
-        plat::WidgetHost host(layout_backend);
-        const plat::Rect ok = plat::file_dialog_layout(host, client).ok;
-        // The name field may hold a proposed name: clear it first.
-        if (!key("End") || !xdo({"key", "--repeat", "40", "--delay", "10", "BackSpace"}) || !type_text(name))
-            return false;
-        return then_wait([&] { return click({ok.left + ok.width() / 2, ok.top + ok.height() / 2}); });
     }
     void keep_shot(const std::string& name)
     {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "platform/menu.h"
@@ -44,6 +45,24 @@ std::optional<Msg> wait_for(Backend& b, uint32_t id)
         b.wait(20);
     }
     return std::nullopt;
+}
+
+// The real window at (50, 60) with a menu strip of `menu` rows, mapped, exposed and filled
+// dark blue on the screen.
+std::unique_ptr<Backend> open_filled_window(int menu, std::string* error)
+{
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    auto b = create_sdl_backend({"Gravenholt, Ashfall", {632, 434}, menu}, error);
+    if (!b)
+        return b;
+    Placement p;
+    p.normal = Rect::xywh(50, 60, 632, 434 + menu);
+    b->window().set_placement(p);
+    wait_for(*b, msg::paint);
+    fill_rect(b->window().front(), b->window().front().bounds(), 0x203040);
+    const Rect all = b->window().front().bounds();
+    b->window().present(&all, 1);
+    return b;
 }
 
 TEST(RealWindow, ClickFromXdotoolArrivesAtClientCoordinatesAndPresentIsOnScreen)
@@ -105,18 +124,10 @@ TEST(RealWindow, MenuBarOpensByXdotoolClickShowsItsDropdownAndPostsTheChosenComm
     XServer x;
     if (const std::string why = start_x_session(x, true); !why.empty())
         GTEST_SKIP() << why;
-    setenv("SDL_VIDEODRIVER", "x11", 1);
     constexpr int menu = 20;
     std::string error;
-    auto b = create_sdl_backend({"Gravenholt, Ashfall", {632, 434}, menu}, &error);
+    auto b = open_filled_window(menu, &error);
     ASSERT_TRUE(b) << error;
-    Placement p;
-    p.normal = Rect::xywh(50, 60, 632, 434 + menu);
-    b->window().set_placement(p);
-    wait_for(*b, msg::paint);
-    fill_rect(b->window().front(), b->window().front().bounds(), 0x203040);
-    const Rect all = b->window().front().bounds();
-    b->window().present(&all, 1);
 
     WidgetHost h(*b);
     MenuBar bar(h);
@@ -198,18 +209,10 @@ TEST(RealWindow, TextDialogTakesTypedParagraphsAndAPasteFromTheClipboard)
     XServer x;
     if (const std::string why = start_x_session(x, false); !why.empty())
         GTEST_SKIP() << why;
-    setenv("SDL_VIDEODRIVER", "x11", 1);
     constexpr int menu = 20;
     std::string error;
-    auto b = create_sdl_backend({"Gravenholt, Ashfall", {632, 434}, menu}, &error);
+    auto b = open_filled_window(menu, &error);
     ASSERT_TRUE(b) << error;
-    Placement p;
-    p.normal = Rect::xywh(50, 60, 632, 434 + menu);
-    b->window().set_placement(p);
-    wait_for(*b, msg::paint);
-    fill_rect(b->window().front(), b->window().front().bounds(), 0x203040);
-    const Rect all = b->window().front().bounds();
-    b->window().present(&all, 1);
 
     WidgetHost h(*b);
     sdl_test::set_clipboard_text("pasted\nfrom the clipboard");

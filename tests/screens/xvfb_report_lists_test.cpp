@@ -78,27 +78,11 @@ struct ReportListsUnderX : ::testing::Test, WindowUnderX {
             GTEST_SKIP() << why;
         std::filesystem::create_directories(game / "Scenarios");
     }
-    bool key(const std::string& k)
-    {
-        const bool ok = xdo({"key", k});
-        settle(300);
-        return ok;
-    }
     bool click(plat::Point p)
     {
         const bool ok = click_at(p);
         settle(250);
         return ok;
-    }
-    bool choose_file(const std::string& name)
-    {
-        plat::HeadlessBackend layout_backend(client, menu_height);
-        plat::WidgetHost host(layout_backend);
-        const plat::Rect ok = plat::file_dialog_layout(host, client).ok;
-        if (!key("End") || !xdo({"key", "--repeat", "40", "--delay", "10", "BackSpace"}) || !type(name))
-            return false;
-        settle(300);
-        return then_wait([&] { return click({ok.left + ok.width() / 2, ok.top + ok.height() / 2}); });
     }
     void keep_shot(const std::string& name)
     {

@@ -19,7 +19,9 @@ namespace {
 
 bool is_briefing_kind(int which) { return which >= 0 && which < BRIEFING_TEXT_COUNT; }
 
-char (&briefing_field(World& w, int which))[8192]
+// The header field of a text, for a World or a const World.
+template <class W>
+auto& briefing_field(W& w, int which)
 {
     return which == BRIEFING_TEXT_SCENARIO ? w.header.briefing : w.header.outcome_text[which - 1];
 }
@@ -30,7 +32,7 @@ std::string_view get_briefing_text(const World& w, int which)
 {
     if (!is_briefing_kind(which))
         return {};
-    return field_text(which == BRIEFING_TEXT_SCENARIO ? w.header.briefing : w.header.outcome_text[which - 1]);
+    return field_text(briefing_field(w, which));
 }
 
 std::string get_briefing_default(const World& w, int which)
@@ -63,7 +65,7 @@ EditResult set_briefing_text(World& w, int which, std::string_view text)
             return is_briefing_kind(which) && get_briefing_text(w, which) != kept ? edit_allowed() : edit_refused();
         },
         [which, kept](World& w) {
-            char(&field)[8192] = briefing_field(w, which);
+            auto& field = briefing_field(w, which);
             std::memset(field, 0, sizeof field);
             std::memcpy(field, kept.data(), kept.size());
         });

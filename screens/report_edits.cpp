@@ -2,23 +2,20 @@
 
 #include <algorithm>
 
+#include "world/edit_door.h"
 #include "world/equipment.h"
 #include "world/helpers.h"
 #include "world/oob.h"
 #include "world/services.h"
-#include "world/undo.h"
 
 namespace {
 
 template <class Apply>
 int apply_report_edit(World& w, bool allowed, Apply&& apply)
 {
-    if (!allowed)
-        return 0;
-    take_undo_snapshot(w);
-    apply();
-    w.unsaved_changes = 1;
-    return 1;
+    return run_editor_command(
+        w, [allowed](const World&) { return allowed ? edit_allowed() : edit_refused(); },
+        [&apply](World&) { apply(); }).applied;
 }
 
 bool deploying() { return game_settings().program_mode == PROGRAM_MODE_DEPLOYMENT; }

@@ -48,6 +48,7 @@ void for_each_snapshot_item(undo_snapshot& s, World& w, Visit visit)
     visit(s.reentry_point, w.reentry_point);
     visit(s.environment, w.environment);
     visit(s.weather_zones, w.weather_zones);
+    visit(s.replacements, w.replacements);
 }
 
 void copy_to_snapshot(World& w, undo_snapshot& s)

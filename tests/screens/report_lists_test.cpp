@@ -19,6 +19,7 @@
 #include "world/events.h"
 #include "world/loader.h"
 #include "world/stacks.h"
+#include "world/undo.h"
 #include "world/unit_types.h"
 #include "world/world_hash.h"
 
@@ -472,6 +473,10 @@ TEST_F(ReportListTest, ReplacementEditsStoreTurnsFromZeroAndOnlyInTheEditors)
         EXPECT_EQ(fields[c.column], c.field) << c.column << " " << c.entered;
     }
     EXPECT_EQ(set_replacement_value(w, 1, soft, REPLACEMENT_RATE, 0), 0);  // the value it has: no edit
+    // Undo takes the last edit back.
+    ASSERT_EQ(set_replacement_value(w, 1, soft, REPLACEMENT_RATE, 12), 1);
+    undo_last_action(w, 1);
+    EXPECT_EQ(w.replacements[1][soft].rate, 0);
     EXPECT_EQ(set_replacement_value(w, 1, soft, 4, 3), 0);                 // assigned is counted, not typed
     int header = 0;
     while (is_equipment_type_valid(header))

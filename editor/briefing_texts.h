@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/edit_door.h"
+#include "world/edit_door.h"
 #include "shell/shell.h"
 
 enum : int {

@@ -26,6 +26,7 @@
 #include "shell/shell_services.h"
 #include "shell/start_screen.h"
 #include "shell/status_lines.h"
+#include "shell/terrain_tiles.h"
 #include "shell/text.h"
 #include "shell/unit_icons.h"
 #include "shell/unit_panel.h"
@@ -57,7 +58,6 @@ const std::vector<LaterEntry>& later_commands()
         {40133, 40138, "force editor: randomize commands"},
         {40144, 40189, "force editor: modify commands"},
         {40190, 40190, "open_unit_file_command"},
-        {40192, 40192, "choose_microview_colours_command"},
         {40204, 40205, "recolor_unit_icons"},
     };
     return table;
@@ -140,11 +140,8 @@ void redraw_screen(Shell& s)
             screen_decisions().draw_map_editor_panel(s);
             set_busy_cursor(s, 0);
         }
-        if (s.world) {
+        if (s.world)
             draw_map_hexes(d, *s.world, MAP_FILTER_ALL);
-            if (panel)
-                draw_microview(d, *s.world);
-        }
     }
     draw_panel(d, sp.left, sp.top, sp.width(), sp.height(), PANEL_SUNK, 1);
     const bool open = loop_state().dialog_open;
@@ -152,12 +149,12 @@ void redraw_screen(Shell& s)
     draw_message_line(d, s.message_line, 1);
     draw_help_line(d, s.help_line, 1);
     loop_state().dialog_open = open;
+    d.present_enabled = 1;  // a relayout stopped presenting until the screen was whole again
 }
 
 void paint_screen(Shell& s)
 {
     redraw_screen(s);
-    s.display->present_enabled = 1;
     present_back_buffer(*s.display);
 }
 
@@ -204,6 +201,12 @@ int save_configuration(Shell& s)
     plat::Placement p = s.backend.window().placement();
     p.length = 44;
     s.config.main_window_placement = p;
+    store_view_options(s.config);
+    if (s.turn_screen_kept) {  // closed while a turn changed hands: the player's own values
+        s.config.unit_visibility_view = (*s.turn_screen_kept)[0];
+        s.config.supply_view = (*s.turn_screen_kept)[1];
+        s.config.formation_hilight_view = (*s.turn_screen_kept)[2];
+    }
     if (!config_markers_match(s.config))
         return 0;
     return save_configuration_file(s.dirs.game_directory, s.config);
@@ -331,9 +334,12 @@ void open_scenario(Shell& s)
     if (load_scenario_file(*s.world, editor ? 0 : 1) != 1)
         return;
     show_message_line(*s.display, "Opening scenario. Please Wait", 0);
-    if (!editor)
-        sync_menu(s, window_menu(s), 1, 1);
-    paint_screen(s);
+    if (editor) {
+        start_new_game(*s.world);
+        return;
+    }
+    sync_menu(s, window_menu(s), 1, 1);
+    resume_game(*s.world);
 }
 
 void resume(Shell& s, int kind)
@@ -342,7 +348,6 @@ void resume(Shell& s, int kind)
         return;
     enter_mode(s, PROGRAM_MODE_GAME);
     resume_game(*s.world);
-    paint_screen(s);
 }
 
 bool order_of_battle_refused(Shell& s, const char* title)
@@ -417,6 +422,7 @@ void run_command(Shell& s, uint32_t id)
     case 40121: save_map_file(*s.world); return;
     case 40122: open_map_file(*s.world); return;
     case 40191: save_unit_file(*s.world); return;
+    case 40192: choose_microview_colours_command(*s.display, *s.world); return;
     case 40195: create_map_metafile_command(*s.display, *s.world); return;
     case 40200: end_turn_command(s); return;
     case 40201: choose_icon_tints(s); return;
@@ -436,6 +442,14 @@ void handle_key(Shell& s, uint16_t vk)
         return;
     switch (action) {
     case KeyAction::help: show_help_file(s); return;
+    case KeyAction::microview_scroll: {
+        const int direction = get_microview_scroll_direction(*s.display, w, vk);
+        if (direction != COMPASS_NONE)
+            run_microview_scroll_loop(*s.display, w, direction);
+        return;
+    }
+    case KeyAction::next_unit: select_next_unit(s, -1, 1); return;
+    case KeyAction::previous_unit: select_next_unit(s, 1, 1); return;
     case KeyAction::map_scroll:
         if (vk == plat::key::numpad0 + 5) {
             const int u = w.current_unit;
@@ -451,20 +465,19 @@ void handle_key(Shell& s, uint16_t vk)
         return;
     case KeyAction::toggle_unit_visibility:
         set_busy_cursor(s, 1);
-        set_option(s, option_groups()[11], s.config.unit_visibility_view ? 0 : 1, 1);
+        set_option(s, option_group("Unit Visibility"), view_settings().unit_visibility_view ? 0 : 1, 1);
         set_busy_cursor(s, 0);
         return;
     case KeyAction::cycle_unit_icons: {
-        const bool three_d = s.config.map_view_mode >= 2;
-        const OptionGroup& g = option_groups()[three_d ? 12 : 2];
+        const OptionGroup& g = option_group(is_3d_view(view_settings().map_view_mode) ? "Unit 3d Bases" : "Unit Icons");
         set_busy_cursor(s, 1);
-        set_option(s, g, s.config.*g.field == 1 ? 2 : 1, 1);
+        set_option(s, g, option_value(s, g) == 1 ? 2 : 1, 1);
         set_busy_cursor(s, 0);
         return;
     }
     case KeyAction::toggle_weather:
         set_busy_cursor(s, 1);
-        set_option(s, option_groups()[8], s.config.weather_view == 2 ? 0 : 2, 1);
+        set_option(s, option_group("Weather"), view_settings().weather_view == 2 ? 0 : 2, 1);
         set_busy_cursor(s, 0);
         return;
     case KeyAction::undo: undo_last_action(w, 1); return;
@@ -518,15 +531,19 @@ int64_t main_window_proc(Shell& s, const plat::Msg& m)
             return 0;
         s.right_button_pressed = m.id == plat::msg::right_button_down ? 1 : 0;
         d.mouse_position = plat::unpack_point(m.lparam);
-        if (game_settings().program_mode == PROGRAM_MODE_START_SCREEN)
-            on_start_screen_click(s);
-        else if (game_settings().program_mode == PROGRAM_MODE_GAME ||
-                 game_settings().program_mode == PROGRAM_MODE_DEPLOYMENT)
-            click_map_and_panel(s, s.right_button_pressed);
-        else if (game_settings().program_mode == PROGRAM_MODE_MAP_EDITOR && !click_microview(d, *s.world) &&
-                 screen_decisions().click_map_editor)
-            screen_decisions().click_map_editor(s, s.right_button_pressed);
-        // The force editor takes its clicks here once it exists.
+        switch (game_settings().program_mode) {
+        case PROGRAM_MODE_START_SCREEN: on_start_screen_click(s); break;
+        case PROGRAM_MODE_GAME:
+        case PROGRAM_MODE_DEPLOYMENT:
+            if (!click_microview(d, *s.world))
+                click_map_and_panel(s, s.right_button_pressed);
+            break;
+        case PROGRAM_MODE_MAP_EDITOR:
+            if (!click_microview(d, *s.world) && screen_decisions().click_map_editor)
+                screen_decisions().click_map_editor(s, s.right_button_pressed);
+            break;
+        default: break;  // the force editor's clicks; the playback screen reads the mouse itself
+        }
         return 0;
     case plat::msg::nc_mouse_move:
         if (d.cursor_visible)

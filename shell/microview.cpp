@@ -9,7 +9,6 @@
 #include "shell/buttons.h"
 #include "shell/hex_drawing.h"
 #include "shell/map_view.h"
-#include "shell/map_view_options.h"
 #include "shell/present.h"
 #include "shell/text.h"
 #include "shell/view_centring.h"
@@ -265,7 +264,7 @@ void draw_microview_cell(Display& d, const World& w, plat::Surface& dc, int x, i
             p.cell(MICRO_MISC, 1, side < FORCE_COUNT ? w.microview_colour[side] : 0);
         }
     }
-    if (map_view_options().weather_view == 2) {
+    if (view_settings().weather_view == 2) {
         const int precipitation = get_hex_precipitation(w, x, y);
         if (precipitation == 1)
             p.cell(MICRO_MISC, 2, 0);
@@ -307,7 +306,7 @@ plat::Surface draw_microview_map_without_units(Display& d, const World& w)
     ViewSettings& v = view_settings();
     const int32_t units = v.unit_visibility_view;
     v.unit_visibility_view = 0;
-    const bool weather = map_view_options().weather_view == 2;
+    const bool weather = view_settings().weather_view == 2;
     std::unordered_map<CellLook, std::array<uint32_t, 4>, CellLookHash> painted;
     plat::Surface tile(2, 2, 0);
     CellLook key{}, last{};

@@ -118,6 +118,8 @@ void button_edges(Surface& s, Rect r, bool pressed)
 // Pictograms for the standard buttons whose meaning the screens give.
 void pictogram(Surface& s, int x, int y, int n)
 {
+    if (draw_button_picture(s, x, y, n))
+        return;
     const uint32_t ink = pal::ink, hi = pal::red;
     const double cx = x + 12.5, cy = y + 12.5;
     const auto arrow = [&](double dx, double dy, uint32_t c) {
@@ -133,10 +135,6 @@ void pictogram(Surface& s, int x, int y, int n)
     case 0:  // exit: a tick
         line(s, x + 6, y + 13, x + 10, y + 18, 3, pal::olive_dark);
         line(s, x + 10, y + 18, x + 19, y + 7, 3, pal::olive_dark);
-        return;
-    case 4:  // cancel / undo: a cross
-        line(s, x + 7, y + 7, x + 18, y + 18, 3, hi);
-        line(s, x + 18, y + 7, x + 7, y + 18, 3, hi);
         return;
     case 10: polygon(s, x, y, {{12.5, 6}, {20, 17}, {5, 17}}, ink); return;
     case 11: polygon(s, x, y, {{5, 8}, {20, 8}, {12.5, 19}}, ink); return;
@@ -479,7 +477,7 @@ Surface numbers()
             digit(s, 6 * d, r, d, fg);
         for (int size = 0; size <= 8; ++size)
             size_mark(s, 60 + 19 * size, r + 1, size, fg);
-        fill(s, Rect::xywh(232, r + 2, 4, 4), pal::red);  // losses
+        fill(s, Rect::xywh(232, r + 2, 4, 3), pal::red);  // loss emphasis: a gap below each mark
         // Posture letters: local and tactical reserve, defending, entrenched, fortified, then the
         // air missions interdiction, air superiority and combat support.
         static const char* const postures[8][5] = {
@@ -1150,7 +1148,7 @@ int main(int argc, char** argv)
     save("ts_bitmap", map_picture());
     for (int i = int(plat::CursorId::north); i <= int(plat::CursorId::box); ++i)
         save(plat::cursor_resource_name(plat::CursorId(i)), plat::cursor_picture(plat::CursorId(i)));
-    save("VORL_ICO", plat::program_icon());
+    save("ASHFALL_ICO", plat::program_icon());
     failures += make_terrain_sheets(out_dir + "/graphics/");
     failures += make_unit_pictures(out_dir + "/graphics/");
     failures += make_logo_movie(out_dir + "/");

@@ -63,6 +63,17 @@ void copy_from_snapshot(undo_snapshot& s, World& w)
     for_each_snapshot_item(s, w, [](const auto& snap, auto& live) { copy_item(live, snap); });
 }
 
+// The snapshot holds what the world holds now: the last action changed nothing.
+bool snapshot_matches(undo_snapshot& s, World& w)
+{
+    bool same = true;
+    for_each_snapshot_item(s, w, [&](const auto& snap, const auto& live) {
+        static_assert(sizeof(snap) == sizeof(live));
+        same = same && std::memcmp(static_cast<const void*>(&snap), static_cast<const void*>(&live), sizeof(snap)) == 0;
+    });
+    return same;
+}
+
 }  // namespace
 
 void take_undo_snapshot(World& w)
@@ -74,7 +85,7 @@ void take_undo_snapshot(World& w)
 
 void undo_last_action(World& w, int show)
 {
-    if (!w.undo_available) {
+    if (!w.undo_available || (show && snapshot_matches(w.undo, w))) {
         if (show) {
             notify(ShowMessageLine{"Can not undo last action.", 0});
             return;

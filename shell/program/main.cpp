@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     remove_computer_poll();
     shell.sound.reset();
     if (code != 0)
-        std::fprintf(stderr, "ashfall: start-up stopped (the switch vorllog writes vorl_log.txt in %s)\n",
+        std::fprintf(stderr, "ashfall: start-up stopped (the switch ashlog writes ashfall_log.txt in %s)\n",
                      shell.dirs.game_directory.c_str());
     return code;
 }

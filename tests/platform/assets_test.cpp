@@ -146,7 +146,7 @@ TEST(Assets, CursorsIconHelpAndSettingsOfTheGameFolder)
         ASSERT_TRUE(p) << cursor_resource_name(id);
         EXPECT_EQ(p->px, cursor_picture(id).px) << cursor_resource_name(id);
     }
-    const auto icon = load_bmp_file(graphics + "VORL_ICO.bmp");
+    const auto icon = load_bmp_file(graphics + "ASHFALL_ICO.bmp");
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->px, program_icon().px);
     EXPECT_TRUE(file_exists(game + "/Harnox.hlp"));

@@ -19,6 +19,7 @@
 #include "world/events.h"
 #include "world/loader.h"
 #include "world/stacks.h"
+#include "world/strength.h"
 #include "world/undo.h"
 #include "world/unit_types.h"
 #include "world/world_hash.h"
@@ -561,6 +562,7 @@ TEST_F(ReportListTest, TheDefaultRatesQuestionLeftFromOutsideIsANo)
     ShellServices services(s());
     game_settings().program_mode = PROGRAM_MODE_FORCE_EDITOR;
     add(3, INFANTRY, {{soft, 250}}, 4, 4);
+    update_strength_scale(w);  // as a game's start leaves it: the counters' figures read it
     const uint64_t before = hash_world(w);
     at_time(30, [&] { backend.queue().post(plat::msg::command, 40047); });
     set_default_replacement_rates_command(s(), 1);

@@ -25,13 +25,21 @@
 #include "screens/weapon_system_info.h"
 #include "screens/weather_briefing.h"
 #include "shell/main_window.h"
-#include "shell/map_view_options.h"
 #include "shell/shell_services.h"
 #include "shell/text.h"
+#include "shell/view_options.h"
 #include "world/services.h"
 #include "world/world_hash.h"
 
 namespace {
+
+// The configuration as it would be saved now: with the view options the store holds.
+ConfigRecord settings_as_saved(Shell& s)
+{
+    ConfigRecord c = s.config;
+    store_view_options(c);
+    return c;
+}
 
 enum class Out { esc, command, resize, close };
 
@@ -239,8 +247,7 @@ TEST_F(ScreenHygieneTest, TheReportScreensLeftEveryWay)
     const plat::Point below = group.cell_origin(1);
     for (const Out out : {Out::esc, Out::command, Out::resize, Out::close}) {
         SCOPED_TRACE(int(out));
-        const MapViewOptions options = map_view_options();
-        const ConfigRecord config = s().config;
+        const ConfigRecord config = settings_as_saved(s());
         leave_by(out, [&] { show_order_of_battle_report(s()); });
         leave_by(out, [&] { show_unit_report(s(), attacker, 1); });
         // The weapon panel alone and over the report.
@@ -257,8 +264,8 @@ TEST_F(ScreenHygieneTest, TheReportScreensLeftEveryWay)
         EXPECT_TRUE(answers.menus.empty());
         // The view options as they were (the command and the close change some themselves).
         if (out == Out::esc || out == Out::resize) {
-            EXPECT_EQ(std::memcmp(&options, &map_view_options(), sizeof options), 0);
-            EXPECT_EQ(std::memcmp(&config, &s().config, sizeof config), 0);
+            const ConfigRecord now = settings_as_saved(s());
+            EXPECT_EQ(std::memcmp(&config, &now, sizeof config), 0);
         }
     }
     s().host->answers = nullptr;
@@ -279,7 +286,7 @@ TEST_F(ScreenHygieneTest, TheReportListsAndBriefingsLeftEveryWay)
     const std::vector<formation_record> formations(&w.formations[0][0], &w.formations[0][0] + 2 * FORMATIONS_PER_FORCE);
     for (const Out out : {Out::esc, Out::command, Out::resize, Out::close}) {
         SCOPED_TRACE(int(out));
-        const MapViewOptions options = map_view_options();
+        const ConfigRecord options = settings_as_saved(s());
         const uint64_t before = hash_world(w);
         leave_by(out, [&] { show_air_briefing(s()); });
         leave_by(out, [&] { show_air_unit_report(s()); });
@@ -292,7 +299,8 @@ TEST_F(ScreenHygieneTest, TheReportListsAndBriefingsLeftEveryWay)
         leave_by(out, [&] { show_about_box(s()); });
         EXPECT_EQ(hash_world(w), before);
         if (out == Out::esc || out == Out::resize) {
-            EXPECT_EQ(std::memcmp(&options, &map_view_options(), sizeof options), 0);
+            const ConfigRecord now = settings_as_saved(s());
+            EXPECT_EQ(std::memcmp(&options, &now, sizeof options), 0);
         }
     }
     w.map_max_x = w.map_max_y = 19;
@@ -353,7 +361,7 @@ protected:
         World& w = world();
         const plat::Surface before = snapshot();
         const ViewSettings view = view_settings();
-        const int view_mode = s.config.map_view_mode;
+        const int view_mode = view_settings().map_view_mode;
         auto world_before = make_world();
         std::memcpy(static_cast<void*>(world_before.get()), &w, sizeof(World));
         switch (way) {
@@ -373,7 +381,7 @@ protected:
         if (!changes_world) {
             EXPECT_EQ(first_differing_saved_item(*world_before, w), "");
         }
-        EXPECT_EQ(s.config.map_view_mode, view_mode);
+        EXPECT_EQ(view_settings().map_view_mode, view_mode);
         EXPECT_EQ(std::memcmp(view.view_origin, view_settings().view_origin, sizeof view.view_origin), 0);
         EXPECT_EQ(view.unit_visibility_view, view_settings().unit_visibility_view);
         EXPECT_EQ(game_settings().program_mode, PROGRAM_MODE_GAME);

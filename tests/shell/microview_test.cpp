@@ -201,7 +201,7 @@ TEST_F(Microview, TheWholeMapWithoutUnitsEqualsItsCellsOneByOne)
         at(x, 40).flags |= HEX_AIRFIELD;
     w.calendar.current_turn = 0;
     for (const int weather : {0, 2}) {
-        map_view_options().weather_view = weather;
+        view_settings().weather_view = weather;
         const plat::Surface map = draw_microview_map_without_units(d(), w);
         ASSERT_EQ(map.w, 598);
         ASSERT_EQ(map.h, 599);
@@ -213,7 +213,7 @@ TEST_F(Microview, TheWholeMapWithoutUnitsEqualsItsCellsOneByOne)
         view_settings().unit_visibility_view = 1;
         EXPECT_EQ(map.px, cells.px) << weather;
     }
-    map_view_options().weather_view = 0;
+    view_settings().weather_view = 0;
 }
 
 TEST_F(Microview, StatusTexts)

@@ -94,7 +94,6 @@ const std::vector<LaterService>& later_services()
 {
     static const std::vector<LaterService> table = {
         {"ShowAttackRouteOf", "the map view"},
-        {"RedrawForceEditorPanels", "the force editor"},
         {"AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss", "the combat message log"},
         {"choose_new_game_scenario (the scenario open dialog meanwhile)", "the new-game selection"},
         {"show_situation_briefing, show_news_summary, show_end_of_scenario", "the briefings and news"},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/shell.h"
+#include "shell/status_lines.h"
 #include "world/services.h"
 
 // Installs itself as the sink and the decisions while it lives.
@@ -94,5 +95,12 @@ struct ScreenDecisions {
     std::function<std::string(Shell&)> map_editor_map_help;
     std::function<void(Shell&)> enter_map_editor;
     std::function<void(Shell&)> start_map_editor;
+
+    // The force editor: entering the mode (after the mode switch), its screen over the map
+    // screen, a click in the mode, and the hover texts.
+    std::function<void(Shell&)> enter_force_editor;
+    std::function<void(Shell&)> draw_force_editor;
+    std::function<void(Shell&)> click_force_editor;
+    std::function<StatusTexts(Shell&)> force_editor_help;
 };
 ScreenDecisions& screen_decisions();

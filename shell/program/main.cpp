@@ -4,6 +4,7 @@
 
 #include "editor/briefing_texts.h"
 #include "editor/events_editor.h"
+#include "editor/force_editor.h"
 #include "editor/map_editor.h"
 #include "editor/scenario_dump.h"
 #include "opponent/turn_link.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
     install_events_editor();
     install_briefing_texts();
     install_scenario_dump();
+    install_force_editor();
     // A long computer move keeps the window answering through this poll.
     install_computer_poll(shell);
     const int code = run_program(shell, command_line, *registry);

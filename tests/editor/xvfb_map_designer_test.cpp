@@ -95,9 +95,7 @@ struct MapState {
 
 MapState read_map(const World& w)
 {
-    return {{w.map_hexes, w.map_hexes + MAP_CELLS},
-            {w.place_names, w.place_names + PLACE_NAME_COUNT},
-            w.map_max_x,
+    return {{w.map_hexes, w.map_hexes + MAP_CELLS}, {w.place_names, w.place_names + PLACE_NAME_COUNT}, w.map_max_x,
             w.map_max_y};
 }
 
@@ -216,8 +214,8 @@ TEST(MapDesignerUnderX, PaintsAMapSavesItAndLoadsItBackTheSame)
                               const ViewSettings& v = view_settings();
                               const int k = position - p.palette_offset, r = k / 3, c = k % 3;
                               return plat::Point{p.origin.x + c * v.hex_column_pitch + v.hex_column_pitch / 2,
-                                                 p.origin.y + r * v.hex_row_pitch + (c == 1 ? v.hex_row_pitch / 2 : 0) +
-                                                     v.hex_row_pitch / 2};
+                                                 p.origin.y + r * v.hex_row_pitch +
+                                                     (c == 1 ? v.hex_row_pitch / 2 : 0) + v.hex_row_pitch / 2};
                           }),
                           "1");
                 });
@@ -245,12 +243,8 @@ TEST(MapDesignerUnderX, PaintsAMapSavesItAndLoadsItBackTheSame)
         until(
             "open the map editor",
             [&] { return game_settings().program_mode == PROGRAM_MODE_MAP_EDITOR && w.map_max_x == 299; },
-            [&] {
-                click(screen([&] {
-                          return plat::Point{s.start_buttons.x + 37 * 4 + 12, s.start_buttons.y + 12};
-                      }),
-                      "1");
-            });
+            [&] { click(screen([&] { return plat::Point{s.start_buttons.x + 37 * 4 + 12, s.start_buttons.y + 12}; }),
+                        "1"); });
         // Terrain: hills and forest as points.
         pick_tile(TERRAIN_HILLS);
         until("paint hills", terrain(9, 4, TERRAIN_HILLS), [&] { click(hex(9, 4), "1"); });
@@ -413,9 +407,8 @@ TEST(MapDesignerUnderX, TheProgramOpensTheMapEditorFromTheStartScreen)
     ASSERT_TRUE(origin);
     constexpr int menu = 20;
     const plat::Size client{632, 434};
-    const auto at = [&](plat::Point p) {
-        return std::vector<std::string>{std::to_string(origin->x + p.x), std::to_string(origin->y + menu + p.y)};
-    };
+    const auto at = [&](plat::Point p) { return std::vector<std::string>{std::to_string(origin->x + p.x),
+                                                                        std::to_string(origin->y + menu + p.y)}; };
     const auto click = [&](plat::Point p) {
         const auto a = at(p);
         xdo({"mousemove", a[0], a[1]});
@@ -430,8 +423,8 @@ TEST(MapDesignerUnderX, TheProgramOpensTheMapEditorFromTheStartScreen)
     const ScreenLayout layout = compute_screen_layout(client, {1152, 864}, HexMetrics{});
     const plat::Point mode_button{layout.right_column.left + 13 + 37 * 3 + 3, layout.right_column.top + 92 + 3};
     const auto shows = [&](int icon) {
-        const auto face =
-            screen_area(x.display(), game, origin->x + mode_button.x, origin->y + menu + mode_button.y, 19, 19);
+        const auto face = screen_area(x.display(), game, origin->x + mode_button.x, origin->y + menu + mode_button.y,
+                                      19, 19);
         if (!face)
             return false;
         const plat::Point o = standard_icon_origin(icon);

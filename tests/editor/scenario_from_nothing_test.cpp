@@ -1,10 +1,12 @@
 // A scenario built from nothing through the editor's commands, headless: a new scenario, its
-// map bounded and painted, towns named, events and briefings written; saved, loaded back
-// and dumped (the dump equals its reviewed golden file), then played 20 turns by autoplay
-// with the computer on both forces and no invariant finding.
+// map bounded and painted, towns named, both forces named and valued in the force editor,
+// events and briefings written; saved, loaded back and dumped (the dump equals its reviewed
+// golden file), then played 20 turns by autoplay with the computer on both forces and no
+// invariant finding.
 //
-// The forces (formations and units), their deployment, the calendar and the environment
-// join through their editors' commands once those stand; the golden file grows with them.
+// Units and formations made in the force editor, their deployment, the calendar and the
+// environment join through their editors' commands once those stand; the golden file grows
+// with them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "editor/briefing_texts.h"
 #include "editor/event_fields.h"
 #include "editor/event_list.h"
+#include "editor/force_commands.h"
 #include "editor/hex_operations.h"
 #include "editor/map_boundaries.h"
 #include "editor/scenario_dump.h"
@@ -64,6 +67,13 @@ TEST_F(ScenarioFromNothingTest, BuiltSavedLoadedDumpedAndPlayed)
     draw(DRAW_LINE, TERRAIN_ROAD, 24, 10, 5, 10);
     done(set_place_name(w, 5, 10, "Westmarch").applied, "place name");
     done(set_place_name(w, 24, 10, "Eastholm").applied, "place name");
+    // The forces, named and valued in the force editor.
+    done(rename_force(w, 0, "Westmarch Guard").applied, "force name");
+    done(rename_force(w, 1, "Eastholm Levy").applied, "force name");
+    done(set_force_value(w, 0, FORCE_VALUE_PROFICIENCY, 70).applied, "proficiency");
+    done(set_force_value(w, 0, FORCE_VALUE_SUPPLY, 85).applied, "supply");
+    done(set_force_value(w, 1, FORCE_VALUE_PROFICIENCY, 55).applied, "proficiency");
+    done(set_force_value(w, 1, FORCE_VALUE_SUPPLY, 90).applied, "supply");
     // Events: news on the third turn, and a warm front on the sixth with some variability.
     done(set_event_trigger(w, 5, EVENT_TRIGGER_TURN) == 1, "trigger");
     done(set_event_effect(w, 5, EVENT_EFFECT_NEWS_ONLY) == 1, "effect");

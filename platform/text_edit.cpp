@@ -151,7 +151,7 @@ void TextEdit::erase_forward()
 
 bool TextEdit::on_key(uint16_t vk, Input& in)
 {
-    if (vk == key::letter_a && in.key_down(key::control)) {
+    if (vk == key::letter_a && held(key::control, in)) {
         select_all();
         return true;
     }
@@ -246,6 +246,7 @@ void TextEdit::paste(std::u32string_view s, Input& in)
         }
         clean += c;
     }
+    erase_selection();  // what is pasted replaces the selection, as typing does
     const size_t room = limit_ ? limit_ - std::min(text_.size(), limit_) : clean.size();
     if (clean.size() > room) {
         size_t keep = room;

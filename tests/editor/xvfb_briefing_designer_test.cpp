@@ -5,17 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "designer_window.h"
 #include "editor/briefing_texts.h"
-#include "platform/bmp.h"
-#include "platform/file_dialog.h"
 #include "platform/headless.h"
 #include "platform/text_dialog.h"
 #include "shell/start_screen.h"
-#include "shell/xvfb_session.h"
-#include "test_environment.h"
 #include "world/headless_services.h"
 #include "world/loader.h"
 
@@ -23,9 +18,7 @@ namespace {
 
 using namespace xvfb_session;
 
-constexpr plat::Size client{632, 434};
-
-struct BriefingDesignerUnderX : ::testing::Test, WindowUnderX {
+struct BriefingDesignerUnderX : ::testing::Test, DesignerWindow {
     void SetUp() override
     {
         if (const std::string why = prepare(data_dir()); !why.empty())
@@ -33,20 +26,6 @@ struct BriefingDesignerUnderX : ::testing::Test, WindowUnderX {
         std::filesystem::create_directories(game / "Scenarios");
         std::filesystem::copy_file(data_dir() + "/Scenarios/Border Crossing.SCE",
                                    game / "Scenarios/Border Crossing.SCE");
-    }
-    // Waits up to five seconds for the file.
-    bool appears(const std::string& path)
-    {
-        for (int i = 0; i < 50 && !std::filesystem::exists(path); ++i)
-            settle(100);
-        return std::filesystem::exists(path);
-    }
-    static std::string read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
 };
 
@@ -70,8 +49,7 @@ TEST_F(BriefingDesignerUnderX, TypesABriefingThenDumpsTheScenarioAndSavesTheMapP
     ASSERT_TRUE(type("The bridges must stand."));
     ASSERT_TRUE(key("Return") && key("Return"));
     settle(400);
-    if (const auto s = client_shot(client))
-        plat::write_png(*s, data_dir() + "/briefing_dialog_designer.png");
+    keep_shot("briefing_dialog_designer");
     ASSERT_TRUE(then_wait([&] { return click_at({l.ok.left + l.ok.width() / 2, l.ok.top + l.ok.height() / 2}); }));
 
     // File, Dump Scenario As...: the name offered is the title's.
@@ -102,10 +80,10 @@ TEST_F(BriefingDesignerUnderX, TypesABriefingThenDumpsTheScenarioAndSavesTheMapP
         install_services(nullptr);
         EXPECT_EQ(std::string(get_briefing_text(*w, BRIEFING_TEXT_SCENARIO)).substr(0, typed.size()), typed);
     }
-    const std::string dump = read(dump_path);
+    const std::string dump = plat::testing::read_text(dump_path);
     EXPECT_EQ(dump.rfind("Scenario Information:Border Crossing.SCE\n", 0), 0u);
     EXPECT_NE(dump.find("  Scenario Briefing:\n\n" + typed), std::string::npos);
-    const std::string picture = read(picture_path);
+    const std::string picture = plat::testing::read_text(picture_path);
     ASSERT_GT(picture.size(), 1000u);
     EXPECT_EQ(picture.substr(0, 4), std::string("\x01\0\0\0", 4));
     EXPECT_FALSE(run.wait(std::chrono::milliseconds(10)));  // still running

@@ -1,7 +1,7 @@
 // A designer in the real program under Xvfb: opens "Border Crossing" in the editor, types a
 // briefing of several paragraphs in the briefing dialog, dumps the scenario as text, saves
-// the map metafile and the scenario; the saved scenario, the dump and the picture hold what
-// was typed and drawn.
+// the map metafile and the scenario, and begins a new game of it; the saved scenario, the
+// saved new game, the dump and the picture hold what was typed and drawn.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,12 +24,13 @@ struct BriefingDesignerUnderX : ::testing::Test, DesignerWindow {
         if (const std::string why = prepare(data_dir()); !why.empty())
             GTEST_SKIP() << why;
         std::filesystem::create_directories(game / "Scenarios");
+        std::filesystem::create_directories(game / "Saves");
         std::filesystem::copy_file(data_dir() + "/Scenarios/Border Crossing.SCE",
                                    game / "Scenarios/Border Crossing.SCE");
     }
 };
 
-TEST_F(BriefingDesignerUnderX, TypesABriefingThenDumpsTheScenarioAndSavesTheMapPicture)
+TEST_F(BriefingDesignerUnderX, TypesABriefingDumpsTheScenarioSavesTheMapPictureAndBeginsANewGameOfIt)
 {
     ASSERT_TRUE(start());
     const plat::Point b = start_button_origin(client);
@@ -70,14 +71,27 @@ TEST_F(BriefingDesignerUnderX, TypesABriefingThenDumpsTheScenarioAndSavesTheMapP
     const std::string saved = game / "Scenarios/Briefed.SCE";
     ASSERT_TRUE(appears(saved));
     settle(500);
+    // Go To Game with the saved scenario, "Begin"; the new game saved as it stands.
+    ASSERT_TRUE(then_wait([&] { return key("alt+g") && key("g"); }));
+    ASSERT_TRUE(choose_file("Briefed.SCE"));
+    ASSERT_TRUE(then_wait([&] { return key("1"); }));
+    settle(500);
+    keep_shot("briefing_new_game");
+    ASSERT_TRUE(then_wait([&] { return key("alt+f") && key("a"); }));
+    ASSERT_TRUE(choose_file("Briefed game.SAL"));
+    const std::string game_saved = game / "Saves/Briefed game.SAL";
+    ASSERT_TRUE(appears(game_saved));
 
     const std::string typed = "Dawn at Haldern.\r\n\r\nThe bridges must stand.\r\n\r\nThe river is the border.";
-    {
+    for (const auto& [path, kind] : {std::pair{saved, 0}, std::pair{game_saved, int(SCENARIO_KIND_SAVED_GAME)}}) {
+        SCOPED_TRACE(path);
         HeadlessServices quiet(false);
         install_services(&quiet);
+        game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
         auto w = make_world();
-        ASSERT_EQ(load_scenario_path(*w, saved, 0), 1);
+        const int loaded = load_scenario_path(*w, path, kind);
         install_services(nullptr);
+        ASSERT_EQ(loaded, 1);
         EXPECT_EQ(std::string(get_briefing_text(*w, BRIEFING_TEXT_SCENARIO)).substr(0, typed.size()), typed);
     }
     const std::string dump = plat::testing::read_text(dump_path);

@@ -542,8 +542,8 @@ void dump_scenario_command(Shell& s)
     if (!s.world)
         return;
     World& w = *s.world;
-    const FileDialogRequest r = scenarios_folder_request("Scenario Dumps", "*.TXT", "Dump Scenario",
-                                                         make_safe_file_name(field_text(w.header.title), ".TXT").c_str());
+    const FileDialogRequest r = scenarios_folder_request(
+        "Scenario Dumps", "*.TXT", "Dump Scenario", make_safe_file_name(field_text(w.header.title), ".TXT").c_str());
     const std::string path = decisions().choose_save_file(r);
     if (path.empty()) {
         notify(ShowMessageLine{"Failed to get save file name.", 0});

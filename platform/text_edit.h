@@ -23,6 +23,8 @@ public:
     void set_text(std::u32string t);
     const std::u32string& text() const { return text_; }
     size_t caret() const { return caret_; }
+    // The line shown at the top of a multi-line edit.
+    int first_visible_line() const { return first_line_; }
     // The whole text selected (Ctrl+A): what is typed next replaces it, Back or Del removes it.
     void select_all();
     bool has_selection() const { return anchor_ != no_anchor && anchor_ != caret_; }
@@ -65,6 +67,7 @@ private:
     size_t anchor_ = no_anchor;  // the other end of the selection
     std::vector<Line> lines_;
     int first_line_ = 0;
+    bool follow_caret_ = true;  // the next draw scrolls the caret into view
     int visible_lines_ = 1;
     int line_height_ = 14;
     int scroll_x_ = 0;

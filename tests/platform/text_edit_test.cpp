@@ -217,5 +217,31 @@ TEST(TextEdit, KeyTable)
     }
 }
 
+TEST(TextEdit, TheScrollBarMovesTheViewAwayFromTheCaretUntilTheNextKey)
+{
+    EditCase c{"", true, 0, "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12", "", {}, "", 0};
+    EditBench b(c);
+    const Rect& a = b.area;
+    const Point lower_bar{a.right - 5, a.bottom - 5}, upper_bar{a.right - 5, a.top + 5};
+    ASSERT_EQ(b.e.first_visible_line(), 0);
+    b.e.on_click(lower_bar, b.w.h.input());
+    b.draw();
+    const int page = b.e.first_visible_line();  // the lines shown: the area shows fewer than half of 12
+    EXPECT_GT(page, 0);
+    b.draw();  // a second paint keeps the view
+    EXPECT_EQ(b.e.first_visible_line(), page);
+    EXPECT_EQ(b.e.caret(), 0u);
+    b.e.on_click(upper_bar, b.w.h.input());
+    b.e.on_click(lower_bar, b.w.h.input());
+    b.e.on_click(lower_bar, b.w.h.input());  // past the end it stops at the last page
+    b.draw();
+    EXPECT_EQ(b.e.first_visible_line(), 12 - page);
+    // A key brings the caret back into view.
+    b.e.on_char(U'x', b.w.h.input());
+    b.draw();
+    EXPECT_EQ(b.e.first_visible_line(), 0);
+    EXPECT_EQ(to_utf8(b.e.text()).substr(0, 2), "x1");
+}
+
 }  // namespace
 }  // namespace plat

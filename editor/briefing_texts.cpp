@@ -17,6 +17,9 @@ const BriefingTextKind briefing_text_kinds[BRIEFING_TEXT_COUNT] = {
 
 namespace {
 
+static_assert(BRIEFING_TEXT_MAX < sizeof(scenario_header::briefing) &&
+              BRIEFING_TEXT_MAX < sizeof(scenario_header::outcome_text[0]));  // room for the terminator
+
 bool is_briefing_kind(int which) { return which >= 0 && which < BRIEFING_TEXT_COUNT; }
 
 // The header field of a text, for a World or a const World.

@@ -43,10 +43,6 @@
 const std::vector<LaterEntry>& later_commands()
 {
     static const std::vector<LaterEntry> table = {
-        {40021, 40021, "show_environment_editor"},
-        {40029, 40029, "remove_all_units_command"},
-        {40030, 40030, "show_calendar_editor"},
-        {40032, 40032, "auto_ownership_command"},
         {40068, 40068, "show_situation_briefing"},
         {40069, 40069, "show_news_summary"},
         {40081, 40081, "show_briefing_text"},
@@ -381,6 +377,8 @@ void deployment(Shell& s)
     if (order_of_battle_refused(s, "Can't Deploy"))
         return;
     enter_mode(s, PROGRAM_MODE_DEPLOYMENT);
+    if (screen_decisions().enter_deployment)
+        screen_decisions().enter_deployment(s);
     paint_screen(s);
 }
 

@@ -140,6 +140,7 @@ void ShellServices::notify(const Notification& n)
                    [&](const ShowHelpLine& l) { show_help_line(d, l.text, l.defer); },
                    [&](const DrawMessageLine& l) { draw_message_line(d, l.text, l.defer); },
                    [&](const DrawHelpLine& l) { draw_help_line(d, l.text, l.defer); },
+                   [&](const WriteLogLine& l) { write_log_line(d, l.text); },
                    [&](const MainWindowTitle&) { set_main_window_title(s); },
                    [&](const WindowTitle& t) { s.backend.window().set_title(t.text.substr(0, 131)); },
                    [&](const BusyCursor& b) { set_busy_cursor(s, b.on); },

@@ -66,6 +66,13 @@ struct ScreenDecisions {
     std::function<int(Shell&, int x, int y)> map_hex_left_click;
     // The control panel's deployment-action button.
     std::function<void(Shell&)> draw_deployment_button;
+    // Deployment mode: the help line and cursor over a map hex, and entering the mode (after
+    // the mode switch).
+    std::function<void(Shell&, int x, int y, std::string& help, plat::CursorId& cursor)> deployment_map_help;
+    std::function<void(Shell&)> enter_deployment;
+    // Every click in the map area of play and deployment moves the map editor's pair of
+    // clicked hexes on.
+    std::function<void(Shell&)> track_map_click;
     // The combat planning dialog for the unit and its target hex.
     std::function<int(Shell&, int unit, int x, int y)> show_combat_planning_dialog;
     // The deployment-action button's click (after the panel's own buttons) and its hover texts.

@@ -6,7 +6,6 @@
 
 #include "world/events.h"
 #include "world/helpers.h"
-#include "world/scenario_file.h"
 #include "world/services.h"
 #include "world/stacks.h"
 
@@ -254,10 +253,11 @@ int get_first_formation_unit(World& w, int force, int formation, int on_map_only
         for (const int32_t unit : w.formations[force][formation].units)
             if (is_unit_alive(w, unit, on_map_only))
                 return unit;
-    if (exit_code != 0) {
-        save_game_snapshot(w, "nvu_debug");
-        fatal_exit("-ERROR-", "Selected formation|has no|valid units.", exit_code);
-    }
+    if (exit_code != 0)
+        notify(WriteLogLine{
+            std::string(format_text("%s %d (force %d, formation %d).", "Selected formation has no valid units: error",
+                                    exit_code, force, formation)
+                            .c_str())});
     return NO_UNIT;
 }
 

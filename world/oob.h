@@ -49,8 +49,8 @@ int find_first_formation(const World& w, int force, int on_map_only);
 // (none) the search starts at the first or the last formation.
 int find_next_formation(const World& w, int force, int formation, int step, int on_map_only);
 // The first of the formation's slots holding a live unit (on the map when asked); 4000 when
-// none. With an exit code the caller expected one: the game is kept as "nvu_debug" and the
-// program ends with that code.
+// none. With an exit code the caller expected one: the inconsistency is written to the
+// program log with that code, and the caller keeps its selection.
 int get_first_formation_unit(World& w, int force, int formation, int on_map_only, int exit_code);
 // Next live unit after `unit` in direction step within its force, wrapping;
 // the unit itself when there is no other.

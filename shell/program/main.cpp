@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/briefing_texts.h"
+#include "editor/deployment_mode.h"
 #include "editor/events_editor.h"
 #include "editor/force_editor.h"
 #include "editor/map_editor.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
     install_order_popup();
     install_pbem_screens();
     install_map_editor();
+    install_deployment_editor();
     install_report_screens();
     install_report_lists();
     install_events_editor();

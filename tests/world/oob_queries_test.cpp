@@ -196,15 +196,17 @@ TEST_F(OobQueryTest, FormationSearchWrapsAndNeverIndexesNone)
     EXPECT_EQ(get_first_formation_unit(w, 2, 3, 0, 0), NO_UNIT);
 }
 
-TEST_F(OobQueryTest, AFormationExpectedToHaveAUnitKeepsTheGameAndEnds)
+TEST_F(OobQueryTest, AFormationExpectedToHaveAUnitIsLoggedAndThePlayGoesOn)
 {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("formation_fatal_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir / "Saves");
     game_settings().game_directory = dir.string();
-    EXPECT_THROW(get_first_formation_unit(w, 0, 12, 1, 2), FatalExit);
-    EXPECT_EQ(svc.asked.back(), "fatal_exit -ERROR- / Selected formation|has no|valid units. 2");
-    EXPECT_TRUE(std::filesystem::exists(dir / "Saves" / "nvu_debug.sal"));
+    w.current_unit = 7;
+    EXPECT_EQ(get_first_formation_unit(w, 0, 12, 1, 2), NO_UNIT);
+    EXPECT_EQ(w.current_unit, 7);
+    EXPECT_TRUE(svc.asked.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "Saves" / "nvu_debug.sal"));
     std::filesystem::remove_all(dir);
 }
 

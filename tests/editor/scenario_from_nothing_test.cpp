@@ -1,19 +1,20 @@
 // A scenario built from nothing through the editor's commands, headless: a new scenario, its
-// map bounded and painted, towns named, both forces named and valued in the force editor,
-// events and briefings written; saved, loaded back and dumped (the dump equals its reviewed
-// golden file), then played 20 turns by autoplay with the computer on both forces and no
-// invariant finding.
-//
-// Units and formations made in the force editor, their deployment, the calendar and the
-// environment join through their editors' commands once those stand; the golden file grows
-// with them.
+// map bounded and painted, towns named, both forces' units made, named and valued in the
+// force editor, deployed with their objectives, supply points and owners, the calendar and
+// the environment set, events and briefings written; saved, loaded back and dumped (the dump
+// equals its reviewed golden file), then played 20 turns by autoplay with the computer on
+// both forces and no invariant finding.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include "editor/briefing_texts.h"
+#include "editor/calendar_editor.h"
+#include "editor/deployment_mode.h"
+#include "editor/environment_editor.h"
 #include "editor/event_fields.h"
 #include "editor/event_list.h"
 #include "editor/force_commands.h"
@@ -24,6 +25,7 @@
 #include "editor_fixture.h"
 #include "golden_files.h"
 #include "platform/test_tools.h"
+#include "screens/unit_orders_popup.h"
 #include "test_environment.h"
 #include "world/invariants.h"
 #include "world/loader.h"
@@ -74,6 +76,57 @@ TEST_F(ScenarioFromNothingTest, BuiltSavedLoadedDumpedAndPlayed)
     done(set_force_value(w, 0, FORCE_VALUE_SUPPLY, 85).applied, "supply");
     done(set_force_value(w, 1, FORCE_VALUE_PROFICIENCY, 55).applied, "proficiency");
     done(set_force_value(w, 1, FORCE_VALUE_SUPPLY, 90).applied, "supply");
+    // Two units a side in one formation each, made in the force editor's weapon list and
+    // named there. The editor has no command yet that puts a unit into a formation: the two
+    // slots are written here.
+    const int foot = editor_test::foot_type();
+    ASSERT_GE(foot, 0);
+    const std::tuple<int, const char*, int, int> units[] = {{0, "Westmarch Rifles", 5, 10},
+                                                            {1, "Westmarch Guards", 6, 10},
+                                                            {2000, "Eastholm Militia", 24, 10},
+                                                            {2001, "Eastholm Pikes", 23, 11}};
+    for (const auto& [u, name, x, y] : units) {
+        done(assign_equipment_to_unit(w, u, foot, 40).applied, "equipment");
+        done(rename_unit(w, u, name).applied, "unit name");
+    }
+    done(set_unit_value(w, 1, UNIT_VALUE_PROFICIENCY, 80).applied, "unit proficiency");
+    w.formations[0][0].units[0] = 0, w.formations[0][0].units[1] = 1;
+    w.formations[1][0].units[0] = 2000, w.formations[1][0].units[1] = 2001;
+    done(rename_formation(w, 0, 0, "Road Column").applied, "formation name");
+    done(rename_formation(w, 1, 0, "Town Watch").applied, "formation name");
+    done(set_formation_value(w, 1, 0, UNIT_VALUE_SUPPLY, 60).applied, "formation supply");
+    // Deployment: each unit placed by the right click, each formation's objective the other
+    // town, a supply point in each force's town, the owners from the deployment.
+    game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
+    deployment_mode() = DEPLOY_PLACE_UNIT;
+    for (const auto& [u, name, x, y] : units) {
+        w.current_force = u < 2000 ? 0 : 1;
+        w.current_unit = u;
+        done(handle_map_hex_click(w, x, y, 1, {}) == 1 && w.units[u].x == x && w.units[u].y == y, name);
+    }
+    deployment_mode() = DEPLOY_PLACE_OBJECTIVE;
+    w.current_formation = 0;
+    for (const auto& [force, x, y] : {std::tuple{0, 24, 10}, std::tuple{1, 5, 10}}) {
+        w.current_force = force;
+        done(handle_map_hex_click(w, x, y, 1, {}) == 1, "objective");
+    }
+    deployment_mode() = DEPLOY_PLACE_SUPPLY;
+    for (const auto& [force, x, y] : {std::tuple{0, 5, 10}, std::tuple{1, 24, 10}}) {
+        w.current_force = force;
+        done(handle_map_hex_click(w, x, y, 1, {}) == 1, "supply point");
+    }
+    deployment_mode() = DEPLOY_PLACE_UNIT;
+    w.current_force = 0;
+    done(auto_ownership(w).applied, "ownership");
+    game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
+    // The calendar: half-day turns from the morning of 12 April 1944 to turn 30; the
+    // environment: 25 km hexes in a southern climate with light precipitation.
+    done(cycle_turn_length(w).applied, "turn length");
+    done(set_calendar_start(w, 12, 4, 1944).applied, "start");
+    done(set_last_turn(w, 30).applied, "last turn");
+    done(cycle_environment_value(w, ENVIRONMENT_ROW_HEX_SCALE).applied, "hex scale");
+    done(cycle_environment_value(w, ENVIRONMENT_ROW_CLIMATE).applied, "climate");
+    done(cycle_environment_value(w, ENVIRONMENT_ROW_PRECIPITATION).applied, "precipitation");
     // Events: news on the third turn, and a warm front on the sixth with some variability.
     done(set_event_trigger(w, 5, EVENT_TRIGGER_TURN) == 1, "trigger");
     done(set_event_effect(w, 5, EVENT_EFFECT_NEWS_ONLY) == 1, "effect");
@@ -108,6 +161,9 @@ TEST_F(ScenarioFromNothingTest, BuiltSavedLoadedDumpedAndPlayed)
     const std::string command = "'" + data_dir() + "/../tools/autoplay' --seed 3 --turns 20 --mode computer '" + path +
                                 "' > '" + (dir / "autoplay.out") + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << read_text(dir / "autoplay.out");
+    const std::string played = read_text(dir / "autoplay.out");
+    EXPECT_NE(played.find("summary turns=20 "), std::string::npos) << played;
+    EXPECT_NE(played.find(" findings=0 "), std::string::npos) << played;
 }
 
 }  // namespace

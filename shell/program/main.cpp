@@ -16,6 +16,7 @@
 #include "platform/sdl_message_box.h"
 #include "rules/combat_hooks.h"
 #include "screens/attack_popup.h"
+#include "screens/game_flow_screens.h"
 #include "screens/pbem_panels.h"
 #include "screens/report_lists.h"
 #include "screens/reports.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv)
     install_events_editor();
     install_briefing_texts();
     install_scenario_dump();
+    install_game_flow_screens();
     install_force_editor();
     // A long computer move keeps the window answering through this poll.
     install_computer_poll(shell);

@@ -8,7 +8,6 @@
 #include <filesystem>
 
 #include "platform/bmp.h"
-#include "platform/file_dialog.h"
 #include "platform/headless.h"
 #include "platform/process.h"
 #include "rules/turn.h"
@@ -149,11 +148,13 @@ TEST_F(ReportListsUnderX, FormationReportNextFormationAndTheBriefingsFromTheMenu
     const std::optional<Layout> l = game_screen_layout(scenario);
     ASSERT_TRUE(l);
     ASSERT_TRUE(start());
-    // A new game of the sample from the start screen; "Begin".
+    // A new game of the sample (the selection's only file) from the start screen; "Begin",
+    // and the situation briefing and news of the turn closed.
     const plat::Point b = start_button_origin(client);
     ASSERT_TRUE(then_wait([&] { return click({b.x + 12, b.y + 12}); }));
-    ASSERT_TRUE(choose_file("Harrow Gap.SCE"));
-    ASSERT_TRUE(then_wait([&] { return key("1"); }));
+    ASSERT_TRUE(choose_new_game(0, client));
+    ASSERT_TRUE(key("1"));
+    ASSERT_TRUE(close_screens(client));
 
     // The formation report of the current unit's formation, then the next formation's.
     const plat::Point f = l->formation_button;

@@ -1,12 +1,14 @@
 // The four briefing texts through their menu commands and the dialog on the headless
 // backend: defaults written into empty texts (kept on Cancel), the 8190-character cap, line
-// ends stored as CR LF, and the unsaved-changes mark after OK but not after Cancel.
+// ends stored as CR LF (laid out as lines of their own by the briefing viewer), and the
+// unsaved-changes mark after OK but not after Cancel.
 #include "editor/briefing_texts.h"
 
 #include <cstring>
 
 #include "editor_fixture.h"
 #include "platform/text_dialog.h"
+#include "screens/briefing_pane.h"
 #include "world/helpers.h"
 
 namespace {
@@ -93,6 +95,12 @@ TEST_F(BriefingTextsTest, OkStoresAtMost8190CharactersWithNewLinesAsCrLf)
     const std::string stored = text(BRIEFING_TEXT_SCENARIO);
     ASSERT_EQ(stored.size(), BRIEFING_TEXT_MAX);
     EXPECT_EQ(stored.substr(0, 14), "Dawn.\r\nDusk.\r\n");
+    // The briefing viewer lays the typed lines out as lines of their own.
+    const BriefingLayout shown = layout_briefing_lines(stored);
+    const std::string first_lines[] = {"Dawn.", "Dusk.", std::string(BRIEFING_LINE_CHARS, 'q')};
+    ASSERT_GE(shown.lines.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(stored.substr(size_t(shown.lines[i].offset), size_t(shown.lines[i].length)), first_lines[i]);
     EXPECT_EQ(stored.find_first_not_of('q', 14), std::string::npos);
     EXPECT_EQ(w().header.briefing[BRIEFING_TEXT_MAX], 0);
     EXPECT_EQ(w().unsaved_changes, 1);

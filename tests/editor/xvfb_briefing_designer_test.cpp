@@ -1,7 +1,8 @@
 // A designer in the real program under Xvfb: opens "Border Crossing" in the editor, types a
 // briefing of several paragraphs in the briefing dialog, dumps the scenario as text, saves
-// the map metafile and the scenario, and begins a new game of it; the saved scenario, the
-// saved new game, the dump and the picture hold what was typed and drawn.
+// the map metafile and the scenario, begins a new game of it and reads the briefing there;
+// the saved scenario, the saved new game, the dump and the picture hold what was typed and
+// drawn.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,7 +31,7 @@ struct BriefingDesignerUnderX : ::testing::Test, DesignerWindow {
     }
 };
 
-TEST_F(BriefingDesignerUnderX, TypesABriefingDumpsTheScenarioSavesTheMapPictureAndBeginsANewGameOfIt)
+TEST_F(BriefingDesignerUnderX, TypesABriefingDumpsTheScenarioSavesTheMapPictureAndReadsTheBriefingInANewGame)
 {
     ASSERT_TRUE(start());
     const plat::Point b = start_button_origin(client);
@@ -71,11 +72,17 @@ TEST_F(BriefingDesignerUnderX, TypesABriefingDumpsTheScenarioSavesTheMapPictureA
     const std::string saved = game / "Scenarios/Briefed.SCE";
     ASSERT_TRUE(appears(saved));
     settle(500);
-    // Go To Game with the saved scenario, "Begin"; the new game saved as it stands.
+    // Go To Game with the saved scenario, the second of the new-game selection's list (after
+    // Border Crossing); "Begin", the turn's screens closed; Reports, Scenario Briefing shows
+    // the typed paragraphs. The new game saved as it stands.
     ASSERT_TRUE(then_wait([&] { return key("alt+g") && key("g"); }));
-    ASSERT_TRUE(choose_file("Briefed.SCE"));
-    ASSERT_TRUE(then_wait([&] { return key("1"); }));
+    ASSERT_TRUE(choose_new_game(1, client));
+    ASSERT_TRUE(key("1"));
+    ASSERT_TRUE(close_screens(client));
+    ASSERT_TRUE(then_wait([&] { return key("alt+r") && key("b"); }));
     settle(500);
+    keep_shot("briefing_viewer_designer");
+    ASSERT_TRUE(close_screens(client));
     keep_shot("briefing_new_game");
     ASSERT_TRUE(then_wait([&] { return key("alt+f") && key("a"); }));
     ASSERT_TRUE(choose_file("Briefed game.SAL"));

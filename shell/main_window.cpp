@@ -42,16 +42,7 @@
 
 const std::vector<LaterEntry>& later_commands()
 {
-    static const std::vector<LaterEntry> table = {
-        {40093, 40102, "force editor: unit modify commands"},
-        {40111, 40117, "force editor: formation modify and rename commands"},
-        {40118, 40118, "copy_formation_command"},
-        {40123, 40124, "paste_formation_command, cut_formation_command"},
-        {40133, 40138, "force editor: randomize commands"},
-        {40144, 40189, "force editor: modify commands"},
-        {40190, 40190, "open_unit_file_command"},
-        {40204, 40205, "recolor_unit_icons"},
-    };
+    static const std::vector<LaterEntry> table = {};
     return table;
 }
 

@@ -22,6 +22,7 @@
 #include "editor/map_boundaries.h"
 #include "editor/scenario_dump.h"
 #include "editor/tile_painting.h"
+#include "editor/unit_commands.h"
 #include "editor_fixture.h"
 #include "golden_files.h"
 #include "platform/test_tools.h"
@@ -76,9 +77,8 @@ TEST_F(ScenarioFromNothingTest, BuiltSavedLoadedDumpedAndPlayed)
     done(set_force_value(w, 0, FORCE_VALUE_SUPPLY, 85).applied, "supply");
     done(set_force_value(w, 1, FORCE_VALUE_PROFICIENCY, 55).applied, "proficiency");
     done(set_force_value(w, 1, FORCE_VALUE_SUPPLY, 90).applied, "supply");
-    // Two units a side in one formation each, made in the force editor's weapon list and
-    // named there. The editor has no command yet that puts a unit into a formation: the two
-    // slots are written here.
+    // Two units a side in one formation each, made in the force editor's weapon list, named
+    // and assigned there.
     const int foot = editor_test::foot_type();
     ASSERT_GE(foot, 0);
     const std::tuple<int, const char*, int, int> units[] = {{0, "Westmarch Rifles", 5, 10},
@@ -90,8 +90,8 @@ TEST_F(ScenarioFromNothingTest, BuiltSavedLoadedDumpedAndPlayed)
         done(rename_unit(w, u, name).applied, "unit name");
     }
     done(set_unit_value(w, 1, UNIT_VALUE_PROFICIENCY, 80).applied, "unit proficiency");
-    w.formations[0][0].units[0] = 0, w.formations[0][0].units[1] = 1;
-    w.formations[1][0].units[0] = 2000, w.formations[1][0].units[1] = 2001;
+    done(assign_unit_to_formation(w, 0, 0).applied, "formation");  // unit 0 and the free one behind it
+    done(assign_unit_to_formation(w, 2000, 0).applied, "formation");
     done(rename_formation(w, 0, 0, "Road Column").applied, "formation name");
     done(rename_formation(w, 1, 0, "Town Watch").applied, "formation name");
     done(set_formation_value(w, 1, 0, UNIT_VALUE_SUPPLY, 60).applied, "formation supply");

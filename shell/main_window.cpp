@@ -40,20 +40,6 @@
 #include "world/stacks.h"
 #include "world/undo.h"
 
-const std::vector<LaterEntry>& later_commands()
-{
-    static const std::vector<LaterEntry> table = {};
-    return table;
-}
-
-bool is_later_command(uint32_t id)
-{
-    for (const LaterEntry& e : later_commands())
-        if (id >= e.first && id <= e.last)
-            return true;
-    return false;
-}
-
 void set_mode_menu(Shell& s, const char* resource)
 {
     if (!s.menu_bar || !resource)
@@ -431,7 +417,7 @@ void run_command(Shell& s, uint32_t id)
     case 40200: end_turn_command(s); return;
     case 40201: choose_icon_tints(s); return;
     case 40202: open_game_options(s, 0); return;
-    default: return;  // later screens (later_commands) and unknown ids; the playback screen serves its own
+    default: return;  // unknown ids; the playback screen serves its own
     }
 }
 

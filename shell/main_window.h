@@ -36,10 +36,3 @@ int order_of_battle_allows_screen(Shell& s, const char* title);
 // Greys the menu bar while the computer moves; afterwards posts the commands it held.
 void track_computer_move(Shell& s);
 
-// What serves a command or a key whose screen is built later.
-struct LaterEntry {
-    uint32_t first, last;
-    const char* served_by;
-};
-const std::vector<LaterEntry>& later_commands();
-bool is_later_command(uint32_t id);

@@ -17,6 +17,8 @@
 #include "shell/unit_icons.h"
 #include "shell/unit_panel.h"
 #include "shell/view_centring.h"
+#include "rules/attack_orders.h"
+#include "rules/move_display.h"
 #include "world/oob.h"
 
 namespace {
@@ -72,6 +74,18 @@ void show_turn_screen(Shell& s)
 }
 
 // A player's unit became current: off screen the view goes to it, else the highlighting follows.
+// A unit selected for showing that holds a bombardment or an assault order: the shown route
+// gives way to its attack route.
+void show_attack_route_of(World& w, int unit)
+{
+    if (!is_unit_alive(w, unit, 0))
+        return;
+    if (has_bombard_order(w, unit) || has_assault_order(w, unit)) {
+        erase_shown_route(w);
+        set_attack_route(w, unit, w.units[unit].target_x, w.units[unit].target_y);
+    }
+}
+
 void unit_selected(Shell& s, const UnitSelected& u)
 {
     Display& d = *s.display;
@@ -89,14 +103,6 @@ void unit_selected(Shell& s, const UnitSelected& u)
 }
 
 }  // namespace
-
-const std::vector<LaterService>& later_services()
-{
-    static const std::vector<LaterService> table = {
-        {"ShowAttackRouteOf", "the map view"},
-    };
-    return table;
-}
 
 ShellServices::ShellServices(Shell& s) : s_(s)
 {
@@ -127,6 +133,8 @@ void ShellServices::notify(const Notification& n)
         hide_turn_screen(s);
     else if (const auto* u = std::get_if<UnitSelected>(&n))
         unit_selected(s, *u);
+    else if (const auto* a = std::get_if<ShowAttackRouteOf>(&n); a && s.world)
+        show_attack_route_of(*s.world, a->unit);
     std::visit(overloaded{
                    [&](const PresentRect& p) { present_rect(d, p.x, p.y, p.width, p.height); },
                    [&](const PresentBackBuffer&) { present_back_buffer(d); },
@@ -156,7 +164,7 @@ void ShellServices::notify(const Notification& n)
                    // a force's turn opens: the views and panels come back
                    [&](const TurnScreenShown&) { show_turn_screen(s); },
                    [&](const ScenarioEnded&) { s.backend.queue().post(end_of_scenario_message); },
-                   [](const auto&) {},  // later_services(), and what others add to the seam
+                   [](const auto&) {},  // what others add to the seam
                },
                n);
 }

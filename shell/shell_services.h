@@ -48,14 +48,6 @@ private:
     Shell& s_;
 };
 
-// The notifications and decisions that do nothing (or answer cancel or none) until the map
-// view, the control panel or the screens that serve them exist.
-struct LaterService {
-    const char* name;
-    const char* served_by;
-};
-const std::vector<LaterService>& later_services();
-
 // Decisions that the screens serve (they sit above the shell and install themselves here);
 // unset, a popup answers 0, a choice nothing and a screen shows nothing.
 struct ScreenDecisions {

@@ -9,6 +9,7 @@
 #include "editor_fixture.h"
 #include "platform/text_dialog.h"
 #include "screens/briefing_pane.h"
+#include "shell/commands.h"
 #include "world/helpers.h"
 
 namespace {
@@ -123,7 +124,7 @@ TEST_F(BriefingTextsTest, TheCommandsServeTheEditorAndDeploymentOnly)
     cancel();
     command(40128);
     EXPECT_EQ(text(BRIEFING_TEXT_NO_VICTORY), "No Victory");
-    EXPECT_TRUE(is_later_command(40125) == false && is_later_command(40128) == false);
+    EXPECT_TRUE(is_registered_command(40125) && is_registered_command(40128));
 }
 
 TEST_F(BriefingTextsTest, AnEditedBriefingAsksBeforeQuitting)

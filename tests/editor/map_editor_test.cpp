@@ -150,10 +150,9 @@ TEST_F(MapEditorTest, ClicksOnTheMapDrawWithTheModeAndTheTileAndRightClicksOffer
     EXPECT_EQ(svc.unanswered_scripts(), 0);
 }
 
-TEST_F(MapEditorTest, TheEditorsMenuCommandsReachItAndAreNoLongerLaterCommands)
+TEST_F(MapEditorTest, TheEditorsMenuCommandsReachIt)
 {
     for (const uint32_t id : {40020u, 40026u, 40103u, 40110u}) {
-        EXPECT_FALSE(is_later_command(id)) << id;
         EXPECT_TRUE(is_registered_command(id)) << id;
     }
     svc.answer_box(4, "Map Boundaries");

@@ -358,7 +358,6 @@ TEST_F(DumpCommandTest, TheMapMetafileCommandWritesThePicture)
     const std::string bytes = read_text(path);
     ASSERT_GT(bytes.size(), 100u);
     EXPECT_EQ(bytes.substr(0, 4), std::string("\x01\0\0\0", 4));  // the metafile's header record
-    EXPECT_FALSE(is_later_command(40195));
 }
 
 }  // namespace

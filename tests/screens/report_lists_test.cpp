@@ -729,10 +729,8 @@ protected:
 TEST_F(ReportListWiringTest, MenuCommandsKeysAndButtonsOpenTheirScreens)
 {
     ShellServices services(s());
-    for (const uint32_t id : {40008u, 40034u, 40041u, 40070u, 40071u, 40078u, 40131u, 40132u, 40193u, 40194u}) {
+    for (const uint32_t id : {40008u, 40034u, 40041u, 40070u, 40071u, 40078u, 40131u, 40132u, 40193u, 40194u})
         EXPECT_TRUE(is_registered_command(id)) << id;
-        EXPECT_FALSE(is_later_command(id)) << id;
-    }
     // Each box by its size.
     EXPECT_EQ(opened_title([&] { command(40008); }), "420x346");
     EXPECT_EQ(opened_title([&] { command(40078); }), "480x204");

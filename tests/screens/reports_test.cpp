@@ -57,7 +57,6 @@ TEST_F(ReportsTest, KeysTheMenuCommandAndTheUnitPanelOpenTheirScreens)
 {
     ShellServices services(s());
     EXPECT_TRUE(is_registered_command(40203));
-    EXPECT_FALSE(is_later_command(40203));
     EXPECT_TRUE(opens([&] { key('U'); }));
     EXPECT_TRUE(opens([&] { key('O'); }));
     EXPECT_TRUE(opens([&] { backend.queue().post(plat::msg::command, 40203); }));

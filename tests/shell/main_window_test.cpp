@@ -88,10 +88,6 @@ TEST_F(MainWindowTest, CommandsChangeModesAndMenus)
     command(101);
     EXPECT_EQ(game_settings().program_mode, PROGRAM_MODE_GAME);
     EXPECT_EQ(s.previous_mode, PROGRAM_MODE_START_SCREEN);
-    // Commands whose screens come later change nothing.
-    for (const LaterEntry& e : later_commands())
-        EXPECT_TRUE(is_later_command(e.first) && is_later_command(e.last));
-    EXPECT_FALSE(is_later_command(40005));
     command(40022);
     EXPECT_EQ(game_settings().program_mode, PROGRAM_MODE_GAME);
 }
@@ -181,8 +177,6 @@ TEST_F(MainWindowTest, MicroviewColoursAndTheMapMetafileAnswerTheirMenuItems)
 {
     load_sample();
     game_settings().program_mode = PROGRAM_MODE_GAME;
-    EXPECT_FALSE(is_later_command(40192));
-    EXPECT_FALSE(is_later_command(40195));
     svc.answer_box(2, "MICROVIEW ICONS");
     command(40192);
     EXPECT_EQ(s.world->microview_colour[0], 0);

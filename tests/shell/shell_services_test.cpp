@@ -2,6 +2,9 @@
 
 #include "shell/shell_services.h"
 #include "shell_fixture.h"
+#include "world/loader.h"
+#include "world/oob.h"
+#include "world/stacks.h"
 
 namespace {
 
@@ -57,7 +60,32 @@ TEST_F(ServicesTest, NotificationsReachTheWindowAndDecisionsOpenTheProgramsBoxes
     s.world->session.play_mode = 120;
     game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
     EXPECT_EQ(decisions().confirm_end_turn(), 1);  // nothing to ask outside a game
-    EXPECT_FALSE(later_services().empty());
+}
+
+TEST_F(ServicesTest, SelectingAUnitWithABombardmentOrderShowsItsAttackRoute)
+{
+    ShellServices services(s);
+    World& w = *s.world;
+    ASSERT_EQ(load_scenario_path(w, data_dir() + "/Scenarios/Border Crossing.SCE", 0), 1);
+    int unit = NO_UNIT;
+    for (int u = 0; u < MAX_UNITS && unit == NO_UNIT; ++u)
+        if (is_unit_alive(w, u, 1))
+            unit = u;
+    ASSERT_NE(unit, NO_UNIT);
+    unit_record& u = w.units[unit];
+    w.route[1] = {3, 3, 7};
+    select_unit(w, unit, 1);  // no attack order: the route stays
+    EXPECT_EQ(w.route[1].cost, 7);
+    u.status = UNIT_STATUS_ATTACK;
+    u.target_x = u.x == 0 ? 5 : 0;  // not adjacent: a bombardment
+    u.target_y = 0;
+    select_unit(w, unit, 1);
+    EXPECT_EQ(w.route[0].x, u.x);
+    EXPECT_EQ(w.route[0].y, u.y);
+    EXPECT_EQ(w.route[1].x, u.target_x);
+    EXPECT_EQ(w.route[1].y, u.target_y);
+    EXPECT_EQ(w.route[1].cost, ROUTE_ENEMY_HEX);
+    EXPECT_EQ(w.route[2].x, NO_LOCATION);
 }
 
 }  // namespace

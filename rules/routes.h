@@ -2,6 +2,9 @@
 // the detours of the planner, and who wrote the world's one route table.
 #pragma once
 
+#include <vector>
+
+#include "rules/route_cache.h"
 #include "world/world.h"
 
 // Entries a planned route may hold: the start and ROUTE_MAX_STEPS steps.
@@ -25,8 +28,8 @@ private:
     World& w_;
 };
 
-// plan_route memoises step costs within one plan (on by default); off gives the
-// plain reading, with the same routes and draws.
+// plan_route keeps step prices (rules/route_prices.h), rankings and facts (on by
+// default); off gives the plain reading, with the same routes and draws.
 void set_route_step_memo(bool enabled);
 
 // Entry 0 = (x, y) cost 0, entry 1 the end.
@@ -50,3 +53,8 @@ void smooth_route(World& w, int unit, int check_enemy, int movement_class);
 // Kind 0: 1 river or canal, 2 water, else 0. Kinds 1 and 2: a waypoint round a
 // river (1) or round water (2).
 int match_detour_hex(const World& w, int x, int y, int kind);
+// Plans a search is about to ask for, made ahead on the worker threads
+// (rules/work_pool.h) into the route cache, where plan_route finds them: nothing
+// when one thread plans, the cache is not open or the memo is off. The world
+// stands still meanwhile.
+void plan_routes_ahead(const World& w, const std::vector<route_request>& requests);

@@ -60,6 +60,8 @@ int get_effective_distance(const World& w, int x1, int y1, int x2, int y2);
 // Longest hex line that fits the route table (d + 2 entries).
 inline constexpr int HEX_LINE_MAX_DISTANCE = ROUTE_CAPACITY - 2;
 void compute_hex_line(World& w, int x1, int y1, int x2, int y2);
+// The same into a table of ROUTE_CAPACITY entries and its claim.
+void compute_hex_line(const World& w, int x1, int y1, int x2, int y2, route_step* route, route_claim& owner);
 
 // Compass code of (tx, ty) as seen from (fx, fy); 0 for the same hex.
 int get_hex_direction(int tx, int ty, int fx, int fy);

@@ -6,6 +6,7 @@
 #include "world/oob.h"
 #include "world/services.h"
 #include "world/undo.h"
+#include "world/hex_journal.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ int set_hex_owner(World& w, int x, int y, int force)
     if (!c || !is_force(force) || (c->conditions & HEX_OWNER_FORCE2) == force)
         return 0;
     c->conditions ^= HEX_OWNER_FORCE2;
+    journal_hex_change(w, x, y);
     decay_hex_entrenchment(w, x, y);
     if (game_settings().program_mode != PROGRAM_MODE_GAME)
         return 1;

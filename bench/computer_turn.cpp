@@ -14,6 +14,8 @@
 #include "bench/campaign_sample.h"
 #include "opponent/state.h"
 #include "opponent/turn_link.h"
+#include "rules/route_prices.h"
+#include "rules/work_pool.h"
 #include "rules/combat_hooks.h"
 #include "rules/route_cache.h"
 #include "rules/turn.h"
@@ -118,8 +120,9 @@ BENCHMARK(BM_ComputerGameTurn)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// The first force's move alone, with the route cache on (1) or off (0), and the
-// plans asked for inside objective searches and answered from the cache.
+// The first force's move alone, with every fast path on and `threads` planning
+// threads, or in the plain reading (threads 0), with the plans asked for inside
+// objective searches and answered from the cache and the step prices' counts.
 void BM_ComputerForceMove(benchmark::State& state)
 {
     sample& s = the_sample();
@@ -127,9 +130,12 @@ void BM_ComputerForceMove(benchmark::State& state)
         state.SkipWithError("the maximal sample did not load");
         return;
     }
-    set_route_cache(state.range(0) != 0);
+    const int threads = int(state.range(0));
+    set_plain_readings(threads == 0);
+    set_work_threads(std::max(threads, 1));
     turn_rule_hooks().computer_move = [](World&, int) { return 0; };
     route_cache_stats() = {};
+    route_price_stats() = {};
     for (auto _ : state) {
         state.PauseTiming();
         *s.work = *s.start;
@@ -140,7 +146,8 @@ void BM_ComputerForceMove(benchmark::State& state)
         state.ResumeTiming();
         play_computer_move(*s.work, 1);
     }
-    set_route_cache(true);
+    set_plain_readings(false);
+    set_work_threads(1);
     turn_rule_hooks().computer_move = {};
     const double n = double(state.iterations());
     state.counters["plans"] = benchmark::Counter(double(route_cache_stats().plans) / n);
@@ -148,7 +155,20 @@ void BM_ComputerForceMove(benchmark::State& state)
     state.counters["walks"] = benchmark::Counter(double(route_cache_stats().walks) / n);
     state.counters["cached_walks"] = benchmark::Counter(double(route_cache_stats().walk_hits) / n);
     state.counters["most_kept"] = benchmark::Counter(double(route_cache_stats().most_kept));
+    state.counters["priced_plans"] = benchmark::Counter(double(route_price_stats().plans) / n);
+    state.counters["comparisons"] = benchmark::Counter(double(route_price_stats().comparisons) / n);
+    state.counters["changed_hexes"] = benchmark::Counter(double(route_price_stats().changed) / n);
+    state.counters["signatures"] = benchmark::Counter(double(route_price_stats().signatures) / n);
 }
-BENCHMARK(BM_ComputerForceMove)->Arg(1)->Arg(0)->ArgNames({"cache"})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ComputerForceMove)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(15)
+    ->Arg(0)
+    ->ArgNames({"threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -132,6 +132,12 @@ int deploy_for_specific_assault(World& w, objective_triple& target)
     // A candidate below the best can neither win nor draw: skipping its plans changes
     // nothing but the log, which is why the open log turns the pruning off.
     const bool prune = pruning && !s.po_log_file;
+    std::vector<hex_pos> ahead;
+    for (const hex_pos& n : get_hex_neighbours(target.x, target.y))
+        if (is_hex_land(w, n.x, n.y))
+            ahead.push_back(n);
+    ahead.push_back({target.x, target.y});
+    const auto planned_ahead = plan_safe_approaches_ahead(w, ahead);
     scored_best best;
     for (const hex_pos& n : get_hex_neighbours(target.x, target.y)) {
         if (!is_hex_land(w, n.x, n.y))
@@ -208,6 +214,13 @@ int deploy_to_avoid_concentration(World& w, objective_triple& target)
 
     const int own = w.current_force, enemy = 1 - own;
     const objective_triple centre = target;
+    std::vector<hex_pos> ahead;
+    scan_rings(w, centre.x, centre.y, 3, [&](int i, int j, int) {
+        if (is_hex_land(w, i, j))
+            ahead.push_back({i, j});
+        return true;
+    });
+    const auto planned_ahead = plan_safe_approaches_ahead(w, ahead);
     scored_best best;
     const bool finished = scan_rings(w, centre.x, centre.y, 3, [&](int i, int j, int) {
         if (!is_hex_land(w, i, j))

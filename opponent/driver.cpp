@@ -93,8 +93,10 @@ void review_bombardments(World& w, int force)
 
 void play_move(World& w, int first_move)
 {
-    // The step prices hold across the move's plans while the world they read stands still.
+    // The step prices hold across the move's plans while the world they read
+    // stands still; units find their formations in an index.
     route_price_scope prices(w);
+    unit_formation_index_scope formations(w);
     OpponentState& s = opponent_state();
     const int force = w.current_force, enemy = 1 - force;
     ++s.po_move_serial;

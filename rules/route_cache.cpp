@@ -251,6 +251,26 @@ void keep_marked_route(const World& w, const route_request& r, const route_step*
     keep(w, r, kept, owner, 0, n, written);
 }
 
+void take_marked_route(const World& w, const route_request& r, const route_step* marked, const route_claim& owner,
+                       route_step* table, route_claim& table_owner)
+{
+    uint8_t written[ROUTE_CAPACITY];
+    const int n = written_fields(marked, written);
+    for (int k = 0; k < n; ++k) {
+        if (written[k] & 1)
+            table[k].x = marked[k].x;
+        if (written[k] & 2)
+            table[k].y = marked[k].y;
+        if (written[k] & 4)
+            table[k].cost = marked[k].cost;
+    }
+    for (int k = n; k < ROUTE_CAPACITY; ++k)
+        table[k] = END_ENTRY;
+    table_owner = owner;
+    ++cache().counts.hits;
+    keep_marked_route(w, r, marked, owner);
+}
+
 // A walk between two hexes on the map writes the start's place and every later
 // entry whole, and nothing else: it is learnt without marking the table.
 bool can_learn_walk(const World& w, int unit) { return usable(w, unit) && cache().routes.size() < MAX_CACHED_ROUTES; }

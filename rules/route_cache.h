@@ -52,6 +52,9 @@ void store_cached_route(const World& w, const route_request& r, route_step* tabl
 // store_cached_route would keep it; the table is left as it is.
 void mark_route_unwritten(route_step* table);
 void keep_marked_route(const World& w, const route_request& r, const route_step* table, const route_claim& owner);
+// The same, and the plan written into `table` and `table_owner` as if found here.
+void take_marked_route(const World& w, const route_request& r, const route_step* marked, const route_claim& owner,
+                       route_step* table, route_claim& table_owner);
 // Whether a walk of this unit may be learnt, and the walk learnt (`reached` its answer).
 bool can_learn_walk(const World& w, int unit);
 void store_cached_walk(const World& w, const route_request& r, const route_step* table, const route_claim& owner,

@@ -8,6 +8,7 @@
 #include "world/geometry.h"
 #include "world/hex_journal.h"
 #include "world/map.h"
+#include "world/oob.h"
 #include "world/ownership.h"
 
 namespace {
@@ -137,6 +138,7 @@ void compare_world(const World& w)
         changed |= compare_unit(w, u);
     if (changed)
         ++s.generation;
+    check_unit_formation_index(w);
 }
 
 const price_signature& signature_of(const World& w, int unit, int cls, int recon, int landing)

@@ -37,25 +37,6 @@ enum : uint8_t {
     FACT_NEXT_TO_FORCE2 = 128,
 };
 
-// What a plan fixes, shared by the walks it makes on any thread.
-struct plan_binding {
-    const World* w = nullptr;
-    int unit = 0, cls = 0, recon = 0, check_enemy = 0, search_mode = 0, landing = 0;
-    // The plan's goal, which most of its walks head for.
-    int goal_x = NO_LOCATION, goal_y = NO_LOCATION;
-    // The mover's hex: the steps leaving it are priced for the mover alone.
-    int home_x = NO_LOCATION, home_y = NO_LOCATION;
-    // The kept prices (rules/route_prices.h); none in the plain reading.
-    price_table* table = nullptr;
-    uint8_t epoch = 0;
-    uint64_t generation = 0;
-    uint64_t id = 0;
-    // Whether its walks are asked of the route cache (only the planning thread does).
-    bool cached = false;
-};
-
-std::atomic<uint64_t> plan_ids{0};
-
 // Per hex, for walks toward the plan's goal in modes 1 and 2: the neighbours a
 // step may take, best first (made on first use each plan).
 struct alignas(16) ranking {
@@ -67,6 +48,55 @@ struct alignas(16) ranking {
 };
 static_assert(sizeof(ranking) == 16);
 
+// A ranking as the walks of one plan share it across threads: whoever ranks a
+// hex first writes it, the stamp word last, and a later writer writes the same.
+struct ranking_slot {
+    uint64_t words[2];
+};
+
+bool load_ranking(const ranking_slot& e, uint16_t stamp, ranking& out)
+{
+    const uint64_t first = std::atomic_ref<const uint64_t>(e.words[0]).load(std::memory_order_acquire);
+    if (uint16_t(first) != stamp)
+        return false;
+    const uint64_t words[2] = {first, std::atomic_ref<const uint64_t>(e.words[1]).load(std::memory_order_relaxed)};
+    std::memcpy(&out, words, sizeof out);
+    return true;
+}
+
+void store_ranking(ranking_slot& e, const ranking& r)
+{
+    uint64_t words[2];
+    std::memcpy(words, &r, sizeof words);
+    std::atomic_ref<uint64_t>(e.words[1]).store(words[1], std::memory_order_relaxed);
+    std::atomic_ref<uint64_t>(e.words[0]).store(words[0], std::memory_order_release);
+}
+
+// What a plan fixes, shared by the walks it makes on any thread.
+struct plan_binding {
+    const World* w = nullptr;
+    int unit = 0, cls = 0, recon = 0, check_enemy = 0, search_mode = 0, landing = 0;
+    // The plan's goal, which most of its walks head for.
+    int goal_x = NO_LOCATION, goal_y = NO_LOCATION;
+    // The mover's hex: the steps leaving it are priced for the mover alone.
+    int home_x = NO_LOCATION, home_y = NO_LOCATION;
+    // The kept prices (rules/route_prices.h); none in the plain reading.
+    price_table* table = nullptr;
+    // The rankings of the plan's walks toward its goal, by mode 1 and 2 (the
+    // planning thread's tables), and their stamp.
+    ranking_slot* rankings[2] = {nullptr, nullptr};
+    uint16_t rank_stamp = 0;
+    uint8_t epoch = 0;
+    uint64_t generation = 0;
+    uint64_t id = 0;
+    // Whether its walks are asked of the route cache (only the planning thread does).
+    bool cached = false;
+    // Set when a plan made ahead is no longer wanted: its walks stop at once.
+    const std::atomic<bool>* stop = nullptr;
+};
+
+std::atomic<uint64_t> plan_ids{0};
+
 struct plan_state {
     route_step best[ROUTE_CAPACITY];
     route_step candidate[ROUTE_CAPACITY];
@@ -74,6 +104,14 @@ struct plan_state {
 };
 
 class walks_ahead;
+
+// A walk made ahead: what it left in its route (the entries before the end
+// entries that follow them) and its answer.
+struct walk_answer {
+    int reached = 0;
+    int count = 0;
+    route_step steps[ROUTE_CAPACITY];
+};
 
 // The planner: the route it writes and its claim, the work tables of a plan and
 // of its walks. Each thread has one; a plan, or a walk made ahead for a plan,
@@ -85,15 +123,17 @@ struct route_planner {
     const plan_binding* plan = nullptr;
     // The plan's walks made ahead on the other threads, read back in its order.
     walks_ahead* ahead = nullptr;
+    std::vector<walk_answer> answers;
+    // The midway waypoints of the plan's two passes.
+    std::vector<hex_pos> ways[2];
 
     // The stamp of the walk so far, instead of a scan of the route.
     std::vector<uint32_t> visited = std::vector<uint32_t>(MAP_CELLS);
     uint32_t walk = 0;
     // The last entry naming each hex, for the loop search of one candidate.
     std::vector<int16_t> loop_last = std::vector<int16_t>(MAP_CELLS);
-    std::vector<ranking> rankings[2];
+    std::vector<ranking_slot> rankings[2];
     uint16_t rank_stamp = 0;
-    uint64_t ranked_plan = 0;
     // Prices the misses with the unit's facts and each hex's stack read once.
     step_hex_cache hexes;
     std::optional<step_pricer> pricer;
@@ -117,14 +157,6 @@ struct route_planner {
             hex_table = b.table;
             hex_generation = b.generation;
             priced_plan = b.id;
-        }
-        if (ranked_plan != b.id) {
-            if (++rank_stamp == 0) {
-                for (std::vector<ranking>& r : rankings)
-                    std::fill(r.begin(), r.end(), ranking{});
-                rank_stamp = 1;
-            }
-            ranked_plan = b.id;
         }
         if (home_plan != b.id) {
             std::fill(std::begin(home), std::end(home), 0);
@@ -410,7 +442,7 @@ void smooth(route_planner& p, route_step* r, int unit, int check_enemy, int move
 // One greedy walk into `r` (search_route_afresh); its claim is the caller's.
 // A walk made ahead stops early, its answer unused, once `stop` is set.
 int walk(route_planner& p, route_step* r, int x0, int y0, int x1, int y1, int mode,
-         const std::atomic<bool>* stop = nullptr)
+         const std::atomic<bool>* stop = nullptr, const std::atomic<bool>* plan_stop = nullptr)
 {
     const plan_binding& b = *p.plan;
     const World& w = *b.w;
@@ -446,30 +478,30 @@ int walk(route_planner& p, route_step* r, int x0, int y0, int x1, int y1, int mo
     const bool kept = b.table && cls == b.cls && recon == b.recon;
     // A walk toward the plan's goal in mode 1 or 2 reads each hex's ranking of
     // its neighbours, made once per plan by the scan below.
-    std::vector<ranking>* rankings = nullptr;
-    if (kept && x1 == b.goal_x && y1 == b.goal_y && (mode == 1 || mode == 2)) {
-        rankings = &p.rankings[mode - 1];
-        if (rankings->empty())
-            rankings->resize(MAP_CELLS);
-    }
+    ranking_slot* rankings = nullptr;
+    if (kept && x1 == b.goal_x && y1 == b.goal_y && (mode == 1 || mode == 2))
+        rankings = b.rankings[mode - 1];
     // Within a plan the scan reads the kept prices and hex facts; otherwise (and
     // in the plain reading) it asks the rules each time.
     const bool fast = kept && (force == 0 || force == 1);
     for (;;) {
         if (same_hex(r[n], x1, y1))
             break;
-        if (stop && (n & 31) == 31 && stop->load(std::memory_order_relaxed))
+        if ((n & 31) == 31 && ((stop && stop->load(std::memory_order_relaxed)) ||
+                               (plan_stop && plan_stop->load(std::memory_order_relaxed))))
             return 0;
         int best = 999, cx = 0, cy = 0, cc = 0;
         hex_pos nb[6];
         uint8_t nb_slot[6];
         int count = fast ? neighbours_with_slots(w, hx, hy, nb, nb_slot) : get_hex_neighbours_on_map(w, hx, hy, nb);
-        ranking* rank = rankings ? &(*rankings)[std::size_t(hex_index(hx, hy))] : nullptr;
-        if (!rank || rank->plan != p.rank_stamp) {
+        ranking_slot* ranks = rankings ? &rankings[std::size_t(hex_index(hx, hy))] : nullptr;
+        ranking kept_rank;
+        const ranking* rank = ranks && load_ranking(*ranks, b.rank_stamp, kept_rank) ? &kept_rank : nullptr;
+        if (!rank) {
             // The scan of the neighbours: the step taken is the first best of
             // those not yet visited.
             ranking ranked;
-            ranked.plan = p.rank_stamp;
+            ranked.plan = b.rank_stamp;
             int weight[6];
             uint8_t step_cost_of[6];
             // With the memo a neighbour's look-ahead is read once per scan (the
@@ -546,7 +578,7 @@ int walk(route_planner& p, route_step* r, int x0, int y0, int x1, int y1, int mo
                 if (d == dist && (!road || mode == 2))
                     wt += look(i);
                 // Only a weight below 999 is ever taken.
-                if (rank && wt < 999) {
+                if (ranks && wt < 999) {
                     weight[i] = wt;
                     step_cost_of[i] = uint8_t(c);
                     ranked.slot[ranked.count++] = uint8_t(i);
@@ -567,7 +599,7 @@ int walk(route_planner& p, route_step* r, int x0, int y0, int x1, int y1, int mo
                     chosen_index = i;
                 }
             }
-            if (rank) {
+            if (ranks) {
                 // The scan keeps the first of the lowest weights, a later one of
                 // the same weight only for a higher look-ahead: one order, from
                 // which passing over the visited hexes leaves the same choice.
@@ -586,7 +618,7 @@ int walk(route_planner& p, route_step* r, int x0, int y0, int x1, int y1, int mo
                 }
                 for (int k = 0; ranked.goal < 0 && k < ranked.count; ++k)
                     ranked.cost[k] = step_cost_of[ranked.slot[k]];
-                *rank = ranked;
+                store_ranking(*ranks, ranked);
             }
         } else if (rank->goal >= 0) {
             best = 0;
@@ -633,11 +665,7 @@ public:
     struct ask {
         int x0, y0, x1, y1, mode;
     };
-    struct answer {
-        int reached = 0;
-        int count = 0;  // entries before the end entries that follow
-        route_step steps[ROUTE_CAPACITY];
-    };
+    using answer = walk_answer;
 
     walks_ahead(const plan_binding& b, std::vector<ask> asks, std::vector<answer>& answers)
             : b_(b), asks_(std::move(asks)), answers_(answers)
@@ -683,7 +711,7 @@ private:
         p.bind(b_);
         const ask& a = asks_[std::size_t(i)];
         answer& got = answers_[std::size_t(i)];
-        got.reached = walk(p, got.steps, a.x0, a.y0, a.x1, a.y1, a.mode, &stop_);
+        got.reached = walk(p, got.steps, a.x0, a.y0, a.x1, a.y1, a.mode, &stop_, b_.stop);
         int n = ROUTE_CAPACITY;
         while (n > 1 && std::memcmp(&got.steps[n - 1], &END_ENTRY, sizeof END_ENTRY) == 0)
             --n;
@@ -703,6 +731,8 @@ private:
 int search(route_planner& p, int x0, int y0, int x1, int y1, int mode)
 {
     const plan_binding& b = *p.plan;
+    if (b.stop && b.stop->load(std::memory_order_relaxed))
+        return 0;
     const route_request q{mode + 1, x0, y0, x1, y1, b.unit, b.check_enemy, b.search_mode, b.landing};
     int reached = 0;
     if (b.cached && find_cached_route(*b.w, q, p.route, p.claim, reached))
@@ -710,7 +740,7 @@ int search(route_planner& p, int x0, int y0, int x1, int y1, int mode)
     const bool learn = b.cached && can_learn_walk(*b.w, b.unit);
     if (!p.ahead || !p.ahead->take(p, x0, y0, x1, y1, mode, reached)) {
         p.claim = {route_writer::search_route, b.unit, x1, y1};
-        reached = walk(p, p.route, x0, y0, x1, y1, mode);
+        reached = walk(p, p.route, x0, y0, x1, y1, mode, b.stop);
     }
     if (learn)
         store_cached_walk(*b.w, q, p.route, p.claim, reached);
@@ -901,6 +931,12 @@ midway_pass midway_box(int x0, int y0, int x1, int y1, int cls, int range, int p
     return m;
 }
 
+bool is_midway_terrain(const World& w, const midway_pass& m, int pass, int x, int y)
+{
+    return m.water ? is_hex_water(w, x, y) != 0
+                   : is_hex_land(w, x, y) && (is_hex_any_road_usable(w, x, y) != 0) == (pass == 0);
+}
+
 bool is_midway_hex(const World& w, const midway_pass& m, int pass, int x0, int y0, int x1, int y1, int x, int y)
 {
     if (!cell_at(w, x, y))
@@ -908,8 +944,30 @@ bool is_midway_hex(const World& w, const midway_pass& m, int pass, int x0, int y
     int ds = get_hex_distance(x0, y0, x, y), dg = get_hex_distance(x1, y1, x, y);
     if (ds + dg > m.reach || ds != dg)
         return false;
-    return m.water ? is_hex_water(w, x, y) != 0
-                   : is_hex_land(w, x, y) && (is_hex_any_road_usable(w, x, y) != 0) == (pass == 0);
+    return is_midway_terrain(w, m, pass, x, y);
+}
+
+// The midway waypoints of one pass in the box's scan order (x outer, y inner).
+// The scan steps over hexes that cannot qualify: from a hex to the next in its
+// column the distances to the start and to the goal change by one at most, so
+// from a hex where they differ by k (or together pass the reach by k) the next
+// hex that may qualify is (k + 1) / 2 further on.
+void midway_hexes(const World& w, const midway_pass& m, int pass, int x0, int y0, int x1, int y1,
+                  std::vector<hex_pos>& out)
+{
+    out.clear();
+    for (int x = m.bx0; x <= m.bx1; ++x)
+        for (int y = m.by0; y <= m.by1;) {
+            const int ds = get_hex_distance(x0, y0, x, y), dg = get_hex_distance(x1, y1, x, y);
+            const int off = std::max(ds > dg ? ds - dg : dg - ds, ds + dg - m.reach);
+            if (off > 0) {
+                y += (off + 1) / 2;
+                continue;
+            }
+            if (cell_at(w, x, y) && is_midway_terrain(w, m, pass, x, y))
+                out.push_back({x, y});
+            ++y;
+        }
 }
 
 // Whether the plan's walks are made ahead on other threads.
@@ -917,7 +975,8 @@ bool plans_ahead(const plan_binding& b) { return b.table && memo_enabled && work
 
 // The walks that the direct walks, the line detours and the first midway pass
 // (or, for `pass` 1, the second pass) of a plan will ask for, in their order.
-std::vector<walks_ahead::ask> walks_to_ask(const plan_binding& b, int x0, int y0, int x1, int y1, int range, int pass)
+std::vector<walks_ahead::ask> walks_to_ask(const plan_binding& b, int x0, int y0, int x1, int y1, int pass,
+                                           const std::vector<hex_pos>& ways)
 {
     const World& w = *b.w;
     std::vector<walks_ahead::ask> asks;
@@ -930,7 +989,6 @@ std::vector<walks_ahead::ask> walks_to_ask(const plan_binding& b, int x0, int y0
         asks.push_back({ax, ay, gx, gy, mode});
     };
     const int cls = b.cls;
-    const bool land = is_land_movement_class(cls);
     if (pass == 0) {
         add(x0, y0, x1, y1, 1);
         add(x0, y0, x1, y1, 2);
@@ -944,18 +1002,12 @@ std::vector<walks_ahead::ask> walks_to_ask(const plan_binding& b, int x0, int y0
         };
         if (cls == MOVEMENT_CLASS_RAIL)
             detour([&](int x, int y) { return has_hex_rail(w, x, y) != 0; });
-        if (land)
+        if (is_land_movement_class(cls))
             detour([&](int x, int y) { return is_hex_any_road_usable(w, x, y) != 0; });
     }
-    if (land || cls == MOVEMENT_CLASS_NAVAL || cls == MOVEMENT_CLASS_RAIL) {
-        const midway_pass m = midway_box(x0, y0, x1, y1, cls, range, pass);
-        if (pass == 0 || !m.water)
-            for (int x = m.bx0; x <= m.bx1; ++x)
-                for (int y = m.by0; y <= m.by1; ++y)
-                    if (is_midway_hex(w, m, pass, x0, y0, x1, y1, x, y)) {
-                        add(x0, y0, x, y, 1);
-                        add(x, y, x1, y1, 1);
-                    }
+    for (const hex_pos& h : ways) {
+        add(x0, y0, h.x, h.y, 1);
+        add(h.x, h.y, x1, y1, 1);
     }
     return asks;
 }
@@ -978,17 +1030,10 @@ private:
     walks_ahead* ahead_;
 };
 
-// Where the walks made ahead are kept: each planner has its own, a plan at a time.
-std::vector<walks_ahead::answer>& answers_of(route_planner& p)
-{
-    thread_local std::vector<walks_ahead::answer> answers;
-    (void)p;
-    return answers;
-}
-
 // plan_route afresh into the planner's route and claim. `table` is given when
 // the planning thread chose it beforehand (a plan made ahead).
-void plan_afresh(route_planner& p, const World& w, const route_request& q, bool cached, price_table* table)
+void plan_afresh(route_planner& p, const World& w, const route_request& q, bool cached, price_table* table,
+                 const std::atomic<bool>* stop = nullptr)
 {
     plan_frame frame(p);
     const int x0 = q.x0, y0 = q.y0, x1 = q.x1, y1 = q.y1, unit = q.unit, check_enemy = q.check_enemy;
@@ -1028,6 +1073,7 @@ void plan_afresh(route_planner& p, const World& w, const route_request& q, bool 
     b.home_y = w.units[unit].y;
     b.cached = cached;
     b.id = ++plan_ids;
+    b.stop = stop;
     p.plan = &b;
 
     if (cls == MOVEMENT_CLASS_RAIL && !has_hex_rail(w, x1, y1))
@@ -1062,19 +1108,43 @@ void plan_afresh(route_planner& p, const World& w, const route_request& q, bool 
         b.table = table;
         b.epoch = table->epoch;
         b.generation = route_price_generation();
+        if (++p.rank_stamp == 0) {
+            for (std::vector<ranking_slot>& r : p.rankings)
+                std::fill(r.begin(), r.end(), ranking_slot{});
+            p.rank_stamp = 1;
+        }
+        b.rank_stamp = p.rank_stamp;
+        for (int m = 0; m < 2; ++m) {
+            if (p.rankings[m].empty())
+                p.rankings[m].resize(MAP_CELLS);
+            b.rankings[m] = p.rankings[m].data();
+        }
     }
     p.bind(b);
 
+    // The midway waypoints of each pass, found once (the fast reading).
+    const bool midway = is_land_movement_class(cls) || cls == MOVEMENT_CLASS_NAVAL || cls == MOVEMENT_CLASS_RAIL;
+    bool listed[2] = {false, false};
+    auto ways_of = [&](int pass) -> const std::vector<hex_pos>& {
+        std::vector<hex_pos>& ways = p.ways[pass];
+        if (!listed[pass]) {
+            ways.clear();
+            if (midway && (pass == 0 || cls != MOVEMENT_CLASS_NAVAL))
+                midway_hexes(w, midway_box(x0, y0, x1, y1, cls, range, pass), pass, x0, y0, x1, y1, ways);
+            listed[pass] = true;
+        }
+        return ways;
+    };
     std::optional<walks_ahead> ahead;
     auto ask_ahead = [&](int pass) {
         ahead.reset();
         p.ahead = nullptr;
         if (!plans_ahead(b))
             return;
-        std::vector<walks_ahead::ask> asks = walks_to_ask(b, x0, y0, x1, y1, range, pass);
+        std::vector<walks_ahead::ask> asks = walks_to_ask(b, x0, y0, x1, y1, pass, ways_of(pass));
         if (asks.size() < 2)
             return;
-        ahead.emplace(b, std::move(asks), answers_of(p));
+        ahead.emplace(b, std::move(asks), p.answers);
         p.ahead = &*ahead;
     };
     ask_ahead(0);
@@ -1129,15 +1199,23 @@ void plan_afresh(route_planner& p, const World& w, const route_request& q, bool 
             if (pass == 1)
                 ask_ahead(1);
             const midway_pass mp = midway_box(x0, y0, x1, y1, cls, range, pass);
-            for (int x = mp.bx0; x <= mp.bx1 && !land_taken; ++x)
-                for (int y = mp.by0; y <= mp.by1 && !land_taken; ++y) {
-                    if (!is_midway_hex(w, mp, pass, x0, y0, x1, y1, x, y) ||
-                        !walk_through(p, x0, y0, x, y, x1, y1, 1))
-                        continue;
-                    remove_loops(p, s.candidate, check_enemy, cls, recon);
-                    if (take_join(p, x1, y1) && !mp.water)
-                        land_taken = true;
-                }
+            auto through = [&](int x, int y) {
+                if (!walk_through(p, x0, y0, x, y, x1, y1, 1))
+                    return;
+                remove_loops(p, s.candidate, check_enemy, cls, recon);
+                if (take_join(p, x1, y1) && !mp.water)
+                    land_taken = true;
+            };
+            if (memo_enabled) {
+                for (const hex_pos& h : ways_of(pass))
+                    if (!land_taken)
+                        through(h.x, h.y);
+            } else {
+                for (int x = mp.bx0; x <= mp.bx1 && !land_taken; ++x)
+                    for (int y = mp.by0; y <= mp.by1 && !land_taken; ++y)
+                        if (is_midway_hex(w, mp, pass, x0, y0, x1, y1, x, y))
+                            through(x, y);
+            }
         }
     }
     ahead.reset();
@@ -1188,6 +1266,91 @@ private:
 };
 
 }  // namespace
+
+struct routes_ahead::plans {
+    const World* w = nullptr;
+    std::vector<route_request> asks;
+    std::vector<price_table*> tables;
+    struct planned {
+        route_step route[ROUTE_CAPACITY];
+        route_claim claim;
+    };
+    std::vector<planned> made;
+    std::vector<uint8_t> taken;
+    std::atomic<bool> stop{false};
+    std::optional<work_batch> batch;
+    plans* outer = nullptr;
+};
+
+namespace {
+
+// The plans made ahead that plan_route may take, the latest first (the planning thread's).
+routes_ahead::plans* open_plans = nullptr;
+
+bool take_plan_made_ahead(World& w, const route_request& q)
+{
+    for (routes_ahead::plans* a = open_plans; a; a = a->outer) {
+        if (a->w != &w)
+            continue;
+        for (std::size_t i = 0; i < a->asks.size(); ++i) {
+            if (a->taken[i] || std::memcmp(&a->asks[i], &q, sizeof q) != 0)
+                continue;
+            a->batch->wait(int(i));
+            a->taken[i] = 1;
+            take_marked_route(w, q, a->made[i].route, a->made[i].claim, w.route, w.route_owner);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+routes_ahead::routes_ahead(const World& w, const std::vector<route_request>& requests)
+{
+    if (!memo_enabled || work_threads() <= 1 || requests.empty())
+        return;
+    auto a = std::make_unique<plans>();
+    a->w = &w;
+    for (const route_request& r : requests) {
+        if (r.kind != ROUTE_KIND_PLAN || !can_learn_walk(w, r.unit) || is_route_cached(w, r) ||
+            std::find_if(a->asks.begin(), a->asks.end(), [&](const route_request& k) {
+                return std::memcmp(&k, &r, sizeof k) == 0;
+            }) != a->asks.end())
+            continue;
+        a->asks.push_back(r);
+        const int cls = get_unit_class(w, r.unit);
+        a->tables.push_back(&route_prices_for_plan(w, r.unit, cls, recon_of(w, r.unit), r.landing));
+    }
+    if (a->asks.empty())
+        return;
+    a->made.resize(a->asks.size());
+    a->taken.assign(a->asks.size(), 0);
+    plans* made = a.get();
+    a->batch.emplace(int(a->asks.size()), [made](int i) {
+        route_planner& p = this_thread_planner();
+        // The planner's own route stands aside while it plans ahead.
+        plans::planned& m = made->made[std::size_t(i)];
+        mark_route_unwritten(m.route);
+        std::swap_ranges(m.route, m.route + ROUTE_CAPACITY, p.route);
+        std::swap(m.claim, p.claim);
+        plan_afresh(p, *made->w, made->asks[std::size_t(i)], false, made->tables[std::size_t(i)], &made->stop);
+        std::swap_ranges(m.route, m.route + ROUTE_CAPACITY, p.route);
+        std::swap(m.claim, p.claim);
+    });
+    a->outer = open_plans;
+    open_plans = a.get();
+    plans_ = std::move(a);
+}
+
+routes_ahead::~routes_ahead()
+{
+    if (!plans_)
+        return;
+    open_plans = plans_->outer;
+    plans_->stop.store(true, std::memory_order_relaxed);
+    plans_->batch.reset();
+}
 
 void set_route_step_memo(bool enabled) { memo_enabled = enabled; }
 
@@ -1249,7 +1412,7 @@ void plan_route(World& w, int x0, int y0, int x1, int y1, int unit, int check_en
     const route_request q{ROUTE_KIND_PLAN, x0, y0,  x1, y1, unit, check_enemy, w.route_search_mode,
                           w.landing_route_flag};
     int result = 0;
-    if (find_cached_route(w, q, w.route, w.route_owner, result))
+    if (find_cached_route(w, q, w.route, w.route_owner, result) || take_plan_made_ahead(w, q))
         return;
     route_planner& p = this_thread_planner();
     world_route shared(w, p);
@@ -1290,43 +1453,3 @@ int search_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int 
     return walk(p, p.route, x0, y0, x1, y1, mode);
 }
 
-void plan_routes_ahead(const World& w, const std::vector<route_request>& requests)
-{
-    if (!memo_enabled || work_threads() <= 1 || requests.size() < 2)
-        return;
-    std::vector<route_request> asks;
-    std::vector<price_table*> tables;
-    for (const route_request& r : requests) {
-        if (r.kind != ROUTE_KIND_PLAN || !can_learn_walk(w, r.unit) || is_route_cached(w, r) ||
-            std::find_if(asks.begin(), asks.end(), [&](const route_request& a) {
-                return std::memcmp(&a, &r, sizeof a) == 0;
-            }) != asks.end())
-            continue;
-        asks.push_back(r);
-        const int cls = get_unit_class(w, r.unit);
-        tables.push_back(&route_prices_for_plan(w, r.unit, cls, recon_of(w, r.unit), r.landing));
-    }
-    if (asks.size() < 2)
-        return;
-    struct planned {
-        route_step route[ROUTE_CAPACITY];
-        route_claim claim;
-    };
-    std::vector<planned> made(asks.size());
-    {
-        work_batch batch(int(asks.size()), [&](int i) {
-            route_planner& p = this_thread_planner();
-            // The planner's own route stands aside while it plans ahead.
-            planned& m = made[std::size_t(i)];
-            mark_route_unwritten(m.route);
-            std::swap_ranges(m.route, m.route + ROUTE_CAPACITY, p.route);
-            std::swap(m.claim, p.claim);
-            plan_afresh(p, w, asks[std::size_t(i)], false, tables[std::size_t(i)]);
-            std::swap_ranges(m.route, m.route + ROUTE_CAPACITY, p.route);
-            std::swap(m.claim, p.claim);
-        });
-        batch.wait_all();
-    }
-    for (std::size_t i = 0; i < asks.size(); ++i)
-        keep_marked_route(w, asks[i], made[i].route, made[i].claim);
-}

@@ -2,6 +2,7 @@
 // the detours of the planner, and who wrote the world's one route table.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "rules/route_cache.h"
@@ -54,7 +55,20 @@ void smooth_route(World& w, int unit, int check_enemy, int movement_class);
 // river (1) or round water (2).
 int match_detour_hex(const World& w, int x, int y, int kind);
 // Plans a search is about to ask for, made ahead on the worker threads
-// (rules/work_pool.h) into the route cache, where plan_route finds them: nothing
-// when one thread plans, the cache is not open or the memo is off. The world
-// stands still meanwhile.
-void plan_routes_ahead(const World& w, const std::vector<route_request>& requests);
+// (rules/work_pool.h) while the search goes on: plan_route takes a plan from
+// here when asked for it (waiting while it is made) as it would from the route
+// cache, and keeps it there. Those never asked for are dropped when this ends.
+// Nothing is made ahead when one thread plans, the route cache is not open or
+// the memo is off. The world stands still while it lives.
+class routes_ahead {
+public:
+    routes_ahead(const World& w, const std::vector<route_request>& requests);
+    ~routes_ahead();
+    routes_ahead(const routes_ahead&) = delete;
+    routes_ahead& operator=(const routes_ahead&) = delete;
+
+    struct plans;
+
+private:
+    std::unique_ptr<plans> plans_;
+};

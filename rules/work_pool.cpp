@@ -1,16 +1,34 @@
 #include "rules/work_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+// One batch's place in the pool. The pool's slots live as long as the program,
+// so a worker may look at a slot whose batch has just ended: it counts itself a
+// user, then checks that the batch it saw is still the one there.
+struct work_batch::slot {
+    // Odd while a batch is open: which one (changes with every batch).
+    alignas(64) std::atomic<uint64_t> open{0};
+    alignas(64) std::atomic<int> next{0};
+    alignas(64) std::atomic<int> finished{0};
+    alignas(64) std::atomic<int> users{0};
+    std::atomic<int> count{0};
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> taken{false};
+    const std::function<void(int)>* run = nullptr;
+    std::unique_ptr<std::atomic<uint8_t>[]> done;
+    int capacity = 0;
+};
+
 namespace {
 
-using batch_state = work_batch::state;
+using slot = work_batch::slot;
 
 void pause_briefly()
 {
@@ -21,146 +39,159 @@ void pause_briefly()
 #endif
 }
 
-// A worker looks for new items this long before it sleeps.
-constexpr auto SPIN_BEFORE_SLEEP = std::chrono::microseconds(200);
+// Waits on `ready`, spinning first.
+template <typename Ready>
+void spin_until(Ready ready)
+{
+    for (int spins = 0; !ready(); ++spins)
+        spins < 4096 ? pause_briefly() : std::this_thread::yield();
+}
+
+// A worker looks for new batches this long before it sleeps.
+constexpr auto SPIN_BEFORE_SLEEP = std::chrono::microseconds(500);
+// Batches open at once (each waiting thread has one); beyond this a batch runs on its caller alone.
+constexpr int SLOTS = 64;
 
 class pool {
 public:
     ~pool()
     {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            stop_ = true;
-        }
-        wake_.notify_all();
+        stop_.store(true, std::memory_order_release);
+        wake();
         for (std::thread& t : threads_)
             t.join();
     }
 
     void set_active(int n)
     {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            active_ = std::clamp(n, 1, 256);
-            post();
-        }
-        wake_.notify_all();
+        active_.store(std::clamp(n, 1, 256), std::memory_order_release);
+        wake();
     }
-    int active()
+    int active() const { return active_.load(std::memory_order_acquire); }
+
+    // A free slot for a batch of `count` items of `run`, open to the workers;
+    // none when the caller works alone.
+    slot* open(int count, const std::function<void(int)>* run)
     {
-        std::lock_guard<std::mutex> lock(m_);
-        return active_;
+        const int active = this->active();
+        if (active <= 1 || count <= 0)
+            return nullptr;
+        start_workers(active - 1);
+        for (slot& s : slots_) {
+            bool free = false;
+            if (!s.taken.compare_exchange_strong(free, true, std::memory_order_acq_rel))
+                continue;
+            if (s.capacity < count) {
+                s.done = std::make_unique<std::atomic<uint8_t>[]>(std::size_t(count));
+                s.capacity = count;
+            }
+            for (int i = 0; i < count; ++i)
+                s.done[std::size_t(i)].store(0, std::memory_order_relaxed);
+            s.run = run;
+            s.count.store(count, std::memory_order_relaxed);
+            s.next.store(0, std::memory_order_relaxed);
+            s.finished.store(0, std::memory_order_relaxed);
+            s.cancelled.store(false, std::memory_order_relaxed);
+            s.open.store(s.open.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+            wake();
+            return &s;
+        }
+        return nullptr;
     }
 
-    // Lists a batch whose items the workers may begin; false when no worker would.
-    bool open(batch_state* b)
+    // After every item is taken: no worker is inside the slot when this returns.
+    void close(slot& s)
     {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            if (active_ <= 1)
-                return false;
-            while (int(threads_.size()) < active_ - 1) {
-                const int index = int(threads_.size());
-                threads_.emplace_back([this, index] { work(index); });
-            }
-            b->listed = true;
-            open_.push_back(b);
-            post();
-            if (sleeping_ == 0)
-                return true;
-        }
-        wake_.notify_all();
+        s.open.store(s.open.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+        spin_until([&] { return s.users.load(std::memory_order_acquire) == 0; });
+        spin_until([&] { return s.finished.load(std::memory_order_acquire) >= s.count.load(std::memory_order_relaxed); });
+        s.run = nullptr;
+        s.taken.store(false, std::memory_order_release);
+    }
+
+    // Runs the next item of the slot; false when none is left.
+    static bool run_one(slot& s)
+    {
+        const int i = s.next.fetch_add(1, std::memory_order_acq_rel);
+        if (i >= s.count.load(std::memory_order_relaxed))
+            return false;
+        if (!s.cancelled.load(std::memory_order_relaxed))
+            (*s.run)(i);
+        s.done[std::size_t(i)].store(1, std::memory_order_release);
+        s.finished.fetch_add(1, std::memory_order_acq_rel);
         return true;
     }
 
-    // Takes the batch off the list; returns once no worker is inside it.
-    void close(batch_state* b)
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            unlist(b);
-        }
-        for (int spins = 0; b->users.load(std::memory_order_acquire) != 0; ++spins)
-            spins < 4096 ? pause_briefly() : std::this_thread::yield();
-    }
-
 private:
-    void unlist(batch_state* b)
+    void wake()
     {
-        if (!b->listed)
-            return;
-        b->listed = false;
-        open_.erase(std::find(open_.begin(), open_.end(), b));
+        posted_.fetch_add(1, std::memory_order_acq_rel);
+        if (sleeping_.load(std::memory_order_acquire) > 0)
+            posted_.notify_all();
     }
 
-    // The oldest listed batch with items to begin, with this worker counted in it.
-    batch_state* take(int index)
+    void start_workers(int n)
     {
-        if (index >= active_ - 1)
-            return nullptr;
-        for (batch_state* b : open_)
-            if (b->next.load(std::memory_order_relaxed) < b->count) {
-                b->users.fetch_add(1, std::memory_order_acq_rel);
-                return b;
-            }
-        return nullptr;
+        if (started_.load(std::memory_order_acquire) >= n)
+            return;
+        std::lock_guard<std::mutex> lock(start_);
+        while (int(threads_.size()) < n) {
+            const int index = int(threads_.size());
+            threads_.emplace_back([this, index] { work(index); });
+        }
+        started_.store(int(threads_.size()), std::memory_order_release);
+    }
+
+    // Runs items of any open slot; true when it ran any.
+    bool work_once()
+    {
+        bool worked = false;
+        for (slot& s : slots_) {
+            const uint64_t g = s.open.load(std::memory_order_acquire);
+            if (!(g & 1))
+                continue;
+            s.users.fetch_add(1, std::memory_order_acq_rel);
+            if (s.open.load(std::memory_order_acquire) == g)
+                while (run_one(s))
+                    worked = true;
+            s.users.fetch_sub(1, std::memory_order_acq_rel);
+        }
+        return worked;
     }
 
     void work(int index)
     {
-        std::unique_lock<std::mutex> lock(m_);
         for (;;) {
-            if (stop_)
+            const uint64_t seen = posted_.load(std::memory_order_acquire);
+            if (stop_.load(std::memory_order_acquire))
                 return;
-            batch_state* b = take(index);
-            if (!b) {
-                // Nothing to begin: look out a while for a new batch (the planner asks
-                // for one every few microseconds), then sleep until one is posted.
-                const uint64_t seen = posted_;
-                lock.unlock();
-                bool posted = false;
-                const auto until = std::chrono::steady_clock::now() + SPIN_BEFORE_SLEEP;
-                for (int spins = 1; !(posted = posted_seen_.load(std::memory_order_acquire) != seen); ++spins) {
-                    pause_briefly();
-                    if ((spins & 63) == 0 && std::chrono::steady_clock::now() > until)
-                        break;
-                }
-                lock.lock();
-                if (!posted) {
-                    ++sleeping_;
-                    wake_.wait(lock, [&] { return stop_ || posted_ != seen; });
-                    --sleeping_;
-                }
+            if (index < active() - 1 && work_once())
                 continue;
+            // Nothing to run: look out a while for a new batch (the planner asks for
+            // one every few microseconds), then sleep until one is posted.
+            const auto until = std::chrono::steady_clock::now() + SPIN_BEFORE_SLEEP;
+            bool posted = false;
+            for (int spins = 1; !(posted = posted_.load(std::memory_order_acquire) != seen); ++spins) {
+                pause_briefly();
+                if ((spins & 63) == 0 && std::chrono::steady_clock::now() > until)
+                    break;
             }
-            lock.unlock();
-            for (int i; (i = b->next.fetch_add(1, std::memory_order_acq_rel)) < b->count;) {
-                if (!b->cancelled.load(std::memory_order_relaxed))
-                    b->run(i);
-                b->done[std::size_t(i)].store(1, std::memory_order_release);
-                b->finished.fetch_add(1, std::memory_order_acq_rel);
+            if (!posted) {
+                sleeping_.fetch_add(1, std::memory_order_acq_rel);
+                posted_.wait(seen, std::memory_order_acquire);
+                sleeping_.fetch_sub(1, std::memory_order_acq_rel);
             }
-            lock.lock();
-            unlist(b);
-            b->users.fetch_sub(1, std::memory_order_acq_rel);
         }
     }
 
-    void post()
-    {
-        ++posted_;
-        posted_seen_.store(posted_, std::memory_order_release);
-    }
-
-    std::mutex m_;
-    std::condition_variable wake_;
+    slot slots_[SLOTS];
+    std::atomic<uint64_t> posted_{0};
+    std::atomic<int> sleeping_{0};
+    std::atomic<int> active_{1};
+    std::atomic<int> started_{0};
+    std::atomic<bool> stop_{false};
+    std::mutex start_;
     std::vector<std::thread> threads_;
-    std::deque<batch_state*> open_;
-    uint64_t posted_ = 0;  // batches posted (and changes of the active count)
-    std::atomic<uint64_t> posted_seen_{0};
-    int active_ = 1;
-    int sleeping_ = 0;
-    bool stop_ = false;
 };
 
 pool& the_pool()
@@ -175,15 +206,9 @@ void set_work_threads(int n) { the_pool().set_active(n); }
 
 int work_threads() { return the_pool().active(); }
 
-work_batch::work_batch(int count, std::function<void(int)> run) : state_(std::make_unique<state>())
+work_batch::work_batch(int count, std::function<void(int)> run) : run_(std::move(run)), count_(std::max(count, 0))
 {
-    state_->run = std::move(run);
-    state_->count = std::max(count, 0);
-    state_->done = std::make_unique<std::atomic<uint8_t>[]>(std::size_t(state_->count));
-    for (int i = 0; i < state_->count; ++i)
-        state_->done[std::size_t(i)].store(0, std::memory_order_relaxed);
-    if (state_->count > 0)
-        the_pool().open(state_.get());
+    slot_ = the_pool().open(count_, &run_);
 }
 
 work_batch::~work_batch()
@@ -191,31 +216,30 @@ work_batch::~work_batch()
     cancel();
     while (run_next()) {
     }
-    the_pool().close(state_.get());
-    for (int spins = 0; state_->finished.load(std::memory_order_acquire) < state_->count; ++spins)
-        spins < 4096 ? pause_briefly() : std::this_thread::yield();
+    if (slot_)
+        the_pool().close(*slot_);
 }
 
 bool work_batch::run_next()
 {
-    if (exhausted_)
+    if (slot_)
+        return pool::run_one(*slot_);
+    if (next_ >= count_)
         return false;
-    state& s = *state_;
-    const int i = s.next.fetch_add(1, std::memory_order_acq_rel);
-    if (i >= s.count) {
-        exhausted_ = true;
-        return false;
-    }
-    if (!s.cancelled.load(std::memory_order_relaxed))
-        s.run(i);
-    s.done[std::size_t(i)].store(1, std::memory_order_release);
-    s.finished.fetch_add(1, std::memory_order_acq_rel);
+    if (!cancelled_)
+        run_(next_);
+    ++next_;
     return true;
 }
 
 void work_batch::wait(int i)
 {
-    state& s = *state_;
+    if (!slot_) {
+        while (next_ <= i && run_next()) {
+        }
+        return;
+    }
+    slot& s = *slot_;
     for (int spins = 0; !s.done[std::size_t(i)].load(std::memory_order_acquire);) {
         if (run_next())
             continue;
@@ -225,8 +249,13 @@ void work_batch::wait(int i)
 
 void work_batch::wait_all()
 {
-    for (int i = 0; i < state_->count; ++i)
+    for (int i = 0; i < count_; ++i)
         wait(i);
 }
 
-void work_batch::cancel() { state_->cancelled.store(true, std::memory_order_relaxed); }
+void work_batch::cancel()
+{
+    cancelled_ = true;
+    if (slot_)
+        slot_->cancelled.store(true, std::memory_order_relaxed);
+}

@@ -4,10 +4,7 @@
 // never changes what the item computes.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
 #include <functional>
-#include <memory>
 
 // Threads that work on one batch, the waiting thread included (1: it alone).
 void set_work_threads(int n);
@@ -18,7 +15,7 @@ int work_threads();
 class work_batch {
 public:
     work_batch(int count, std::function<void(int)> run);
-    // Cancels what has not begun and waits for what has.
+    // Skips what has not begun and waits for what has.
     ~work_batch();
     work_batch(const work_batch&) = delete;
     work_batch& operator=(const work_batch&) = delete;
@@ -26,24 +23,17 @@ public:
     // Until item i is done (or skipped once cancelled).
     void wait(int i);
     void wait_all();
-    // Items not yet begun are skipped; a running item may stop early when it sees this.
+    // Items not yet begun are skipped.
     void cancel();
-    bool cancelled() const { return state_->cancelled.load(std::memory_order_relaxed); }
-    int size() const { return state_->count; }
+    int size() const { return count_; }
 
-    struct state {
-        std::function<void(int)> run;
-        int count = 0;
-        std::atomic<int> next{0};
-        std::atomic<int> finished{0};
-        std::atomic<int> users{0};
-        std::atomic<bool> cancelled{false};
-        std::unique_ptr<std::atomic<uint8_t>[]> done;
-        bool listed = false;  // in the pool's list of batches with items to begin (under its lock)
-    };
+    struct slot;
 
 private:
     bool run_next();
-    std::unique_ptr<state> state_;
-    bool exhausted_ = false;
+    slot* slot_ = nullptr;  // none when the batch runs on the calling thread alone
+    std::function<void(int)> run_;
+    int count_ = 0;
+    int next_ = 0;  // without a slot
+    bool cancelled_ = false;
 };

@@ -140,8 +140,9 @@ protected:
         std::vector<std::string> log;
     };
     // The computer plays both forces of a sample from its start through the turn
-    // flow, at `level`, for `turns` game turns.
-    computer_game play_sample(const std::string& name, int turns, int level = PO_STRONG, uint32_t seed = 11)
+    // flow, at `level`, for `turns` game turns or `force_moves` force moves.
+    computer_game play_sample(const std::string& name, int turns, int level = PO_STRONG, uint32_t seed = 11,
+                              int force_moves = -1)
     {
         computer_game g;
         game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
@@ -157,7 +158,7 @@ protected:
         turn_rule_hooks().autosave = [](World&) {};
         int first_moves = 0;
         turn_rule_hooks().computer_move = [&](World& world, int first) {
-            if (first && ++first_moves > turns)
+            if ((first && ++first_moves > turns) || int(g.hashes.size()) == force_moves)
                 return 0;
             const int r = play_computer_move(world, first);
             g.hashes.push_back(hash_world(world));

@@ -18,6 +18,7 @@
 #include "shell/present.h"
 #include "shell/shell_services.h"
 #include "shell/text.h"
+#include "shell/unit_panel.h"
 #include "world/helpers.h"
 #include "world/hex_weather.h"
 #include "world/map.h"
@@ -71,49 +72,6 @@ bool can_attack_target(World& w, const CombatPlan& plan, int unit)
 }
 
 std::string full_name(const World& w, int unit) { return std::string(get_unit_full_name(w, unit)); }
-
-// The unit panel's hex picture: the background of the hex's ground, then the lines
-// that lie on it (cultivation, rivers, roads, rail); the features stand in front.
-bool is_feature(int kind)
-{
-    return (kind >= TERRAIN_URBAN && kind <= TERRAIN_DENSE_URBAN_RUIN) ||
-           (kind >= TERRAIN_EVERGREEN_FOREST && kind <= TERRAIN_JUNGLE);
-}
-
-void draw_overlays(Display& d, const hex_cell& c, int sx, int sy, bool features)
-{
-    for (int kind = terrain_overlay_first; kind < terrain_overlay_first + terrain_overlay_count; ++kind) {
-        if (!c.terrain(kind) || is_feature(kind) != features)
-            continue;
-        const CompositeBitmap& pic = d.terrain_overlay_pictures[size_t(kind - terrain_overlay_first)];
-        blit_masked(d.back_buffer, sx, sy, 152, 102, pic, 0, 0, false);
-    }
-}
-
-int draw_hex_picture_base(Display& d, const World& w, int x, int y, int sx, int sy)
-{
-    const hex_cell* c = cell_at(w, x, y);
-    if (!c)
-        return 0;
-    int ground = TERRAIN_OPEN;
-    for (int kind = TERRAIN_ARID; kind <= TERRAIN_DEEP_WATER; ++kind)
-        if (c->terrain(kind) && d.terrain_background_pictures[size_t(kind)])
-            ground = kind;
-    const bool full_water = (c->terrain(TERRAIN_SHALLOW_WATER) | c->terrain(TERRAIN_DEEP_WATER)) & TERRAIN_WHOLE_HEX;
-    if (const auto& pic = d.terrain_background_pictures[size_t(ground)])
-        plat::blit(d.back_buffer, sx, sy, 152, 102, *pic, 0, 0, plat::Rop::copy);
-    else
-        fill_back_buffer_rect(d, sx, sy, 152, 102, 0x808080, 1);
-    if (!full_water)
-        draw_overlays(d, *c, sx, sy, false);
-    return full_water ? 1 : 0;
-}
-
-void draw_hex_picture_features(Display& d, const World& w, int x, int y, int sx, int sy)
-{
-    if (const hex_cell* c = cell_at(w, x, y))
-        draw_overlays(d, *c, sx, sy, true);
-}
 
 // The dialog while it is open.
 struct Dialog {
@@ -537,31 +495,10 @@ int show_combat_planning_dialog(Shell& s, int unit, int x, int y)
     present_back_buffer(d);
 
     begin_modal_loop(s);
-    const ScreenEnd end = run_screen_loop(s, [&](const plat::Msg& m) {
-        switch (m.id) {
-        case plat::msg::mouse_move: dlg.hover(); break;
-        case plat::msg::left_button_down:
-        case plat::msg::right_button_down: {
-            const int right = m.id == plat::msg::right_button_down ? 1 : 0;
-            s.right_button_pressed = right;
-            if (!dlg.press(right))
-                s.backend.input().beep();
-            break;
-        }
-        case plat::msg::character:
-            if (m.wparam == plat::key::enter || m.wparam == plat::key::escape)
-                close_screen(s);
-            break;
-        default: break;
-        }
-    });
+    const ScreenEnd end = run_box_loop(
+        s, [&] { dlg.hover(); }, [&](int right) { return dlg.press(right); });
     loop.dialog_open = was_open;
-    if (end == ScreenEnd::outside) {
-        restore_backdrop(s);
-        present_back_buffer(d);
-    }
-    if (end != ScreenEnd::resized)
-        show_help_line(d, "", 1);
+    finish_box(s, end);
     return 1;
 }
 

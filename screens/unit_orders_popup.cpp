@@ -11,6 +11,8 @@
 #include "rules/step_cost.h"
 #include "rules/supply.h"
 #include "rules/transport.h"
+#include "screens/group_composition.h"
+#include "screens/unit_report.h"
 #include "shell/buttons.h"
 #include "shell/control_panel.h"
 #include "shell/display.h"
@@ -42,8 +44,8 @@ enum : uint32_t {
     ID_MINIMIZE = 8,
     ID_LIMIT = 9,
     ID_IGNORE = 10,
-    ID_UNIT_REPORT = 11,
-    ID_FORMATION_REPORT = 12,
+    ID_UNIT_REPORT = UNIT_ORDER_UNIT_REPORT,
+    ID_FORMATION_REPORT = UNIT_ORDER_FORMATION_REPORT,
     ID_RECOMBINE = 13,
     ID_DIVIDE = 14,
     ID_INTERDICTION = 15,
@@ -54,7 +56,7 @@ enum : uint32_t {
     ID_TACTICAL = 20,
     ID_LOCAL = 21,
     ID_MOBILE = 22,
-    ID_GROUP_COMPOSITION = 23,
+    ID_GROUP_COMPOSITION = UNIT_ORDER_GROUP_COMPOSITION,
     ID_DEFEND = 24,
     ID_ENTRENCH = 25,
     ID_FORTIFY = 26,
@@ -186,7 +188,7 @@ void set_stack_loss_emphasis(World& w, int unit, int emphasis)
         w.units[u].emphasis = uint32_t(emphasis);
 }
 
-plat::Menu build_unit_orders_menu(World& w, int unit, int from_map)
+plat::Menu build_unit_orders_menu(World& w, int unit, int /*from_map*/)
 {
     plat::Menu m;
     if (!is_unit_alive(w, unit, 0))
@@ -243,11 +245,10 @@ plat::Menu build_unit_orders_menu(World& w, int unit, int from_map)
                   u.emphasis == LOSS_EMPHASIS_LIMIT);
     append_choice(m, stacked, ID_IGNORE, ID_IGNORE_GROUP, "Orders: Ignore Losses", true,
                   u.emphasis == LOSS_EMPHASIS_IGNORE);
-    if (from_map) {
-        plat::append_item(m, ID_UNIT_REPORT, "Show Unit Report");
-        plat::append_item(m, ID_FORMATION_REPORT, "Show Formation Report");
-        plat::append_item(m, ID_GROUP_COMPOSITION, "Show Group Composition", !stacked);
-    }
+    // From the group composition too, so that a stack's screen can open inside it.
+    plat::append_item(m, ID_UNIT_REPORT, "Show Unit Report");
+    plat::append_item(m, ID_FORMATION_REPORT, "Show Formation Report");
+    plat::append_item(m, ID_GROUP_COMPOSITION, "Show Group Composition", !stacked);
     plat::append_separator(m);
     plat::append_item(m, UNIT_ORDER_ABORT, "&Abort");
     return m;
@@ -322,7 +323,8 @@ int carry_out_unit_order(World& w, int unit, uint32_t id)
     return unit;
 }
 
-void show_unit_orders_popup(World& w, int unit, int from_map, const UnitMenuTracker& track)
+void show_unit_orders_popup(World& w, int unit, int from_map, const UnitMenuTracker& track,
+                            const UnitReportOpener& open_report)
 {
     if (!is_unit_alive(w, unit, 0))
         return;
@@ -331,7 +333,12 @@ void show_unit_orders_popup(World& w, int unit, int from_map, const UnitMenuTrac
     const plat::MenuItem* item = id ? plat::find_item(m, id) : nullptr;
     if (!item || item->greyed || id == UNIT_ORDER_ABORT)
         return;
-    unit = carry_out_unit_order(w, unit, id);
+    if (id == ID_UNIT_REPORT || id == ID_FORMATION_REPORT || id == ID_GROUP_COMPOSITION) {
+        if (open_report)
+            open_report(unit, id);
+    } else {
+        unit = carry_out_unit_order(w, unit, id);
+    }
     if (from_map && is_unit_alive(w, unit, 1)) {
         notify(RefreshUnitPanel{});
         notify(RedrawHex{w.units[unit].x, w.units[unit].y, 0, 1});
@@ -356,7 +363,7 @@ namespace {
 
 // Place Unit: the current unit, when off the map, goes to the hex and the next unit of
 // its force still off the map becomes current; on the map, its own hex opens its popup.
-void place_current_unit(World& w, int x, int y, const UnitMenuTracker& track)
+void place_current_unit(World& w, int x, int y, const UnitMenuTracker& track, const UnitReportOpener& open_report)
 {
     const int unit = w.current_unit;
     if (is_unit_alive(w, unit, 0) && !is_unit_alive(w, unit, 1)) {
@@ -379,7 +386,7 @@ void place_current_unit(World& w, int x, int y, const UnitMenuTracker& track)
         return;
     }
     if (is_unit_alive(w, unit, 1) && w.units[unit].x == x && w.units[unit].y == y)
-        show_unit_orders_popup(w, unit, 1, track);
+        show_unit_orders_popup(w, unit, 1, track, open_report);
 }
 
 // Toggle Ownership sets the owner bit itself: going through the capture rule would cut
@@ -399,12 +406,12 @@ void toggle_hex_ownership(World& w, int x, int y)
         notify(RedrawHex{x, y, 0, 1});
 }
 
-int editor_right_click(World& w, int x, int y, const UnitMenuTracker& track)
+int editor_right_click(World& w, int x, int y, const UnitMenuTracker& track, const UnitReportOpener& open_report)
 {
     take_undo_snapshot(w);
     const int force = w.current_force;
     switch (deployment_mode()) {
-    case DEPLOY_PLACE_UNIT: place_current_unit(w, x, y, track); break;
+    case DEPLOY_PLACE_UNIT: place_current_unit(w, x, y, track, open_report); break;
     case DEPLOY_REMOVE_UNIT: {
         const int top = get_hex_top_unit(w, x, y);
         if (is_unit_alive(w, top, 1)) {
@@ -427,7 +434,8 @@ int editor_right_click(World& w, int x, int y, const UnitMenuTracker& track)
 
 }  // namespace
 
-int handle_map_hex_click(World& w, int x, int y, int right_button, const UnitMenuTracker& track)
+int handle_map_hex_click(World& w, int x, int y, int right_button, const UnitMenuTracker& track,
+                         const UnitReportOpener& open_report)
 {
     if (!right_button) {
         if (is_unit_alive(w, get_hex_top_unit(w, x, y), 1))
@@ -442,7 +450,7 @@ int handle_map_hex_click(World& w, int x, int y, int right_button, const UnitMen
         return 1;
     }
     if (game_settings().program_mode != PROGRAM_MODE_GAME)
-        return editor_right_click(w, x, y, track);
+        return editor_right_click(w, x, y, track, open_report);
     take_undo_snapshot(w);
     const int unit = w.current_unit;
     const bool own_hex = is_unit_alive(w, unit, 1) && w.units[unit].x == x && w.units[unit].y == y;
@@ -469,10 +477,10 @@ int handle_map_hex_click(World& w, int x, int y, int right_button, const UnitMen
                 notify(RefreshMapView{4});
             }
         } else if (own_hex) {
-            show_unit_orders_popup(w, unit, 1, track);
+            show_unit_orders_popup(w, unit, 1, track, open_report);
         }
     } else if (own_hex) {
-        show_unit_orders_popup(w, unit, 1, track);
+        show_unit_orders_popup(w, unit, 1, track, open_report);
     }
     notify(RefreshStatusLines{});
     return 1;
@@ -490,12 +498,38 @@ UnitMenuTracker window_tracker(Shell& s)
     };
 }
 
+UnitReportOpener window_reports(Shell& s)
+{
+    return [&s](int unit, uint32_t id) {
+        World& w = *s.world;
+        if (!is_unit_alive(w, unit, 0))
+            return;
+        switch (id) {
+        case UNIT_ORDER_UNIT_REPORT:
+            // The report is the current unit's.
+            if (unit != w.current_unit)
+                select_unit(w, unit, 0);
+            show_unit_report(s, unit, 1);
+            break;
+        case UNIT_ORDER_FORMATION_REPORT:
+            if (formation_report_opener())
+                formation_report_opener()(s, get_unit_side(unit), get_unit_formation(w, unit));
+            break;
+        case UNIT_ORDER_GROUP_COMPOSITION:
+            if (is_unit_alive(w, unit, 1))
+                show_group_composition(s, w.units[unit].x, w.units[unit].y);
+            break;
+        default: break;
+        }
+    };
+}
+
 }  // namespace
 
 void show_unit_orders_popup(Shell& s, int unit, int from_map)
 {
     if (s.world && s.host && s.display)
-        show_unit_orders_popup(*s.world, unit, from_map, window_tracker(s));
+        show_unit_orders_popup(*s.world, unit, from_map, window_tracker(s), window_reports(s));
 }
 
 void draw_deployment_mode_button(Shell& s)
@@ -533,7 +567,7 @@ int handle_map_hex_click(Shell& s, int x, int y)
             switch_view_on(s, "Possession");
     }
     const int mode = deployment_mode();
-    const int r = handle_map_hex_click(w, x, y, s.right_button_pressed, window_tracker(s));
+    const int r = handle_map_hex_click(w, x, y, s.right_button_pressed, window_tracker(s), window_reports(s));
     if (deployment_mode() != mode)
         draw_deployment_mode_button(s);
     return r;

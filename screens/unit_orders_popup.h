@@ -20,8 +20,15 @@ void disembark_stack(World& w, int unit);
 void set_stack_deployment(World& w, int unit, int status);
 void set_stack_loss_emphasis(World& w, int unit, int emphasis);
 
-enum : uint32_t { UNIT_ORDER_ABORT = 38 };
+enum : uint32_t {
+    UNIT_ORDER_UNIT_REPORT = 11,
+    UNIT_ORDER_FORMATION_REPORT = 12,
+    UNIT_ORDER_GROUP_COMPOSITION = 23,
+    UNIT_ORDER_ABORT = 38,
+};
 
+// from_map is 1 from the map and 0 from the group composition screen; both offer the
+// report items.
 plat::Menu build_unit_orders_menu(World& w, int unit, int from_map);
 // Carries out a chosen id; answers the popup's unit afterwards (a divide or
 // recombine replaces it). 0, 38 and unknown ids do nothing.
@@ -29,7 +36,12 @@ int carry_out_unit_order(World& w, int unit, uint32_t id);
 
 // Shows the menu and answers the chosen id, 0 for none.
 using UnitMenuTracker = std::function<uint32_t(const plat::Menu&)>;
-void show_unit_orders_popup(World& w, int unit, int from_map, const UnitMenuTracker& track);
+// Opens the screen of a report item (unit report, formation report, group composition) for
+// the popup's unit; the window's screens serve it.
+using UnitReportOpener = std::function<void(int unit, uint32_t id)>;
+// After the chosen item from the map, the unit panel and the unit's hex are redrawn.
+void show_unit_orders_popup(World& w, int unit, int from_map, const UnitMenuTracker& track,
+                            const UnitReportOpener& open_report = {});
 
 // The editors' right-click action on a map hex.
 enum : int {
@@ -51,7 +63,8 @@ const char* deployment_mode_name(int mode);
 // deployment action (answering, for supply, objective and objective value, what the
 // editor operation answered). The left button cycles the hex's stack; in deployment
 // on an empty hex it steps the deployment action.
-int handle_map_hex_click(World& w, int x, int y, int right_button, const UnitMenuTracker& track);
+int handle_map_hex_click(World& w, int x, int y, int right_button, const UnitMenuTracker& track,
+                         const UnitReportOpener& open_report = {});
 
 struct Shell;
 // The deployment action's button of the control panel, presented at once.

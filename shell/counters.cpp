@@ -6,6 +6,7 @@
 #include "shell/hex_drawing.h"
 #include "shell/map_view_options.h"
 #include "shell/present.h"
+#include "shell/text.h"
 #include "shell/unit_icons.h"
 #include "world/calendar.h"
 #include "world/equipment.h"
@@ -245,6 +246,21 @@ void draw_small_unit_icon(Display& d, const World& w, plat::Surface& dc, int uni
         return;
     const int t = int(w.units[unit].icon % 128);
     blit_masked(dc, x, y, 11, 10, get_small_icon_set(d, w, unit), 17 * (t % 16) + 3, 16 * (t / 16) + 3, false);
+}
+
+void draw_unit_label(Display& d, const World& w, int centre_x, int y, int unit, int style, int defer)
+{
+    if (!is_unit_defined(w, unit))
+        return;
+    const std::string type = std::string(get_unit_type_name_of(w, unit));
+    const int l = int(type.size());
+    const int left = centre_x - 4 * l;
+    draw_small_unit_icon(d, w, d.back_buffer, unit, left - 13, y - 1);
+    present_unless_deferred(d, defer, left - 13, y - 1, 11, 10);
+    draw_text(d, style, type, left, y, 1);
+    present_unless_deferred(d, defer, left - 1, y - 1, 8 * l + 2, 10);
+    if (is_unit_alive(w, unit, 1))
+        draw_unit_status_dot(d, w, centre_x + 4 * l + 2, y + 2, unit, defer);
 }
 
 void draw_3d_base(Display& d, const World& w, plat::Surface& dc, int unit, int centre_x, int centre_y)

@@ -20,6 +20,9 @@ void draw_unit_counter(Display& d, World& w, plat::Surface& dc, int unit, int x,
 void draw_unit_counter_presented(Display& d, World& w, int unit, int x, int y, int show_details, int defer);
 void draw_unit_status_dot(Display& d, const World& w, int x, int y, int unit, int defer);
 void draw_small_unit_icon(Display& d, const World& w, plat::Surface& dc, int unit, int x, int y);
+// The label of the report lists, centred on centre_x: the small icon, the type name in the
+// font style and, for a unit on the map, its status dot. Nothing for a record not in use.
+void draw_unit_label(Display& d, const World& w, int centre_x, int y, int unit, int style, int defer);
 void draw_3d_base(Display& d, const World& w, plat::Surface& dc, int unit, int centre_x, int centre_y);
 void draw_3d_unit_icon(Display& d, const World& w, plat::Surface& dc, int unit, int centre_x, int centre_y,
                        int fixed_frame);

@@ -48,7 +48,6 @@ const std::vector<LaterEntry>& later_commands()
         {40028, 40028, "dump_scenario_command"},
         {40029, 40029, "remove_all_units_command"},
         {40030, 40030, "show_calendar_editor"},
-        {40031, 40031, "show_events_editor (after the order-of-battle check)"},
         {40032, 40032, "auto_ownership_command"},
         {40034, 40034, "show_scenario_properties"},
         {40041, 40041, "show_inventory_and_replacements (after the order-of-battle check)"},
@@ -72,7 +71,6 @@ const std::vector<LaterEntry>& later_commands()
         {40193, 40193, "show_air_unit_report"},
         {40194, 40194, "show_recent_reinforcements_report"},
         {40195, 40195, "create_map_metafile_command"},
-        {40203, 40203, "show_order_of_battle_report"},
         {40204, 40205, "recolor_unit_icons"},
     };
     return table;
@@ -378,16 +376,16 @@ void computer_player_command(Shell& s)
     refresh_status_lines(s);
 }
 
-void checked_screen(Shell& s, const char* title)
+}  // namespace
+
+int order_of_battle_allows_screen(Shell& s, const char* title)
 {
     if (is_order_of_battle_complete(*s.world, 0))
-        return;  // the screen opens here once it exists
-    if (order_of_battle_refused(s, title))
-        return;
-    paint_screen(s);
+        return 1;
+    if (!order_of_battle_refused(s, title))
+        paint_screen(s);
+    return 0;
 }
-
-}  // namespace
 
 void run_command(Shell& s, uint32_t id)
 {
@@ -413,8 +411,7 @@ void run_command(Shell& s, uint32_t id)
         refresh_status_lines(s);
         return;
     case 40023: deployment(s); return;
-    case 40031: checked_screen(s, "Can't Set Events"); return;
-    case 40041: checked_screen(s, "No Replacements"); return;
+    case 40041: order_of_battle_allows_screen(s, "No Replacements"); return;  // the screen opens here once it exists
     case 40063: show_help_file(s); return;
     case 40080: computer_player_command(s); return;
     case 40079:
@@ -484,9 +481,6 @@ void handle_key(Shell& s, uint16_t vk)
             decisions().show_combat_planning_dialog(u, w.units[u].target_x, w.units[u].target_y);
         return;
     }
-    case KeyAction::group_composition:
-        // Shows the stack of group_composition_hex once the map hit test and the screen exist.
-        return;
     default: return;  // the reports and editors of later parts
     }
 }

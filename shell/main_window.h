@@ -29,6 +29,10 @@ void redraw_option_buttons(Shell& s, int defer);
 void set_main_window_title(Shell& s);
 // The placement read back from the window, then qen.cfg; not in playback. 1 when written.
 int save_configuration(Shell& s);
+// The gate of the screens that need a complete order of battle: 1 when it is complete.
+// Otherwise the open dialog is offered and the screen redrawn, or the refusal box with
+// this title says why; 0 either way.
+int order_of_battle_allows_screen(Shell& s, const char* title);
 // Greys the menu bar while the computer moves; afterwards posts the commands it held.
 void track_computer_move(Shell& s);
 

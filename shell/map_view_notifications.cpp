@@ -4,6 +4,7 @@
 #include "shell/microview.h"
 #include "shell/terrain_tiles.h"
 #include "shell/view_centring.h"
+#include "world/oob.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ bool serve_map_notification(Display& d, World& w, const Notification& note)
         redraw_microview_hex(d, w, n->x, n->y, 0);
         if (view_settings().possession_view)
             redraw_hex_and_neighbours(d, w, n->x, n->y, 0);
+    } else if (const auto* n = std::get_if<FormationChanged>(&note)) {
+        redraw_formation_change(w, n->old_force, n->new_force, n->old_formation, n->new_formation);
     } else if (std::holds_alternative<StackShown>(note)) {
         // The unit panel is the sink's part.
         if (in_3d_view())

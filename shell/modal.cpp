@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/keys.h"
 #include "shell/bitmaps.h"
 #include "shell/buttons.h"
 #include "shell/hit_test.h"
@@ -90,6 +91,36 @@ void close_screen(Shell& s)
     restore_backdrop(s);
     present_back_buffer(*s.display);
     s.backend.queue().post(screen_marker);
+}
+
+ScreenEnd run_box_loop(Shell& s, const std::function<void()>& hover, const std::function<bool(int right)>& press)
+{
+    return run_screen_loop(s, [&](const plat::Msg& m) {
+        switch (m.id) {
+        case plat::msg::mouse_move: hover(); break;
+        case plat::msg::left_button_down:
+        case plat::msg::right_button_down:
+            s.right_button_pressed = m.id == plat::msg::right_button_down ? 1 : 0;
+            if (!press(s.right_button_pressed))
+                s.backend.input().beep();
+            break;
+        case plat::msg::character:
+            if (m.wparam == plat::key::enter || m.wparam == plat::key::escape)
+                close_screen(s);
+            break;
+        default: break;
+        }
+    });
+}
+
+void finish_box(Shell& s, ScreenEnd end)
+{
+    if (end == ScreenEnd::outside) {
+        restore_backdrop(s);
+        present_back_buffer(*s.display);
+    }
+    if (end != ScreenEnd::resized)
+        show_help_line(*s.display, "", 1);
 }
 
 void save_backdrop(Shell& s, int x, int y)

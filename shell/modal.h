@@ -33,6 +33,13 @@ enum class ScreenEnd {
 ScreenEnd run_screen_loop(Shell& s, const std::function<void(const plat::Msg&)>& handle);
 // Restores the backdrop (while the loop is active), presents and posts the marker.
 void close_screen(Shell& s);
+// The loop of a box that answers the mouse itself: a move calls `hover`, a button press
+// sets `right_button_pressed` and calls `press` (false: nothing was there, and the beep
+// sounds), Enter and Esc close the box.
+ScreenEnd run_box_loop(Shell& s, const std::function<void()>& hover, const std::function<bool(int right)>& press);
+// After a box's loop: the backdrop back when a command or a close ended it, and the help
+// line cleared unless a resize did.
+void finish_box(Shell& s, ScreenEnd end);
 
 // The back-buffer area under a box, up to 640 x 480.
 void save_backdrop(Shell& s, int x, int y);

@@ -54,7 +54,6 @@ const std::vector<LaterService>& later_services()
          "the PBEM panels"},
         {"play_back_opponent_turn", "the playback screen"},
         {"show_situation_briefing, show_news_summary, show_end_of_scenario", "the briefings and news"},
-        {"show_events_editor", "the events editor"},
         {"show_full_combat_report", "the combat screens"},
     };
     return table;
@@ -238,7 +237,12 @@ void ShellServices::play_back_opponent_turn() {}
 void ShellServices::show_situation_briefing() {}
 void ShellServices::show_news_summary() {}
 void ShellServices::show_end_of_scenario() {}
-void ShellServices::show_events_editor() {}
+void ShellServices::show_events_editor()
+{
+    const auto& f = screen_decisions().show_events_editor;
+    if (f && s_.host && s_.world && s_.display && s_.display_up)
+        f(s_);
+}
 
 void ShellServices::show_combat_planning_dialog(int unit, int x, int y)
 {

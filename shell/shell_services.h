@@ -67,5 +67,9 @@ struct ScreenDecisions {
     std::function<void(Shell&)> draw_deployment_button;
     // The combat planning dialog for the unit and its target hex.
     std::function<int(Shell&, int unit, int x, int y)> show_combat_planning_dialog;
+    // The unit report of the unit (the current unit), from the unit panel.
+    std::function<void(Shell&, int unit)> show_unit_report;
+    // The editor's "Set Events" box.
+    std::function<void(Shell&)> show_events_editor;
 };
 ScreenDecisions& screen_decisions();

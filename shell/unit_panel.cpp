@@ -5,11 +5,13 @@
 #include "platform/surface.h"
 #include "rules/attack_orders.h"
 #include "rules/transport.h"
+#include "shell/bitmaps.h"
 #include "shell/buttons.h"
 #include "shell/counters.h"
 #include "shell/hex_drawing.h"
 #include "shell/hit_test.h"
 #include "shell/present.h"
+#include "shell/shell_services.h"
 #include "shell/status_lines.h"
 #include "shell/text.h"
 #include "world/equipment.h"
@@ -35,6 +37,24 @@ bool has_items_on_hand(const World& w, int unit)
         if (is_equipment_type_valid(int(e.type)) && e.count > 0)
             return true;
     return false;
+}
+
+// The hex picture: the background of the hex's ground, then the lines that lie on it
+// (cultivation, rivers, roads, rail); the features stand in front.
+bool is_feature(int kind)
+{
+    return (kind >= TERRAIN_URBAN && kind <= TERRAIN_DENSE_URBAN_RUIN) ||
+           (kind >= TERRAIN_EVERGREEN_FOREST && kind <= TERRAIN_JUNGLE);
+}
+
+void draw_overlays(Display& d, const hex_cell& c, int sx, int sy, bool features)
+{
+    for (int kind = terrain_overlay_first; kind < terrain_overlay_first + terrain_overlay_count; ++kind) {
+        if (!c.terrain(kind) || is_feature(kind) != features)
+            continue;
+        const CompositeBitmap& pic = d.terrain_overlay_pictures[size_t(kind - terrain_overlay_first)];
+        blit_masked(d.back_buffer, sx, sy, 152, 102, pic, 0, 0, false);
+    }
 }
 
 plat::Point panel_origin(const Shell& s) { return {s.layout.unit_panel.left, s.layout.unit_panel.top}; }
@@ -373,6 +393,31 @@ int run_panel_action(Shell& s, int unit, int row)
 
 }  // namespace
 
+int draw_hex_picture_base(Display& d, const World& w, int x, int y, int sx, int sy)
+{
+    const hex_cell* c = cell_at(w, x, y);
+    if (!c)
+        return 0;
+    int ground = TERRAIN_OPEN;
+    for (int kind = TERRAIN_ARID; kind <= TERRAIN_DEEP_WATER; ++kind)
+        if (c->terrain(kind) && d.terrain_background_pictures[size_t(kind)])
+            ground = kind;
+    const bool full_water = (c->terrain(TERRAIN_SHALLOW_WATER) | c->terrain(TERRAIN_DEEP_WATER)) & TERRAIN_WHOLE_HEX;
+    if (const auto& pic = d.terrain_background_pictures[size_t(ground)])
+        plat::blit(d.back_buffer, sx, sy, 152, 102, *pic, 0, 0, plat::Rop::copy);
+    else
+        fill_back_buffer_rect(d, sx, sy, 152, 102, 0x808080, 1);
+    if (!full_water)
+        draw_overlays(d, *c, sx, sy, false);
+    return full_water ? 1 : 0;
+}
+
+void draw_hex_picture_features(Display& d, const World& w, int x, int y, int sx, int sy)
+{
+    if (const hex_cell* c = cell_at(w, x, y))
+        draw_overlays(d, *c, sx, sy, true);
+}
+
 void click_unit_panel(Shell& s)
 {
     Display& d = *s.display;
@@ -395,15 +440,20 @@ void click_unit_panel(Shell& s)
         return;
     int row = 0;
     const Column c = column_under_mouse(s, row);
-    if (c == Column::left)
-        return;  // the unit report opens here once it exists
+    const auto& show_report = screen_decisions().show_unit_report;
+    if (c == Column::left) {
+        if (show_report)
+            show_report(s, under);
+        return;
+    }
     if (c == Column::right && own_unit_in_play(w, under) && run_panel_action(s, under, row)) {
         refresh_unit_panel(s);
         notify(RedrawHex{w.units[under].x, w.units[under].y, 0, 1});
         refresh_status_lines(s);
         return;
     }
-    // A right click opens the unit report once it exists.
     if (!s.right_button_pressed)
         notify(CentreViewOnHex{w.units[under].x, w.units[under].y});
+    else if (show_report)
+        show_report(s, under);
 }

@@ -36,6 +36,11 @@ void show_unit_panel(Shell& s, int unit);
 void refresh_unit_panel_for(Shell& s, int unit);
 void draw_unit_panel_stack(Shell& s, int unit);
 
+// The 152 x 102 picture of the hex's terrain at (sx, sy): the ground and its lines, 1 when the
+// hex is all water (then no features follow); the features (towns, forests) in front.
+int draw_hex_picture_base(Display& d, const World& w, int x, int y, int sx, int sy);
+void draw_hex_picture_features(Display& d, const World& w, int x, int y, int sx, int sy);
+
 // Writes only while the mouse is over the panel.
 void get_unit_panel_help(Shell& s, std::string& help, std::string& message);
 void click_unit_panel(Shell& s);

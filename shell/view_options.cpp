@@ -198,7 +198,11 @@ int confirm_leave(Shell& s, int kind)
     const int mode = game_settings().program_mode;
     if (kind == LEAVE_GO_TO_EDITOR && mode != PROGRAM_MODE_GAME)
         return 1;
-    if (!s.world->undo_available)
+    // An editor keeps its own unsaved-changes mark (an Undo or a navigation step does not
+    // clear it); play asks while the last action can be undone.
+    const bool editing =
+        mode == PROGRAM_MODE_MAP_EDITOR || mode == PROGRAM_MODE_FORCE_EDITOR || mode == PROGRAM_MODE_DEPLOYMENT;
+    if (!(editing ? s.world->unsaved_changes : s.world->undo_available))
         return 1;
     static const char* const titles[4][4] = {
         {"Close Game", "Cancel", "Save and close", "Close"},

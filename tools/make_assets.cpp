@@ -160,6 +160,31 @@ void pictogram(Surface& s, int x, int y, int n)
         ring(s, cx, cy, 9, 1.5, ink);
         return;
     case 142: arrow(-0.7, -0.7, ink); return;
+    case 15:  // veteran: a chevron
+        line(s, x + 6, y + 10, x + 12.5, y + 16, 3, ink);
+        line(s, x + 12.5, y + 16, x + 19, y + 10, 3, ink);
+        line(s, x + 6, y + 15, x + 12.5, y + 21, 2, hi);
+        line(s, x + 12.5, y + 21, x + 19, y + 15, 2, hi);
+        return;
+    case 95:  // the next unit of the stack: two counters and an arrow
+        fill(s, Rect::xywh(x + 4, y + 7, 9, 9), pal::pale);
+        frame(s, Rect::xywh(x + 4, y + 7, 9, 9), ink);
+        fill(s, Rect::xywh(x + 7, y + 10, 9, 9), pal::pale);
+        frame(s, Rect::xywh(x + 7, y + 10, 9, 9), ink);
+        polygon(s, x, y, {{17, 8}, {22, 12.5}, {17, 17}}, hi);
+        return;
+    case 150:
+    case 151:  // sort by trigger (a clock) or by effect (a burst): bars in order beside it
+        for (int i = 0; i < 3; ++i)
+            fill(s, Rect::xywh(x + 4, y + 6 + 5 * i, 5 + 3 * i, 3), ink);
+        if (n == 150) {
+            ring(s, x + 18, cy, 4.5, 1.3, ink);
+            line(s, x + 18, cy, x + 18, cy - 3, 1.2, ink);
+            line(s, x + 18, cy, x + 20, cy, 1.2, ink);
+        } else {
+            disc(s, x + 18, cy, 4, hi);
+        }
+        return;
     default: break;
     }
     if (n >= 20 && n <= 28) {
@@ -745,6 +770,25 @@ Surface news_picture()
     return s;
 }
 
+// The order of battle's table: a dark ground with a caption band, 17 row bands of 17 pixels
+// and the rules between the columns (unit, formation, location, unit info).
+Surface all_units_picture()
+{
+    Surface s(592, 312);
+    for (int y = 0; y < 312; ++y)
+        for (int x = 0; x < 592; ++x)
+            s.at(x, y) = ramp(0x2A2418, 0x3A3222, value_noise(x, y, 40, 53), 6);
+    fill(s, Rect::xywh(0, 0, 592, 17), pal::dark_brown);
+    fill(s, Rect::xywh(0, 17, 592, 1), pal::brass);
+    for (int r = 1; r < 17; r += 2)
+        for (int y = 19 + 17 * r; y < 36 + 17 * r; ++y)
+            for (int x = 0; x < 592; ++x)
+                s.at(x, y) = mix(s.at(x, y), 0x443A28, 96);
+    for (int x : {136, 272, 410})
+        fill(s, Rect::xywh(x - 2, 2, 1, 306), 0x5C4E34);
+    return s;
+}
+
 Surface map_picture()
 {
     Surface s(256, 256);
@@ -1012,6 +1056,7 @@ int main(int argc, char** argv)
     save("panthers256", landscape(580, 276, 5, true));
     save("qen_about", about_picture());
     save("news", news_picture());
+    save("all_units", all_units_picture());
     save("ts_bitmap", map_picture());
     for (int i = int(plat::CursorId::north); i <= int(plat::CursorId::box); ++i)
         save(plat::cursor_resource_name(plat::CursorId(i)), plat::cursor_picture(plat::CursorId(i)));

@@ -21,11 +21,7 @@ const char event_effect_names[EVENT_EFFECT_COUNT][17] = {
     "Open Fire",
 };
 
-namespace {
-
-bool is_event_index(int event) { return event >= 0 && event < EVENT_COUNT; }
-
-}  // namespace
+int is_event_index(int event) { return event >= 0 && event < EVENT_COUNT; }
 
 int is_event_defined(const World& w, int event)
 {
@@ -105,6 +101,7 @@ void reset_event(World& w, int event)
 
 void reset_events(World& w)
 {
+    w.first_shown_event = 0;
     for (int n = 0; n < EVENT_COUNT; ++n)
         reset_event(w, n);
     static constexpr int32_t first_effects[5] = {EVENT_EFFECT_NEWS_ONLY, EVENT_EFFECT_THEATER_RECON1,

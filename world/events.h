@@ -87,6 +87,8 @@ enum : int32_t {
 extern const char event_trigger_names[EVENT_TRIGGER_COUNT][17];
 extern const char event_effect_names[EVENT_EFFECT_COUNT][17];
 
+// 0..499: an index of the event table (500 names no event).
+int is_event_index(int event);
 // Trigger 1..13 and effect 1..48 on an index below 500.
 int is_event_defined(const World& w, int event);
 // Defined and in state 2, 3 or 4.
@@ -102,5 +104,6 @@ int is_trigger_allowed(const World& w, int event, int trigger);
 int is_event_consistent(const World& w, int event);
 
 void reset_event(World& w, int event);
-// All 500 records to their defaults, then the five armed Turn events of a new scenario.
+// All 500 records to their defaults, then the five armed Turn events of a new scenario;
+// the events editor shows the first event again.
 void reset_events(World& w);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "world/helpers.h"
@@ -337,6 +338,29 @@ int find_next_unit(const World& w, int unit, int step, int on_map_only)
             return base + at;
     }
     return unit;
+}
+
+void redraw_formation_change(const World& w, int force_a, int force_b, int formation_a, int formation_b)
+{
+    const int mode = game_settings().program_mode;
+    if (mode != PROGRAM_MODE_GAME && mode != PROGRAM_MODE_DEPLOYMENT)
+        return;
+    if (force_a == force_b && formation_a == formation_b)
+        return;
+    if (view_settings().formation_hilight_view)
+        notify(RefreshMapView{MAP_FILTER_UNITS});
+    if (mode != PROGRAM_MODE_DEPLOYMENT)
+        return;
+    notify(BusyCursor{1});
+    for (const auto& [force, n] : {std::pair{force_a, formation_a}, std::pair{force_b, formation_b}}) {
+        if (!valid_formation(force, n))
+            continue;
+        for (const formation_objective& o : w.formations[force][n].objectives)
+            if (is_on_map(w, o.x, o.y))
+                notify(RedrawHex{o.x, o.y, 0, 1});
+    }
+    notify(RefreshMicroview{});
+    notify(BusyCursor{0});
 }
 
 text132 get_formation_label(const World& w, int force, int n)

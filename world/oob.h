@@ -69,6 +69,10 @@ int find_first_formation(const World& w, int force, int on_map_only);
 // Next live unit after `unit` in direction step within its force, wrapping;
 // the unit itself when there is no other.
 int find_next_unit(const World& w, int unit, int step, int on_map_only);
+// After the selection moved from formation a to formation b, in play and deployment only
+// and only when they differ: the highlighted units are redrawn, and in deployment both
+// formations' objective hexes on the map with the microview.
+void redraw_formation_change(const World& w, int force_a, int force_b, int formation_a, int formation_b);
 
 // ---------------------------------------------------------------------------
 // Names

@@ -88,6 +88,8 @@ struct World {
     int32_t panel_unit;
     int32_t first_force_this_turn;
     int32_t selected_hex[2];
+    // The event in the events editor's top panel (not saved), 0..497
+    int32_t first_shown_event;
 
     // Map
     hex_cell map_hexes[MAP_CELLS];

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "editor/events_editor.h"
 #include "opponent/turn_link.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -10,6 +11,7 @@
 #include "platform/sdl_message_box.h"
 #include "rules/combat_hooks.h"
 #include "screens/attack_popup.h"
+#include "screens/reports.h"
 #include "shell/computer_poll.h"
 #include "shell/startup.h"
 
@@ -47,6 +49,8 @@ int main(int argc, char** argv)
     install_combat_hooks();
     connect_opponent_to_turn_flow();
     install_order_popup();
+    install_report_screens();
+    install_events_editor();
     // A long computer move keeps the window answering through this poll.
     install_computer_poll(shell);
     const int code = run_program(shell, command_line, *registry);

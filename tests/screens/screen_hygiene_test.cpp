@@ -3,18 +3,26 @@
 #include <cstring>
 #include <functional>
 
+#include "editor/event_fields.h"
+#include "editor/events_editor.h"
 #include "planning_dialog_fixture.h"
 #include "rules/attack_orders.h"
 #include "screens/attack_popup.h"
 #include "screens/combat_planning_dialog.h"
+#include "screens/group_composition.h"
+#include "screens/order_of_battle.h"
+#include "screens/unit_report.h"
+#include "screens/weapon_system_info.h"
 #include "screens/unit_orders_popup.h"
+#include "shell/main_window.h"
+#include "shell/map_view_options.h"
 #include "shell/shell_services.h"
 #include "shell/text.h"
 #include "world/services.h"
 
 namespace {
 
-enum class Out { esc, command, resize };
+enum class Out { esc, command, resize, close };
 
 class ScreenHygieneTest : public ScreenShellTest {
 protected:
@@ -47,11 +55,22 @@ protected:
                 break;
             case Out::command: backend.queue().post(plat::msg::command, 40047); break;  // Location Grid
             case Out::resize: backend.script().after(5).resize(760, 560); break;
+            case Out::close: backend.script().after(5).close(); break;
             }
         });
         open();
         EXPECT_EQ(std::memcmp(units_before.data(), w.units, sizeof(unit_record) * MAX_UNITS), 0);
         EXPECT_EQ(loop_state().dialog_open, 0);
+        if (out == Out::close) {
+            // The window closes: the program ends after the screen, nothing is put back.
+            drain();
+            EXPECT_EQ(loop_state().quit_requested, 1);
+            loop_state().quit_requested = 0;
+            s().modal_loop_active = 1;
+            paint_screen(s());
+            clear_status_lines(*s().display, 0);
+            return;
+        }
         if (out == Out::resize) {
             drain();
             const plat::Surface after = snapshot();
@@ -109,6 +128,27 @@ TEST_F(ScreenHygieneTest, TheNoAttackBoxInsideTheDialog)
     }
 }
 
+TEST_F(ScreenHygieneTest, TheEventsEditorAndTheBoxesAboveIt)
+{
+    ShellServices shell_services(s());
+    const std::vector<event_record> events(w.events, w.events + EVENT_COUNT);
+    const plat::Point o = events_editor_origin({800, 600});
+    const plat::Rect turn = event_field_rect(o, 0, EVENT_FIELD_TURN);
+    const plat::Rect trigger = event_field_rect(o, 0, EVENT_FIELD_TRIGGER);
+    for (const Out out : {Out::esc, Out::command, Out::resize}) {
+        SCOPED_TRACE(int(out));
+        leave_by(out, [&] { show_events_editor(s()); });
+        // With the turn prompt open above it, and with the trigger popup.
+        leave_by(
+            out, [&] { show_events_editor(s()); },
+            [&] { backend.script().move(turn.left + 20, turn.top + 8).click(plat::MouseButton::left); });
+        leave_by(
+            out, [&] { show_events_editor(s()); },
+            [&] { backend.script().move(trigger.left + 20, trigger.top + 8).click(plat::MouseButton::right); });
+        EXPECT_EQ(std::memcmp(events.data(), w.events, sizeof w.events), 0);
+    }
+}
+
 TEST_F(ScreenHygieneTest, KeyPPlansTheCurrentUnitsAssault)
 {
     ShellServices shell_services(s());
@@ -137,6 +177,50 @@ TEST_F(ScreenHygieneTest, KeyPPlansTheCurrentUnitsAssault)
     EXPECT_EQ(loop_state().dialog_open, 0);
     EXPECT_EQ(w.units[attacker].status, UNIT_STATUS_ATTACK);
     cancel_attack_order(w, attacker);
+}
+
+TEST_F(ScreenHygieneTest, TheReportScreensLeftEveryWay)
+{
+    ShellServices shell_services(s());
+    // The game screen under the reports, the current unit selected on it.
+    game_settings().program_mode = PROGRAM_MODE_GAME;
+    set_mode_menu(s(), "GAME_MENU");
+    add(3, INFANTRY, {{soft, 5}}, 5, 6);
+    select_unit(w, attacker, 1);
+    paint_screen(s());
+    clear_status_lines(*s().display, 0);
+    plat::WidgetAnswers answers;
+    s().host->answers = &answers;
+    UnitReport report(s(), attacker);
+    report.layout();
+    const plat::Point row = report.equipment_row_origin(0);
+    GroupComposition group(s(), 5, 6);
+    const plat::Point below = group.cell_origin(1);
+    for (const Out out : {Out::esc, Out::command, Out::resize, Out::close}) {
+        SCOPED_TRACE(int(out));
+        const MapViewOptions options = map_view_options();
+        const ConfigRecord config = s().config;
+        leave_by(out, [&] { show_order_of_battle_report(s()); });
+        leave_by(out, [&] { show_unit_report(s(), attacker, 1); });
+        // The weapon panel alone and over the report.
+        leave_by(out, [&] { show_weapon_system_info(s(), soft); });
+        leave_by(
+            out, [&] { show_unit_report(s(), attacker, 1); },
+            [&] { backend.script().move(row.x + 5, row.y + 5).click(plat::MouseButton::left); });
+        leave_by(out, [&] { show_group_composition(s(), 5, 6); });
+        // A second group composition from a unit's popup inside the first.
+        answers.menus = {UNIT_ORDER_GROUP_COMPOSITION};
+        leave_by(
+            out, [&] { show_group_composition(s(), 5, 6); },
+            [&] { backend.script().move(below.x + 10, below.y + 10).click(plat::MouseButton::right); });
+        EXPECT_TRUE(answers.menus.empty());
+        // The view options as they were (the command and the close change some themselves).
+        if (out == Out::esc || out == Out::resize) {
+            EXPECT_EQ(std::memcmp(&options, &map_view_options(), sizeof options), 0);
+            EXPECT_EQ(std::memcmp(&config, &s().config, sizeof config), 0);
+        }
+    }
+    s().host->answers = nullptr;
 }
 
 }  // namespace

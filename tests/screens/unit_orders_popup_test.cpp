@@ -97,12 +97,14 @@ TEST_F(UnitOrdersPopupTest, MenuByUnitKindAndState)
     EXPECT_EQ(got[12], "Deploy: Mobile{22,34}*");
     EXPECT_EQ(got[13], "Orders: Minimize Losses{8,35}*");
     EXPECT_EQ(got[18], "Show Group Composition=23");
-    // From the group composition screen: no report items.
+    // From the group composition screen: the same items, reports included (a stack's
+    // screen opens inside it).
     got = describe(build_unit_orders_menu(w, 2, 0));
     EXPECT_EQ(got.back(), "&Abort=38");
-    EXPECT_EQ(got[got.size() - 3], "Orders: Ignore Losses{10,37}");
+    EXPECT_EQ(got[got.size() - 3], "Show Group Composition=23");
+    EXPECT_EQ(got[got.size() - 6], "Orders: Ignore Losses{10,37}");
     w.units[2].emphasis = LOSS_EMPHASIS_IGNORE;
-    EXPECT_EQ(describe(build_unit_orders_menu(w, 2, 0))[got.size() - 3], "Orders: Ignore Losses{10,37}*");
+    EXPECT_EQ(describe(build_unit_orders_menu(w, 2, 0))[got.size() - 6], "Orders: Ignore Losses{10,37}*");
 
     // A naval unit: emphasis, reports and Abort.
     const int boat = add(3, NAVAL, {{ship, 1}}, 10, 10);
@@ -181,6 +183,21 @@ TEST_F(UnitOrdersPopupTest, StackChoicesAndAbortedPopups)
     EXPECT_EQ(w.units[top].emphasis, LOSS_EMPHASIS_IGNORE);
     EXPECT_EQ(svc.count<RedrawHex>(), 3);
     expect_invariants();
+
+    // The report items open their screens for the popup's unit and change nothing else.
+    const auto after = std::vector<unit_record>(w.units, w.units + 4);
+    std::vector<std::pair<int, uint32_t>> opened;
+    for (const uint32_t id : {UNIT_ORDER_UNIT_REPORT, UNIT_ORDER_FORMATION_REPORT, UNIT_ORDER_GROUP_COMPOSITION})
+        for (const int from_map : {1, 0})
+            show_unit_orders_popup(w, middle, from_map, choose(id),
+                                   [&](int unit, uint32_t chosen) { opened.emplace_back(unit, chosen); });
+    EXPECT_EQ(opened, (std::vector<std::pair<int, uint32_t>>{{middle, UNIT_ORDER_UNIT_REPORT},
+                                                              {middle, UNIT_ORDER_UNIT_REPORT},
+                                                              {middle, UNIT_ORDER_FORMATION_REPORT},
+                                                              {middle, UNIT_ORDER_FORMATION_REPORT},
+                                                              {middle, UNIT_ORDER_GROUP_COMPOSITION},
+                                                              {middle, UNIT_ORDER_GROUP_COMPOSITION}}));
+    EXPECT_EQ(std::memcmp(after.data(), w.units, sizeof(unit_record) * 4), 0);
 }
 
 TEST_F(UnitOrdersPopupTest, RightClickDispatch)

@@ -12,41 +12,29 @@
 #include <thread>
 #include <vector>
 
-#include "opponent/turn_link.h"
-#include "platform/process.h"
-#include "platform/sdl_backend.h"
 #include "platform/test_tools.h"
-#include "platform/x_server.h"
 #include "rules/attack_orders.h"
-#include "rules/combat_hooks.h"
 #include "rules/movement.h"
 #include "rules/turn.h"
-#include "screens/attack_popup.h"
 #include "screens/unit_orders_popup.h"
-#include "shell/main_window.h"
 #include "shell/map_view.h"
 #include "shell/shell.h"
-#include "shell/shell_services.h"
-#include "shell/startup.h"
 #include "shell/view_centring.h"
 #include "test_environment.h"
 #include "world/geometry.h"
 #include "world/headless_services.h"
 #include "world/helpers.h"
-#include "world/loader.h"
 #include "world/oob.h"
 #include "world/scenario_file.h"
 #include "world/stacks.h"
 #include "world/undo.h"
 #include "world/unit_types.h"
 #include "world/world_hash.h"
+#include "window_player.h"
 
 namespace {
 
-using plat::testing::find_tool;
 using plat::testing::run_tool;
-using plat::testing::TempDir;
-using plat::testing::XServer;
 
 constexpr uint32_t SEED = 4711;
 
@@ -148,53 +136,12 @@ void play_headless(World& w, const Orders& o, HeadlessServices& svc)
 
 TEST(PlayerUnderX, MoveAttackAndEndTurnMatchAHeadlessRun)
 {
-    XServer x;
-    if (const std::string why = start_x_session(x, false); !why.empty())
-        GTEST_SKIP() << why;
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-
-    install_combat_hooks();
-    connect_opponent_to_turn_flow();
-    game_settings() = GameSettings{};
-    view_settings() = ViewSettings{};
-    loop_state() = LoopState{};
-
-    std::string error;
-    auto backend = plat::create_sdl_backend({"Gravenholt, Ashfall", {632, 434}, 20}, &error);
-    ASSERT_TRUE(backend) << error;
-    plat::RecordingProcesses processes;
-    TempDir game;
-    Shell s(*backend, processes);
-    s.system_box = [](const std::string&, plat::BoxButtons, plat::BoxIcon) { return plat::box_result::ok; };
-    s.dirs.game_directory = game.path();
-    s.dirs.cd_directory = data_dir() + "/";
-    s.dirs.install_paths_found = 1;
-    s.config.intro_option = 1;
-    ShellServices services(s);
-    install_order_popup();
-    backend->queue().set_window_proc([&s](const plat::Msg& m) { return main_window_proc(s, m); });
-    ASSERT_EQ(init_display(s, plat::ShowCmd::normal, 1), 1);
-
-    // A new game of the sample, its first turn begun (setting up is not the player's part).
+    WindowPlayer player_window;
+    START_WINDOW_PLAYER(player_window, (plat::Size{632, 434}), false, SEED);
+    Shell& s = *player_window.shell;
+    plat::Backend* backend = player_window.backend.get();
     World& w = *s.world;
-    {
-        HeadlessServices setting_up(false);
-        install_services(&setting_up);
-        game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
-        const int loaded = load_scenario_path(w, data_dir() + "/Scenarios/Border Crossing.SCE", SCENARIO_KIND_NEW_GAME);
-        game_settings().program_mode = PROGRAM_MODE_GAME;
-        w.computer_player = COMPUTER_NEITHER;
-        seed_runtime_random(SEED);
-        if (loaded)
-            start_new_game(w);
-        install_services(nullptr);
-        install_notification_sink(&services);
-        install_decisions(&services);
-        ASSERT_EQ(loaded, 1);
-        ASSERT_EQ(w.current_force, 0);
-    }
-    set_mode_menu(s, "GAME_MENU");
+    ASSERT_EQ(w.current_force, 0);
     Orders o;
     ASSERT_TRUE(prepare(w, o)) << "no unit of the sample can be set up to attack and move";
     centre_view_on_hex(*s.display, w, o.attacker_x, o.attacker_y + 2);
@@ -255,17 +202,7 @@ TEST(PlayerUnderX, MoveAttackAndEndTurnMatchAHeadlessRun)
     seed_runtime_random(SEED);
     std::vector<random_draw> real_trace, head_trace;
     runtime_random().trace = &real_trace;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    plat::MessageQueue& q = backend->queue();
-    while (!done && std::chrono::steady_clock::now() < until) {
-        plat::Msg m;
-        while (q.peek(m, 0, 0, true)) {
-            q.translate(m);
-            q.dispatch(m);
-        }
-        force_now = w.current_force;
-        backend->wait(20);
-    }
+    player_window.run_until(done, std::chrono::seconds(60), [&] { force_now = w.current_force; });
     player.join();
     ASSERT_TRUE(done);
     // The orders reached the world: the mover moved, the attack was fought.

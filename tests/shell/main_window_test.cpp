@@ -106,7 +106,7 @@ TEST_F(MainWindowTest, NewAndOpenInTheEditorResetOrLoadTheScenario)
     EXPECT_EQ(s.world->map_max_x, 39);
     EXPECT_EQ(s.message_line, "");  // the line shown while loading is not remembered as hover text
     // With unsaved changes the question comes first; Cancel keeps everything.
-    s.world->undo_available = 1;
+    s.world->unsaved_changes = 1;
     backend.script().after(10).text("1");
     command(40010);
     EXPECT_EQ(s.world->map_max_x, 39);

@@ -115,6 +115,7 @@ TEST_F(ViewOptionsTest, ConfirmLeaveAsksOnlyWithChangesAndGoesOnOnlyWhenTheSaveW
         std::string keys;
         std::string save_path;  // "" cancels the save dialog
         int want;
+        int unsaved = 0;
     };
     const std::string saved = folder.path + "kept.SAL";
     const Case cases[] = {
@@ -122,10 +123,13 @@ TEST_F(ViewOptionsTest, ConfirmLeaveAsksOnlyWithChangesAndGoesOnOnlyWhenTheSaveW
         {0, LEAVE_CLOSE, 0, "", "-", 1},          {0, LEAVE_CLOSE, 1, "1", "-", 0},
         {0, LEAVE_CLOSE, 1, "3", "-", 1},         {0, LEAVE_CLOSE, 1, "2", "", 0},  // a cancelled save does not leave
         {0, LEAVE_NEW_OR_OPEN, 1, "2", saved, 1},
+        // An editor asks by its unsaved-changes mark, whatever the undo flag says.
+        {1, LEAVE_CLOSE, 1, "", "-", 1, 0},       {1, LEAVE_CLOSE, 0, "1", "-", 0, 1},
     };
     for (const Case& c : cases) {
         game_settings().program_mode = c.mode;
         s.world->undo_available = c.undo;
+        s.world->unsaved_changes = c.unsaved;
         if (c.save_path != "-")
             svc.answer_save_file(c.save_path);
         if (!c.keys.empty())

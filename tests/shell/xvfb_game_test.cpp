@@ -20,100 +20,23 @@
 namespace {
 
 using namespace xvfb_session;
-using plat::testing::XServer;
 
-constexpr int menu_height = 20;
 const std::string title = "Gravenholt, Ashfall";
 
 // The program on its own Xvfb server with a game folder of its own holding the small
 // sample, started without the intro, sound or a clock seed.
-struct GameUnderX : ::testing::Test {
+struct GameUnderX : ::testing::Test, WindowUnderX {
     void SetUp() override
     {
-        program = data_dir() + "/../shell/program/ashfall";
-        if (::access(program.c_str(), X_OK) != 0)
-            GTEST_SKIP() << "the program is not built";
-        if (const std::string why = start_x_session(x, true); !why.empty())
+        if (const std::string why = prepare(data_dir()); !why.empty())
             GTEST_SKIP() << why;
-        plat::testing::write_text(game / "registry.ini", "[Software\\Brightwend\\Gravenholt, Ashfall]\ngame_path=" +
-                                                             game.path() + "\ncd_path=" + data_dir() + "/\n");
         std::filesystem::create_directories(game / "Scenarios");
         std::filesystem::copy_file(data_dir() + "/Scenarios/Border Crossing.SCE",
                                    game / "Scenarios/Border Crossing.SCE");
     }
 
-    // Started and showing the start screen; false when it did not come up.
-    bool start()
-    {
-        std::vector<std::string> env_text = {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                                             "ASHFALL_REGISTRY_FILE=" + (game / "registry.ini"), "HOME=" + game.path()};
-        if (const char* path = std::getenv("PATH"))
-            env_text.push_back(std::string("PATH=") + path);
-        std::vector<char*> env;
-        for (auto& e : env_text)
-            env.push_back(e.data());
-        env.push_back(nullptr);
-        run.pid = spawn({program, "nointro", "nosound", "norandom"}, env.data());
-        if (run.pid <= 0)
-            return false;
-        bool up = false;
-        for (int i = 0; i < 100 && !up; ++i) {
-            up = xdo({"search", "--name", title});
-            if (!up)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        if (!up)
-            return false;
-        settle(500);
-        const auto origin = window_origin(title, game);
-        if (!origin)
-            return false;
-        left = origin->x;
-        top = origin->y;
-        return true;
-    }
-
-    static void settle(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-    // A point of the client area (below the menu strip) on the screen.
-    std::vector<std::string> at(plat::Point p) const
-    {
-        return {std::to_string(left + p.x), std::to_string(top + menu_height + p.y)};
-    }
-    bool click_at(plat::Point p)
-    {
-        auto a = at(p);
-        if (!xdo({"mousemove", a[0], a[1]}))
-            return false;
-        settle(200);
-        return xdo({"click", "1"});
-    }
     // The mouse off the window, so that the status lines stay as they are.
     bool mouse_away() { return xdo({"mousemove", "1020", "760"}); }
-    bool type(const std::string& text) { return xdo({"type", "--delay", "40", text}); }
-
-    std::optional<plat::Surface> client_shot(plat::Size client)
-    {
-        return screen_area(x.display(), game, left, top, client.w, client.h + menu_height);
-    }
-
-    // Runs the action, then waits until the window shows something else and holds still.
-    template <class Action>
-    bool then_wait(Action action, plat::Size client = {632, 434})
-    {
-        const auto before = client_shot(client);
-        if (!before || !action())
-            return false;
-        std::optional<plat::Surface> last;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < until) {
-            settle(150);
-            auto now = client_shot(client);
-            if (now && last && now->px == last->px && now->px != before->px)
-                return true;
-            last = std::move(now);
-        }
-        return false;
-    }
 
     // New game from the start screen's first button, the sample chosen in the dialog, its
     // first turn begun.
@@ -172,12 +95,6 @@ struct GameUnderX : ::testing::Test {
     {
         return screen_area(x.display(), game, left + p.x, top + menu_height + p.y, size.w, size.h);
     }
-
-    std::string program;
-    XServer x;
-    TempDir game;
-    Program run;
-    int left = 0, top = 0;
 };
 
 TEST_F(GameUnderX, OpensTheSmallSampleAndEndsATurn)

@@ -38,36 +38,13 @@ TEST(ProgramUnderX, StartsOnTheStartScreenPlaysMusicOpensAMenuAndQuitsThroughIt)
 
     // A game folder of its own; pictures, music and effects come from the CD folder (the build's data).
     TempDir game;
-    plat::testing::write_text(game / "registry.ini", "[Software\\Brightwend\\Gravenholt, Ashfall]\ngame_path=" +
-                                                         game.path() + "\ncd_path=" + data_dir() + "/\n");
+    write_game_registry(game, data_dir() + "/");
     constexpr int menu = 20, w = 632, h = 434;
 
-    std::vector<std::string> env_text = {"DISPLAY=" + x.display(),
-                                         "SDL_VIDEODRIVER=x11",
-                                         "SDL_AUDIODRIVER=disk",
-                                         "SDL_DISKAUDIOFILE=" + (game / "heard.raw"),
-                                         "ASHFALL_REGISTRY_FILE=" + (game / "registry.ini"),
-                                         "HOME=" + game.path()};
-    if (const char* path = std::getenv("PATH"))
-        env_text.push_back(std::string("PATH=") + path);
-    std::vector<char*> env;
-    for (auto& e : env_text)
-        env.push_back(e.data());
-    env.push_back(nullptr);
-    Program run;
-    run.pid = spawn({program, "nointro"}, env.data());
-    ASSERT_GT(run.pid, 0);
-
     // Up when the title shows; the mouse rests on the picture, so the status line says welcome.
-    bool up = false;
-    for (int i = 0; i < 100 && !up; ++i) {
-        up = xdo({"search", "--name", "Gravenholt, Ashfall"});
-        if (!up)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_TRUE(up);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const auto origin = window_origin("Gravenholt, Ashfall", game);
+    Program run;
+    const auto origin = start_program(run, x.display(), game, {program, "nointro"},
+                                      {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (game / "heard.raw")});
     ASSERT_TRUE(origin);
     const int left = origin->x, top = origin->y;
     ASSERT_TRUE(xdo({"mousemove", std::to_string(left + 300), std::to_string(top + menu + 150)}));

@@ -17,6 +17,7 @@
 
 #include "platform/surface.h"
 #include "platform/test_tools.h"
+#include "platform/x_server.h"
 
 namespace xvfb_session {
 
@@ -106,5 +107,118 @@ inline std::optional<plat::Point> window_origin(const std::string& title, const 
         return std::nullopt;
     return plat::Point{std::atoi(text.c_str() + x + 2), std::atoi(text.c_str() + y + 2)};
 }
+
+// The registry file of a game folder of its own: the install paths the program reads.
+inline void write_game_registry(const TempDir& game, const std::string& cd_path)
+{
+    plat::testing::write_text(game / "registry.ini", "[Software\\Brightwend\\Gravenholt, Ashfall]\ngame_path=" +
+                                                         game.path() + "\ncd_path=" + cd_path + "\n");
+}
+
+// The program on the X display with the game folder's registry and home, and the sound
+// driver given; the window's top-left corner once its title shows, none when it does not.
+inline std::optional<plat::Point> start_program(Program& run, const std::string& display, const TempDir& game,
+                                                std::vector<std::string> args,
+                                                std::vector<std::string> sound_env = {"SDL_AUDIODRIVER=dummy"})
+{
+    std::vector<std::string> env_text = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11",
+                                         "ASHFALL_REGISTRY_FILE=" + (game / "registry.ini"), "HOME=" + game.path()};
+    env_text.insert(env_text.end(), sound_env.begin(), sound_env.end());
+    if (const char* path = std::getenv("PATH"))
+        env_text.push_back(std::string("PATH=") + path);
+    std::vector<char*> env;
+    for (auto& e : env_text)
+        env.push_back(e.data());
+    env.push_back(nullptr);
+    run.pid = spawn(std::move(args), env.data());
+    if (run.pid <= 0)
+        return std::nullopt;
+    const std::string title = "Gravenholt, Ashfall";
+    bool up = false;
+    for (int i = 0; i < 100 && !up; ++i) {
+        up = xdo({"search", "--name", title});
+        if (!up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!up)
+        return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return window_origin(title, game);
+}
+
+// The program's window under the test's own X server with a game folder of its own: where
+// the window is, the mouse and the keys there, and the screen read back.
+struct WindowUnderX {
+    static constexpr int menu_height = 20;
+    plat::testing::XServer x;
+    TempDir game;
+    Program run;
+    std::string program;
+    int left = 0, top = 0;
+
+    // The build's program, the X server and the game folder's registry (the CD folder is
+    // the build's data); why the test cannot run, empty when it can.
+    std::string prepare(const std::string& data_dir)
+    {
+        program = data_dir + "/../shell/program/ashfall";
+        if (::access(program.c_str(), X_OK) != 0)
+            return "the program is not built";
+        if (std::string why = start_x_session(x, true); !why.empty())
+            return why;
+        write_game_registry(game, data_dir + "/");
+        return "";
+    }
+
+    // Started without the intro, sound or a clock seed; false when it did not come up.
+    bool start()
+    {
+        const auto origin = start_program(run, x.display(), game, {program, "nointro", "nosound", "norandom"});
+        if (!origin)
+            return false;
+        left = origin->x;
+        top = origin->y;
+        return true;
+    }
+
+    static void settle(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    // A point of the client area (below the menu strip) on the screen.
+    std::vector<std::string> at(plat::Point p) const
+    {
+        return {std::to_string(left + p.x), std::to_string(top + menu_height + p.y)};
+    }
+    bool click_at(plat::Point p, const char* button = "1")
+    {
+        auto a = at(p);
+        if (!xdo({"mousemove", a[0], a[1]}))
+            return false;
+        settle(200);
+        return xdo({"click", button});
+    }
+    bool type(const std::string& text) { return xdo({"type", "--delay", "40", text}); }
+
+    std::optional<plat::Surface> client_shot(plat::Size client)
+    {
+        return screen_area(x.display(), game, left, top, client.w, client.h + menu_height);
+    }
+
+    // Runs the action, then waits until the window shows something else and holds still.
+    template <class Action>
+    bool then_wait(Action action, plat::Size client = {632, 434})
+    {
+        const auto before = client_shot(client);
+        if (!before || !action())
+            return false;
+        std::optional<plat::Surface> last;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < until) {
+            settle(150);
+            auto now = client_shot(client);
+            if (now && last && now->px == last->px && now->px != before->px)
+                return true;
+            last = std::move(now);
+        }
+        return false;
+    }
+};
 
 }  // namespace xvfb_session

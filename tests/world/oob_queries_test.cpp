@@ -364,3 +364,48 @@ TEST_F(OobQueryTest, TheFormationIndexAnswersAsTheScanOnRandomSlots)
         ASSERT_TRUE(all_agree()) << "round " << round << " after a noted change";
     }
 }
+
+namespace {
+
+TEST_F(OobQueryTest, AFormationChangeRedrawsTheHighlightAndInDeploymentTheObjectives)
+{
+    for (auto& force : w.formations)
+        for (formation_record& f : force)
+            for (formation_objective& o : f.objectives)
+                o = {NO_LOCATION, NO_LOCATION, 0};
+    w.formations[0][2].objectives[0] = {4, 5, 10};
+    w.formations[0][2].objectives[7] = {300, 5, 10};  // a damaged slot off the map
+    w.formations[1][3].objectives[38] = {6, 7, 10};
+    game_settings().program_mode = PROGRAM_MODE_GAME;
+    view_settings().formation_hilight_view = 1;
+
+    // No change, or no highlight in play: nothing at all.
+    redraw_formation_change(w, 0, 0, 2, 2);
+    view_settings().formation_hilight_view = 0;
+    redraw_formation_change(w, 0, 1, 2, 3);
+    EXPECT_TRUE(svc.notes.empty());
+    // In play only the highlight; the objectives stay.
+    view_settings().formation_hilight_view = 1;
+    redraw_formation_change(w, 0, 1, 2, 3);
+    EXPECT_EQ(svc.notes, (std::vector<Notification>{RefreshMapView{MAP_FILTER_UNITS}}));
+    // In deployment both formations' objective hexes on the map, then the microview; a
+    // formation index of 400 has none.
+    svc.clear();
+    game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
+    redraw_formation_change(w, 0, 1, 2, 3);
+    EXPECT_EQ(svc.notes, (std::vector<Notification>{RefreshMapView{MAP_FILTER_UNITS}, BusyCursor{1},
+                                                    RedrawHex{4, 5, 0, 1}, RedrawHex{6, 7, 0, 1}, RefreshMicroview{},
+                                                    BusyCursor{0}}));
+    svc.clear();
+    view_settings().formation_hilight_view = 0;
+    redraw_formation_change(w, 0, 0, NO_FORMATION, 2);
+    EXPECT_EQ(svc.notes, (std::vector<Notification>{BusyCursor{1}, RedrawHex{4, 5, 0, 1}, RefreshMicroview{},
+                                                    BusyCursor{0}}));
+    // The editors' other modes redraw nothing.
+    svc.clear();
+    game_settings().program_mode = PROGRAM_MODE_FORCE_EDITOR;
+    redraw_formation_change(w, 0, 1, 2, 3);
+    EXPECT_TRUE(svc.notes.empty());
+}
+
+}  // namespace

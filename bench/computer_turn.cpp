@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include <sys/resource.h>
+
 #include "bench/campaign_sample.h"
 #include "opponent/state.h"
 #include "opponent/turn_link.h"
@@ -23,6 +25,15 @@
 #include "world/services.h"
 
 namespace {
+
+// The CPU time of every thread of the process.
+double process_cpu_ms()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return (double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000.0 +
+            double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1000.0);
+}
 
 struct sample {
     std::unique_ptr<World> start = load_grand_campaign();
@@ -136,6 +147,7 @@ void BM_ComputerForceMove(benchmark::State& state)
     turn_rule_hooks().computer_move = [](World&, int) { return 0; };
     route_cache_stats() = {};
     route_price_stats() = {};
+    double cpu_ms = 0;
     for (auto _ : state) {
         state.PauseTiming();
         *s.work = *s.start;
@@ -144,7 +156,9 @@ void BM_ComputerForceMove(benchmark::State& state)
         seed_runtime_random(7);
         game_settings().program_mode = PROGRAM_MODE_GAME;
         state.ResumeTiming();
+        const double cpu0 = process_cpu_ms();
         play_computer_move(*s.work, 1);
+        cpu_ms += process_cpu_ms() - cpu0;
     }
     set_plain_readings(false);
     set_work_threads(1);
@@ -155,7 +169,9 @@ void BM_ComputerForceMove(benchmark::State& state)
     state.counters["walks"] = benchmark::Counter(double(route_cache_stats().walks) / n);
     state.counters["cached_walks"] = benchmark::Counter(double(route_cache_stats().walk_hits) / n);
     state.counters["most_kept"] = benchmark::Counter(double(route_cache_stats().most_kept));
-    state.counters["priced_plans"] = benchmark::Counter(double(route_price_stats().plans) / n);
+    state.counters["made_ahead"] = benchmark::Counter(double(route_cache_stats().made_ahead) / n);
+    state.counters["taken_ahead"] = benchmark::Counter(double(route_cache_stats().taken_ahead) / n);
+    state.counters["cpu_ms"] = benchmark::Counter(cpu_ms / n);
     state.counters["comparisons"] = benchmark::Counter(double(route_price_stats().comparisons) / n);
     state.counters["changed_hexes"] = benchmark::Counter(double(route_price_stats().changed) / n);
     state.counters["signatures"] = benchmark::Counter(double(route_price_stats().signatures) / n);

@@ -1,5 +1,7 @@
 #include "opponent/assault_deployment.h"
 
+#include <algorithm>
+
 #include "opponent/driver.h"
 #include "opponent/formation_moves.h"
 #include "opponent/po_log.h"
@@ -132,10 +134,18 @@ int deploy_for_specific_assault(World& w, objective_triple& target)
     // A candidate below the best can neither win nor draw: skipping its plans changes
     // nothing but the log, which is why the open log turns the pruning off.
     const bool prune = pruning && !s.po_log_file;
+    // Made ahead: the candidates that no earlier one can prune (none scores
+    // higher before them), and the approach to the target itself.
     std::vector<hex_pos> ahead;
-    for (const hex_pos& n : get_hex_neighbours(target.x, target.y))
-        if (is_hex_land(w, n.x, n.y))
+    int highest = -1;
+    for (const hex_pos& n : get_hex_neighbours(target.x, target.y)) {
+        if (!is_hex_land(w, n.x, n.y))
+            continue;
+        const int score = specific_assault_score(w, n.x, n.y);
+        if (!prune || score >= highest)
             ahead.push_back(n);
+        highest = std::max(highest, score);
+    }
     ahead.push_back({target.x, target.y});
     const auto planned_ahead = plan_safe_approaches_ahead(w, ahead);
     scored_best best;

@@ -158,14 +158,17 @@ std::unique_ptr<routes_ahead> plan_safe_approaches_ahead(const World& w, const s
     if (!is_unit_alive(w, unit, 1) || targets.empty())
         return nullptr;
     const unit_record& u = w.units[unit];
-    // The plan of each approach and the one of can_reach_hex that follows it.
+    // The plan of each approach, and the one of can_reach_hex when the approach
+    // stops short of its target.
     const bool landing = u.status == UNIT_STATUS_SEA_TRANSPORT;
-    std::vector<route_request> plans;
-    for (const hex_pos& t : targets) {
-        plans.push_back({ROUTE_KIND_PLAN, u.x, u.y, t.x, t.y, unit, 1, 3, 0});
-        plans.push_back({ROUTE_KIND_PLAN, u.x, u.y, t.x, t.y, unit, 1, landing ? 3 : 4, landing ? 1 : 0});
-    }
-    return std::make_unique<routes_ahead>(w, plans);
+    std::vector<routes_ahead::ask> asks;
+    for (const hex_pos& t : targets)
+        asks.push_back({{ROUTE_KIND_PLAN, u.x, u.y, t.x, t.y, unit, 1, 3, 0},
+                        {ROUTE_KIND_PLAN, u.x, u.y, t.x, t.y, unit, 1, landing ? 3 : 4, landing ? 1 : 0},
+                        [&w, t](const route_step* route) {
+                            return get_route_stop(w, route, ROUTE_STOP_BEFORE_FRONT) != objective_triple{t.x, t.y, 0};
+                        }});
+    return std::make_unique<routes_ahead>(w, std::move(asks));
 }
 
 int is_defensible_hex(World& w, int x, int y)

@@ -1269,17 +1269,32 @@ private:
 
 struct routes_ahead::plans {
     const World* w = nullptr;
-    std::vector<route_request> asks;
-    std::vector<price_table*> tables;
     struct planned {
+        route_request request;
+        price_table* table = nullptr;
         route_step route[ROUTE_CAPACITY];
-        route_claim claim;
+        route_claim claim{};
+        bool made = false, taken = false;
     };
+    // Per ask the first plan and the one that may follow it.
+    std::vector<ask> asks;
     std::vector<planned> made;
-    std::vector<uint8_t> taken;
     std::atomic<bool> stop{false};
     std::optional<work_batch> batch;
     plans* outer = nullptr;
+
+    void make(planned& m)
+    {
+        route_planner& p = this_thread_planner();
+        // The planner's own route stands aside while it plans ahead.
+        mark_route_unwritten(m.route);
+        std::swap_ranges(m.route, m.route + ROUTE_CAPACITY, p.route);
+        std::swap(m.claim, p.claim);
+        plan_afresh(p, *w, m.request, false, m.table, &stop);
+        std::swap_ranges(m.route, m.route + ROUTE_CAPACITY, p.route);
+        std::swap(m.claim, p.claim);
+        m.made = true;
+    }
 };
 
 namespace {
@@ -1287,56 +1302,71 @@ namespace {
 // The plans made ahead that plan_route may take, the latest first (the planning thread's).
 routes_ahead::plans* open_plans = nullptr;
 
+bool same_request(const route_request& a, const route_request& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 bool take_plan_made_ahead(World& w, const route_request& q)
 {
     for (routes_ahead::plans* a = open_plans; a; a = a->outer) {
         if (a->w != &w)
             continue;
-        for (std::size_t i = 0; i < a->asks.size(); ++i) {
-            if (a->taken[i] || std::memcmp(&a->asks[i], &q, sizeof q) != 0)
+        for (std::size_t i = 0; i < a->made.size(); ++i) {
+            routes_ahead::plans::planned& m = a->made[i];
+            if (m.taken || m.table == nullptr || !same_request(m.request, q))
                 continue;
-            a->batch->wait(int(i));
-            a->taken[i] = 1;
-            take_marked_route(w, q, a->made[i].route, a->made[i].claim, w.route, w.route_owner);
+            a->batch->wait(int(i / 2));
+            if (!m.made)
+                return false;
+            m.taken = true;
+            take_marked_route(w, q, m.route, m.claim, w.route, w.route_owner);
             return true;
         }
     }
     return false;
 }
 
+// Whether a plan is worth making ahead: the cache is open for it and does not hold it.
+bool wanted_ahead(const World& w, const route_request& r)
+{
+    return r.kind == ROUTE_KIND_PLAN && r.unit >= 0 && r.unit < MAX_UNITS && can_learn_walk(w, r.unit) &&
+           !is_route_cached(w, r);
+}
+
 }  // namespace
 
-routes_ahead::routes_ahead(const World& w, const std::vector<route_request>& requests)
+routes_ahead::routes_ahead(const World& w, std::vector<ask> asks)
 {
-    if (!memo_enabled || work_threads() <= 1 || requests.empty())
+    if (!memo_enabled || work_threads() <= 1 || asks.empty())
         return;
     auto a = std::make_unique<plans>();
     a->w = &w;
-    for (const route_request& r : requests) {
-        if (r.kind != ROUTE_KIND_PLAN || !can_learn_walk(w, r.unit) || is_route_cached(w, r) ||
-            std::find_if(a->asks.begin(), a->asks.end(), [&](const route_request& k) {
-                return std::memcmp(&k, &r, sizeof k) == 0;
-            }) != a->asks.end())
-            continue;
-        a->asks.push_back(r);
-        const int cls = get_unit_class(w, r.unit);
-        a->tables.push_back(&route_prices_for_plan(w, r.unit, cls, recon_of(w, r.unit), r.landing));
-    }
-    if (a->asks.empty())
+    a->asks = std::move(asks);
+    a->made.resize(2 * a->asks.size());
+    bool any = false;
+    for (std::size_t i = 0; i < a->asks.size(); ++i)
+        for (int k = 0; k < 2; ++k) {
+            const route_request& r = k == 0 ? a->asks[i].first : a->asks[i].then;
+            plans::planned& m = a->made[2 * i + std::size_t(k)];
+            m.request = r;
+            // Each plan once; the tables are the planning thread's to choose.
+            bool again = false;
+            for (std::size_t j = 0; j < 2 * i + std::size_t(k); ++j)
+                again |= a->made[j].table && same_request(a->made[j].request, r);
+            if (again || !wanted_ahead(w, r))
+                continue;
+            m.table = &route_prices_for_plan(w, r.unit, get_unit_class(w, r.unit), recon_of(w, r.unit), r.landing);
+            any = true;
+        }
+    if (!any)
         return;
-    a->made.resize(a->asks.size());
-    a->taken.assign(a->asks.size(), 0);
     plans* made = a.get();
     a->batch.emplace(int(a->asks.size()), [made](int i) {
-        route_planner& p = this_thread_planner();
-        // The planner's own route stands aside while it plans ahead.
-        plans::planned& m = made->made[std::size_t(i)];
-        mark_route_unwritten(m.route);
-        std::swap_ranges(m.route, m.route + ROUTE_CAPACITY, p.route);
-        std::swap(m.claim, p.claim);
-        plan_afresh(p, *made->w, made->asks[std::size_t(i)], false, made->tables[std::size_t(i)], &made->stop);
-        std::swap_ranges(m.route, m.route + ROUTE_CAPACITY, p.route);
-        std::swap(m.claim, p.claim);
+        plans::planned& first = made->made[2 * std::size_t(i)];
+        plans::planned& then = made->made[2 * std::size_t(i) + 1];
+        if (first.table)
+            made->make(first);
+        if (then.table && (!first.made || !made->asks[std::size_t(i)].wanted ||
+                           made->asks[std::size_t(i)].wanted(first.route)))
+            made->make(then);
     });
     a->outer = open_plans;
     open_plans = a.get();
@@ -1350,6 +1380,10 @@ routes_ahead::~routes_ahead()
     open_plans = plans_->outer;
     plans_->stop.store(true, std::memory_order_relaxed);
     plans_->batch.reset();
+    for (const plans::planned& m : plans_->made) {
+        route_cache_stats().made_ahead += m.made;
+        route_cache_stats().taken_ahead += m.taken;
+    }
 }
 
 void set_route_step_memo(bool enabled) { memo_enabled = enabled; }

@@ -2,6 +2,7 @@
 // the detours of the planner, and who wrote the world's one route table.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,10 +60,18 @@ int match_detour_hex(const World& w, int x, int y, int kind);
 // here when asked for it (waiting while it is made) as it would from the route
 // cache, and keeps it there. Those never asked for are dropped when this ends.
 // Nothing is made ahead when one thread plans, the route cache is not open or
-// the memo is off. The world stands still while it lives.
+// the memo is off. The world stands still while it lives. Which plans are made
+// ahead changes how soon they are answered, never what.
 class routes_ahead {
 public:
-    routes_ahead(const World& w, const std::vector<route_request>& requests);
+    // A plan, and one that follows it when `wanted` says so of the first's route
+    // (a guess made on a worker thread: it reads the world and that table only).
+    struct ask {
+        route_request first;
+        route_request then;
+        std::function<bool(const route_step*)> wanted;
+    };
+    routes_ahead(const World& w, std::vector<ask> asks);
     ~routes_ahead();
     routes_ahead(const routes_ahead&) = delete;
     routes_ahead& operator=(const routes_ahead&) = delete;

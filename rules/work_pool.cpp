@@ -206,6 +206,8 @@ void set_work_threads(int n) { the_pool().set_active(n); }
 
 int work_threads() { return the_pool().active(); }
 
+int machine_threads() { return std::max(1, int(std::thread::hardware_concurrency())); }
+
 work_batch::work_batch(int count, std::function<void(int)> run) : run_(std::move(run)), count_(std::max(count, 0))
 {
     slot_ = the_pool().open(count_, &run_);

@@ -9,6 +9,8 @@
 // Threads that work on one batch, the waiting thread included (1: it alone).
 void set_work_threads(int n);
 int work_threads();
+// The machine's hardware threads (at least 1).
+int machine_threads();
 
 // Items 0..count-1 of `run`, begun in order by whichever thread is free. A
 // waiting thread runs only items of the batch it waits for.

@@ -79,7 +79,8 @@ void BM_ComputerGameTurn(benchmark::State& state)
         return;
     }
     const auto po_level = int32_t(state.range(0));
-    set_route_cache(state.range(1) != 0);
+    set_plain_readings(state.range(1) == 0);
+    set_work_threads(int(state.range(2)));
 
     using clock = std::chrono::steady_clock;
     double move_ms[FORCE_COUNT] = {0, 0}, worst_move_ms = 0;
@@ -114,7 +115,8 @@ void BM_ComputerGameTurn(benchmark::State& state)
             processing_ms += ms;
     }
     set_turn_phase_times(nullptr);
-    set_route_cache(true);
+    set_plain_readings(false);
+    set_work_threads(1);
     turn_rule_hooks().computer_move = {};
     const double n = double(state.iterations());
     state.counters["ms_force1_move"] = benchmark::Counter(move_ms[0] / n);
@@ -122,12 +124,14 @@ void BM_ComputerGameTurn(benchmark::State& state)
     state.counters["ms_worst_move"] = benchmark::Counter(worst_move_ms);
     state.counters["ms_processing"] = benchmark::Counter(processing_ms / n);
 }
-// With the route cache (1) and in the plain reading (0).
+// With every fast path (1) on the given planning threads, and in the plain reading (0).
 BENCHMARK(BM_ComputerGameTurn)
-    ->Args({PO_WEAK, 1})
-    ->Args({PO_STRONG, 1})
-    ->Args({PO_STRONG, 0})
-    ->ArgNames({"intelligence", "cache"})
+    ->Args({PO_WEAK, 1, 1})
+    ->Args({PO_WEAK, 1, 15})
+    ->Args({PO_STRONG, 1, 1})
+    ->Args({PO_STRONG, 1, 15})
+    ->Args({PO_STRONG, 0, 1})
+    ->ArgNames({"intelligence", "fast", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -6,11 +6,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "campaign_sample.h"
+#include "rules/route_cache.h"
+#include "rules/route_prices.h"
 #include "rules/routes.h"
+#include "rules/work_pool.h"
 #include "world/map.h"
 #include "world/oob.h"
 
@@ -52,7 +56,9 @@ bool same_route(const std::vector<route_step>& a, const std::vector<route_step>&
 
 // Arguments: the step memo off (0) or on (1); check_enemy; the first force
 // played by a person (0: planning as far as its points, here the whole map) or
-// by the computer (1: up to 212 hexes, as the opponent plans).
+// by the computer (1: up to 212 hexes, as the opponent plans); the planning
+// threads; the plans made as in a computer move (1: inside one price scope and
+// one route cache scope, the prices kept across plans) or each on its own (0).
 void BM_PlanRoute(benchmark::State& state)
 {
     auto w = load_grand_campaign();
@@ -68,12 +74,19 @@ void BM_PlanRoute(benchmark::State& state)
     if (state.range(2))
         w->computer_player = COMPUTER_FORCE1;
     set_route_step_memo(memo);
+    set_work_threads(int(state.range(3)));
     const std::vector<plan_case> cases = random_cases(*w);
     std::vector<double> us;
     std::vector<std::vector<route_step>> routes;
     for (auto _ : state) {
         us.clear();
         routes.clear();
+        std::optional<route_price_scope> move;
+        std::optional<route_cache_scope> search;
+        if (state.range(4)) {
+            move.emplace(*w);
+            search.emplace();
+        }
         for (const plan_case& c : cases) {
             auto t0 = std::chrono::steady_clock::now();
             plan_route(*w, c.x0, c.y0, c.x1, c.y1, unit, check_enemy);
@@ -83,6 +96,7 @@ void BM_PlanRoute(benchmark::State& state)
         }
     }
     set_route_step_memo(true);
+    set_work_threads(1);
     std::vector<std::vector<route_step>>& plain = plain_routes();
     if (!memo) {
         plain = routes;
@@ -100,12 +114,16 @@ void BM_PlanRoute(benchmark::State& state)
 }
 // The plain reading runs first so that the memo's routes are compared with it.
 BENCHMARK(BM_PlanRoute)
-    ->Args({0, 0, 0})
-    ->Args({1, 0, 0})
-    ->Args({0, 1, 0})
-    ->Args({1, 1, 0})
-    ->Args({0, 1, 1})
-    ->Args({1, 1, 1})
+    ->Args({0, 0, 0, 1, 0})
+    ->Args({1, 0, 0, 1, 0})
+    ->Args({0, 1, 0, 1, 0})
+    ->Args({1, 1, 0, 1, 0})
+    ->Args({0, 1, 1, 1, 0})
+    ->Args({1, 1, 1, 1, 0})
+    ->Args({1, 1, 1, 1, 1})
+    ->Args({1, 1, 1, 15, 0})
+    ->Args({1, 1, 1, 15, 1})
+    ->ArgNames({"memo", "enemy", "computer", "threads", "in_move"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -5,6 +5,7 @@
 
 #include "rules/route_cache.h"
 #include "rules/routes.h"
+#include "rules/work_pool.h"
 #include "world/geometry.h"
 #include "world/hex_journal.h"
 #include "world/map.h"
@@ -35,6 +36,7 @@ struct price_state {
     int signed_unit = -1, signed_class = 0, signed_recon = 0, signed_landing = 0;
     unit_record signed_record{};
     price_signature signature;
+    std::vector<int> changed_units;
     std::vector<std::string> findings;
     route_price_counts counts;
 };
@@ -117,6 +119,36 @@ bool compare_unit(const World& w, int u)
     return true;
 }
 
+// The units whose records differ from the copy, in order: blocks of them
+// compared at once, on the planner's threads when there are several.
+void find_changed_units(const World& w, std::vector<int>& out)
+{
+    const price_state& s = state();
+    constexpr int BLOCK = 32;
+    constexpr int BLOCKS = (MAX_UNITS + BLOCK - 1) / BLOCK;
+    auto scan = [&](int b0, int b1, std::vector<int>& found) {
+        for (int b = b0; b < b1; ++b) {
+            const int u0 = b * BLOCK, n = std::min(BLOCK, MAX_UNITS - u0);
+            if (std::memcmp(&s.units[std::size_t(u0)], &w.units[u0], sizeof(unit_record) * std::size_t(n)) == 0)
+                continue;
+            for (int u = u0; u < u0 + n; ++u)
+                if (std::memcmp(&s.units[std::size_t(u)], &w.units[u], sizeof(unit_record)) != 0)
+                    found.push_back(u);
+        }
+    };
+    out.clear();
+    const int parts = std::min(work_threads(), 8);
+    if (parts <= 1) {
+        scan(0, BLOCKS, out);
+        return;
+    }
+    std::vector<std::vector<int>> found(static_cast<std::size_t>(parts));
+    work_batch batch(parts, [&](int i) { scan(BLOCKS * i / parts, BLOCKS * (i + 1) / parts, found[std::size_t(i)]); });
+    batch.wait_all();
+    for (const std::vector<int>& f : found)
+        out.insert(out.end(), f.begin(), f.end());
+}
+
 void compare_world(const World& w)
 {
     price_state& s = state();
@@ -134,7 +166,8 @@ void compare_world(const World& w)
                 changed = true;
             }
     }
-    for (int u = 0; u < MAX_UNITS; ++u)
+    find_changed_units(w, s.changed_units);
+    for (int u : s.changed_units)
         changed |= compare_unit(w, u);
     if (changed)
         ++s.generation;
@@ -202,6 +235,13 @@ void audit(const World& w, const price_table& t, int unit, int cls, int recon, i
             if (x == u.x && y == u.y)
                 continue;
             const price_cell& c = t.cells[std::size_t(hex_index(x, y))];
+            if ((c.facts >> 8) == t.epoch) {
+                const uint8_t kept = uint8_t(c.facts);
+                const uint8_t now = read_hex_facts(w, x, y, kept & FACT_ADJACENCY_KNOWN);
+                if (kept != now && s.findings.size() < 20)
+                    s.findings.push_back("hex " + std::to_string(x) + "," + std::to_string(y) + ": facts kept " +
+                                         std::to_string(kept) + ", now " + std::to_string(now));
+            }
             hex_pos n[6];
             const int count = get_hex_neighbours_on_map(w, x, y, n);
             for (int i = 0; i < count; ++i) {
@@ -225,6 +265,34 @@ void audit(const World& w, const price_table& t, int unit, int cls, int recon, i
 }
 
 }  // namespace
+
+uint8_t read_hex_facts(const World& w, int x, int y, bool adjacency)
+{
+    auto top_facts = [&](int hx, int hy) -> uint8_t {
+        const int top = w.hex_stack_top[hex_index(hx, hy)];
+        if (top < 0 || top >= MAX_UNITS)
+            return 0;
+        return top < UNITS_PER_FORCE ? FACT_TOP_FORCE1 : FACT_TOP_FORCE2;
+    };
+    uint8_t bits = top_facts(x, y);
+    const hex_cell& c = w.map_hexes[hex_index(x, y)];
+    if (c.conditions & HEX_OWNER_FORCE2)
+        bits |= FACT_OWNER_FORCE2;
+    if (is_hex_any_road_usable(w, x, y))
+        bits |= FACT_ROAD_USABLE;
+    if (c.terrain(TERRAIN_ROAD) || c.terrain(TERRAIN_IMPROVED_ROAD))
+        bits |= FACT_ROAD_TERRAIN;
+    if (adjacency) {
+        bits |= FACT_ADJACENCY_KNOWN;
+        hex_pos n[6];
+        const int count = get_hex_neighbours_on_map(w, x, y, n);
+        for (int i = 0; i < count; ++i) {
+            const uint8_t top = top_facts(n[i].x, n[i].y);
+            bits |= top == FACT_TOP_FORCE1 ? FACT_NEXT_TO_FORCE1 : top == FACT_TOP_FORCE2 ? FACT_NEXT_TO_FORCE2 : 0;
+        }
+    }
+    return bits;
+}
 
 route_price_scope::route_price_scope(const World& w) : outermost_(state().depth == 0)
 {

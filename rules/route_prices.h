@@ -28,6 +28,20 @@ struct price_cell {
 };
 static_assert(sizeof(price_cell) == 32);
 
+// The walk's facts about a hex (a price_cell's `facts`).
+enum : uint8_t {
+    FACT_TOP_FORCE1 = 1,  // the top unit is of the first force
+    FACT_TOP_FORCE2 = 2,  // of the second
+    FACT_OWNER_FORCE2 = 4,
+    FACT_ROAD_USABLE = 8,
+    FACT_ROAD_TERRAIN = 16,  // a road or an improved road, usable or not
+    FACT_ADJACENCY_KNOWN = 32,
+    FACT_NEXT_TO_FORCE1 = 64,
+    FACT_NEXT_TO_FORCE2 = 128,
+};
+// The facts of a hex on the map, with those of adjacency when asked.
+uint8_t read_hex_facts(const World& w, int x, int y, bool adjacency);
+
 struct price_table {
     price_signature signature;
     std::unique_ptr<price_cell[]> cells;

@@ -26,17 +26,6 @@ namespace {
 // Off gives the plain reading: every price asked of the rules, every search as written.
 bool memo_enabled = true;
 
-enum : uint8_t {
-    FACT_TOP_FORCE1 = 1,  // the top unit is of the first force
-    FACT_TOP_FORCE2 = 2,  // of the second
-    FACT_OWNER_FORCE2 = 4,
-    FACT_ROAD_USABLE = 8,
-    FACT_ROAD_TERRAIN = 16,  // a road or an improved road, usable or not
-    FACT_ADJACENCY_KNOWN = 32,
-    FACT_NEXT_TO_FORCE1 = 64,
-    FACT_NEXT_TO_FORCE2 = 128,
-};
-
 // Per hex, for walks toward the plan's goal in modes 1 and 2: the neighbours a
 // step may take, best first (made on first use each plan).
 struct alignas(16) ranking {
@@ -244,17 +233,7 @@ uint8_t facts_of(const route_planner& p, int x, int y)
     const uint16_t v = load_price_slot(f);
     if ((v >> 8) == b.epoch)
         return uint8_t(v);
-    uint8_t bits = 0;
-    const int top = w.hex_stack_top[i];
-    if (top >= 0 && top < MAX_UNITS)
-        bits |= top < UNITS_PER_FORCE ? FACT_TOP_FORCE1 : FACT_TOP_FORCE2;
-    const hex_cell& c = w.map_hexes[i];
-    if (c.conditions & HEX_OWNER_FORCE2)
-        bits |= FACT_OWNER_FORCE2;
-    if (is_hex_any_road_usable(w, x, y))
-        bits |= FACT_ROAD_USABLE;
-    if (c.terrain(TERRAIN_ROAD) || c.terrain(TERRAIN_IMPROVED_ROAD))
-        bits |= FACT_ROAD_TERRAIN;
+    const uint8_t bits = read_hex_facts(w, x, y, false);
     store_price_slot(f, uint16_t(b.epoch << 8 | bits));
     return bits;
 }

@@ -37,6 +37,8 @@ struct price_state {
     unit_record signed_record{};
     price_signature signature;
     std::vector<int> changed_units;
+    int pinned = 0;
+    bool compare_after_pin = false;
     std::vector<std::string> findings;
     route_price_counts counts;
 };
@@ -202,7 +204,8 @@ price_table& table_for(const price_signature& sig)
             return *t;
         }
     price_table* t = nullptr;
-    if (s.tables.size() < MOST_TABLES) {
+    // Tables in use by plans made ahead are never given another signature.
+    if (s.tables.size() < MOST_TABLES || s.pinned > 0) {
         auto made = std::make_unique<price_table>();
         made->cells = std::make_unique<price_cell[]>(MAP_CELLS);
         t = made.get();
@@ -335,15 +338,21 @@ price_table& route_prices_for_plan(const World& w, int unit, int movement_class,
     price_state& s = state();
     ++s.counts.plans;
     const bool held = route_prices_still_hold(w, unit, landing);
-    if (s.reuse && s.world == &w) {
-        if (route_cache_epoch() != s.cache_epoch || !is_route_cache_scope_open()) {
+    if (s.pinned > 0) {
+        // Plans are being made ahead from the tables: the world stands still meanwhile,
+        // and what the tables keep is compared again once they are done.
+        s.compare_after_pin = true;
+    } else if (s.reuse && s.world == &w) {
+        if (s.compare_after_pin || route_cache_epoch() != s.cache_epoch || !is_route_cache_scope_open()) {
             compare_world(w);
             s.cache_epoch = route_cache_epoch();
         } else if (take_journal(w) | compare_unit(w, unit)) {
             ++s.generation;
         }
-    } else if (!held) {
+        s.compare_after_pin = false;
+    } else if (!held || s.compare_after_pin) {
         forget_everything();
+        s.compare_after_pin = false;
     }
     price_table& t = table_for(signature_of(w, unit, movement_class, recon_strength, landing));
     t.unit = unit;
@@ -353,3 +362,7 @@ price_table& route_prices_for_plan(const World& w, int unit, int movement_class,
 }
 
 uint64_t route_price_generation() { return state().generation; }
+
+route_prices_pin::route_prices_pin() { ++state().pinned; }
+
+route_prices_pin::~route_prices_pin() { --state().pinned; }

@@ -95,3 +95,13 @@ price_table& route_prices_for_plan(const World& w, int unit, int movement_class,
 // Changes whenever anything kept in a table is forgotten or a table changes
 // hands: a reading made from the world (a step_hex_cache) holds while it stays.
 uint64_t route_price_generation();
+
+// While it lives, plans made ahead on other threads read the tables: nothing
+// kept is forgotten and no table changes hands (the world stands still).
+class route_prices_pin {
+public:
+    route_prices_pin();
+    ~route_prices_pin();
+    route_prices_pin(const route_prices_pin&) = delete;
+    route_prices_pin& operator=(const route_prices_pin&) = delete;
+};

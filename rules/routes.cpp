@@ -1258,7 +1258,11 @@ struct routes_ahead::plans {
     // Per ask the first plan and the one that may follow it.
     std::vector<ask> asks;
     std::vector<planned> made;
+    // What the plans were made for: nothing forgotten since, the movers as they were.
+    uint64_t epoch = 0;
+    std::vector<std::pair<int, unit_record>> movers;
     std::atomic<bool> stop{false};
+    std::optional<route_prices_pin> pin;
     std::optional<work_batch> batch;
     plans* outer = nullptr;
 
@@ -1286,7 +1290,10 @@ bool same_request(const route_request& a, const route_request& b) { return std::
 bool take_plan_made_ahead(World& w, const route_request& q)
 {
     for (routes_ahead::plans* a = open_plans; a; a = a->outer) {
-        if (a->w != &w)
+        if (a->w != &w || a->epoch != route_cache_epoch())
+            continue;
+        const auto mover = std::find_if(a->movers.begin(), a->movers.end(), [&](const auto& m) { return m.first == q.unit; });
+        if (mover == a->movers.end() || std::memcmp(&mover->second, &w.units[q.unit], sizeof(unit_record)) != 0)
             continue;
         for (std::size_t i = 0; i < a->made.size(); ++i) {
             routes_ahead::plans::planned& m = a->made[i];
@@ -1333,11 +1340,15 @@ routes_ahead::routes_ahead(const World& w, std::vector<ask> asks)
             if (again || !wanted_ahead(w, r))
                 continue;
             m.table = &route_prices_for_plan(w, r.unit, get_unit_class(w, r.unit), recon_of(w, r.unit), r.landing);
+            if (std::none_of(a->movers.begin(), a->movers.end(), [&](const auto& k) { return k.first == r.unit; }))
+                a->movers.emplace_back(r.unit, w.units[r.unit]);
             any = true;
         }
     if (!any)
         return;
     plans* made = a.get();
+    a->epoch = route_cache_epoch();
+    a->pin.emplace();
     a->batch.emplace(int(a->asks.size()), [made](int i) {
         plans::planned& first = made->made[2 * std::size_t(i)];
         plans::planned& then = made->made[2 * std::size_t(i) + 1];
@@ -1359,6 +1370,7 @@ routes_ahead::~routes_ahead()
     open_plans = plans_->outer;
     plans_->stop.store(true, std::memory_order_relaxed);
     plans_->batch.reset();
+    plans_->pin.reset();
     for (const plans::planned& m : plans_->made) {
         route_cache_stats().made_ahead += m.made;
         route_cache_stats().taken_ahead += m.taken;

@@ -251,18 +251,24 @@ void audit(const World& w, const price_table& t, int unit, int cls, int recon, i
                 const int dx = n[i].x - x;
                 const int low = (x & 1) ? y - 1 : y;
                 const int slot = dx == 0 ? (n[i].y == y - 1 ? 2 : 3) : (dx < 0 ? 0 : 4) + (n[i].y == low ? 0 : 1);
-                for (int check = 0; check < 2; ++check) {
-                    const uint16_t v = c.prices[slot * 2 + check];
-                    if ((v >> 8) != t.epoch)
-                        continue;
+                const uint32_t v = c.steps[slot];
+                if ((v >> 24) != t.epoch)
+                    continue;
+                auto step = [&] {
+                    return "unit " + std::to_string(unit) + " step " + std::to_string(x) + "," + std::to_string(y) +
+                           " -> " + std::to_string(n[i].x) + "," + std::to_string(n[i].y);
+                };
+                for (int check = 0; check < ((v >> 16 & STEP_ENEMY_PRICED) ? 2 : 1); ++check) {
+                    const int kept = int(v >> (8 * check) & 0xff);
                     const int plain = get_step_cost(w, x, y, n[i].x, n[i].y, unit, check, cls, recon);
-                    if ((v & 0xff) != plain && s.findings.size() < 20)
-                        s.findings.push_back("unit " + std::to_string(unit) + " step " + std::to_string(x) + "," +
-                                             std::to_string(y) + " -> " + std::to_string(n[i].x) + "," +
-                                             std::to_string(n[i].y) + " enemy " + std::to_string(check) +
-                                             ": kept " + std::to_string(v & 0xff) + ", the rules say " +
-                                             std::to_string(plain));
+                    if (kept != plain && s.findings.size() < 20)
+                        s.findings.push_back(step() + " enemy " + std::to_string(check) + ": kept " +
+                                             std::to_string(kept) + ", the rules say " + std::to_string(plain));
                 }
+                const uint8_t facts = uint8_t(v >> 16 & 0x1f), now = read_hex_facts(w, n[i].x, n[i].y, false);
+                if (facts != now && s.findings.size() < 20)
+                    s.findings.push_back(step() + ": the neighbour's facts kept " + std::to_string(facts) +
+                                         ", now " + std::to_string(now));
             }
         }
 }

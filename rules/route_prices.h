@@ -18,15 +18,18 @@
 #include "rules/step_cost.h"
 #include "world/world.h"
 
-// One hex: the prices of the steps to its neighbours (in the slot order of the
-// neighbour scan) without and with the enemy rules, and the walk's facts about
-// the hex, each as (epoch << 8 | value); a value of another epoch is unknown.
+// One hex: per neighbour (in the slot order of the neighbour scan) a step word,
+// the step's price without and with the enemy rules and the neighbour's facts
+// (without those of adjacency), and the hex's own facts; each with its epoch (a
+// word of another epoch is unknown).
 struct price_cell {
-    uint16_t prices[12];
-    uint16_t facts;
+    uint32_t steps[6];  // epoch << 24 | (facts | STEP_ENEMY_PRICED) << 16 | with enemy << 8 | without
+    uint16_t facts;     // epoch << 8 | facts
     uint16_t spare[3];
 };
 static_assert(sizeof(price_cell) == 32);
+// In a step word's facts byte: the price with the enemy rules is known.
+inline constexpr uint8_t STEP_ENEMY_PRICED = 0x80;
 
 // The walk's facts about a hex (a price_cell's `facts`).
 enum : uint8_t {
@@ -51,13 +54,15 @@ struct price_table {
 };
 
 // Read and written by any of the planner's threads.
-inline uint16_t load_price_slot(const uint16_t& slot)
+template <typename T>
+inline T load_price_word(const T& word)
 {
-    return std::atomic_ref<const uint16_t>(slot).load(std::memory_order_relaxed);
+    return std::atomic_ref<const T>(word).load(std::memory_order_relaxed);
 }
-inline void store_price_slot(uint16_t& slot, uint16_t v)
+template <typename T>
+inline void store_price_word(T& word, T v)
 {
-    std::atomic_ref<uint16_t>(slot).store(v, std::memory_order_relaxed);
+    std::atomic_ref<T>(word).store(v, std::memory_order_relaxed);
 }
 
 // A computer force's move: while it lives, the tables are kept across plans

@@ -129,8 +129,8 @@ struct route_planner {
     uint64_t priced_plan = 0;
     const price_table* hex_table = nullptr;
     uint64_t hex_generation = 0;
-    // The prices of the steps leaving the mover's hex, (1 << 8 | price).
-    uint16_t home[12] = {};
+    // The step words of the steps leaving the mover's hex (epoch 1).
+    uint32_t home[6] = {};
     uint64_t home_plan = 0;
 
     void bind(const plan_binding& b)
@@ -173,34 +173,37 @@ int neighbour_slot(int x0, int y0, int x1, int y1)
     return y1 == low ? base : y1 == low + 1 ? base + 1 : -1;
 }
 
+uint8_t facts_of(const route_planner& p, int x, int y);
+
+// The step word (rules/route_prices.h) of the step from (x0, y0) to its
+// neighbour in `slot`, (x1, y1), with the price with the enemy rules when
+// `enemy` is set. A plan without the enemy rules asks for none of their prices;
+// both prices of a step are read at once.
+uint32_t step_word(route_planner& p, int x0, int y0, int slot, int x1, int y1, bool enemy)
+{
+    const plan_binding& b = *p.plan;
+    const bool home = x0 == b.home_x && y0 == b.home_y;
+    const uint32_t epoch = home ? 1 : b.epoch;
+    uint32_t& e = home ? p.home[slot] : b.table->cells[std::size_t(hex_index(x0, y0))].steps[slot];
+    uint32_t v = load_price_word(e);
+    if ((v >> 24) == epoch && (!enemy || (v >> 16 & STEP_ENEMY_PRICED)))
+        return v;
+    const bool with_enemy = enemy || b.check_enemy;
+    int prices[2] = {0, 0};
+    p.pricer->costs(x0, y0, x1, y1, b.cls, b.recon, with_enemy, prices);
+    const uint32_t facts = (facts_of(p, x1, y1) & 0x1fu) | (with_enemy ? STEP_ENEMY_PRICED : 0u);
+    v = epoch << 24 | facts << 16 | uint32_t(with_enemy ? prices[1] : 0) << 8 | uint32_t(prices[0]);
+    store_price_word(e, v);
+    return v;
+}
+
+int word_price(uint32_t word, int check_enemy) { return int(check_enemy ? word >> 8 & 0xff : word & 0xff); }
+uint8_t word_facts(uint32_t word) { return uint8_t(word >> 16 & 0x1f); }
+
 // The kept price of the step from (x0, y0) to its neighbour in `slot`, (x1, y1).
 int memo_price(route_planner& p, int x0, int y0, int slot, int x1, int y1, int check_enemy)
 {
-    const plan_binding& b = *p.plan;
-    const int check = check_enemy != 0;
-    // A plan without the enemy rules asks for none of their prices; both prices
-    // of a step (without and with the enemy rules) are read at once.
-    const bool with_enemy = check || b.check_enemy;
-    int prices[2];
-    if (x0 == b.home_x && y0 == b.home_y) {
-        uint16_t* e = &p.home[slot * 2];
-        if (!(e[check] >> 8)) {
-            p.pricer->costs(x0, y0, x1, y1, b.cls, b.recon, with_enemy, prices);
-            e[0] = uint16_t(1 << 8 | prices[0]);
-            if (with_enemy)
-                e[1] = uint16_t(1 << 8 | prices[1]);
-        }
-        return e[check] & 0xff;
-    }
-    uint16_t* e = &b.table->cells[std::size_t(hex_index(x0, y0))].prices[slot * 2];
-    const uint16_t v = load_price_slot(e[check]);
-    if ((v >> 8) == b.epoch)
-        return v & 0xff;
-    p.pricer->costs(x0, y0, x1, y1, b.cls, b.recon, with_enemy, prices);
-    store_price_slot(e[0], uint16_t(b.epoch << 8 | prices[0]));
-    if (with_enemy)
-        store_price_slot(e[1], uint16_t(b.epoch << 8 | prices[1]));
-    return prices[check];
+    return word_price(step_word(p, x0, y0, slot, x1, y1, check_enemy != 0), check_enemy);
 }
 
 int priced(route_planner& p, int x0, int y0, int x1, int y1, int check_enemy, int cls, int recon)
@@ -230,11 +233,11 @@ uint8_t facts_of(const route_planner& p, int x, int y)
     const World& w = *b.w;
     const std::size_t i = std::size_t(hex_index(x, y));
     uint16_t& f = b.table->cells[i].facts;
-    const uint16_t v = load_price_slot(f);
+    const uint16_t v = load_price_word(f);
     if ((v >> 8) == b.epoch)
         return uint8_t(v);
     const uint8_t bits = read_hex_facts(w, x, y, false);
-    store_price_slot(f, uint16_t(b.epoch << 8 | bits));
+    store_price_word(f, uint16_t(b.epoch << 8 | bits));
     return bits;
 }
 
@@ -250,7 +253,7 @@ bool next_to_force(const route_planner& p, int x, int y, int force)
             const uint8_t top = facts_of(p, n[i].x, n[i].y) & (FACT_TOP_FORCE1 | FACT_TOP_FORCE2);
             bits |= top == FACT_TOP_FORCE1 ? FACT_NEXT_TO_FORCE1 : top == FACT_TOP_FORCE2 ? FACT_NEXT_TO_FORCE2 : 0;
         }
-        store_price_slot(p.plan->table->cells[std::size_t(hex_index(x, y))].facts,
+        store_price_word(p.plan->table->cells[std::size_t(hex_index(x, y))].facts,
                          uint16_t(p.plan->epoch << 8 | bits));
     }
     return bits & (force == 0 ? FACT_NEXT_TO_FORCE1 : FACT_NEXT_TO_FORCE2);
@@ -267,8 +270,9 @@ int memo_lookahead(route_planner& p, int x, int y, int goal_x, int goal_y, int d
     for (int i = 0; i < count && seen < 2; ++i) {
         if (get_hex_distance(n[i].x, n[i].y, goal_x, goal_y) >= distance)
             continue;
-        int v = 2 * memo_price(p, x, y, slot[i], n[i].x, n[i].y, check_enemy);
-        if (road_bonus && (facts_of(p, n[i].x, n[i].y) & FACT_ROAD_TERRAIN))
+        const uint32_t word = step_word(p, x, y, slot[i], n[i].x, n[i].y, check_enemy != 0);
+        int v = 2 * word_price(word, check_enemy);
+        if (road_bonus && (word_facts(word) & FACT_ROAD_TERRAIN))
             v -= 1;
         if (v < best)
             best = v;
@@ -529,7 +533,7 @@ int walk(route_planner& p, route_step* r, int x0, int y0, int x1, int y1, int mo
                         continue;
                 }
                 int c = price(i, check_enemy);
-                const uint8_t facts = fast ? facts_of(p, nx, ny) : 0;
+                const uint8_t facts = fast ? word_facts(step_word(p, hx, hy, nb_slot[i], nx, ny, false)) : 0;
                 const bool stack = fast ? (facts & (FACT_TOP_FORCE1 | FACT_TOP_FORCE2)) != 0 : holds_stack(w, nx, ny);
                 auto owner = [&] { return fast ? ((facts & FACT_OWNER_FORCE2) ? 1 : 0) : get_hex_owner(w, nx, ny); };
                 auto next_to_enemy = [&] {

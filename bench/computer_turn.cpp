@@ -16,11 +16,11 @@
 #include "bench/campaign_sample.h"
 #include "opponent/state.h"
 #include "opponent/turn_link.h"
-#include "rules/route_prices.h"
-#include "rules/work_pool.h"
 #include "rules/combat_hooks.h"
 #include "rules/route_cache.h"
+#include "rules/route_prices.h"
 #include "rules/turn.h"
+#include "rules/work_pool.h"
 #include "world/helpers.h"
 #include "world/services.h"
 

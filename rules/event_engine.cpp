@@ -11,6 +11,7 @@
 #include "world/events.h"
 #include "world/geometry.h"
 #include "world/helpers.h"
+#include "world/hex_journal.h"
 #include "world/map.h"
 #include "world/news.h"
 #include "world/oob.h"
@@ -18,7 +19,6 @@
 #include "world/services.h"
 #include "world/stacks.h"
 #include "world/strength.h"
-#include "world/hex_journal.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include "rules/step_cost.h"
 #include "world/calendar.h"
 #include "world/geometry.h"
+#include "world/hex_journal.h"
 #include "world/map.h"
 #include "world/oob.h"
 #include "world/ownership.h"
 #include "world/stacks.h"
 #include "world/strength.h"
 #include "world/unit_types.h"
-#include "world/hex_journal.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "world/geometry.h"
 #include "world/helpers.h"
+#include "world/hex_journal.h"
 #include "world/map.h"
 #include "world/news.h"
 #include "world/services.h"
-#include "world/hex_journal.h"
 
 std::string place_name_at(const World& w, int x, int y)
 {

@@ -109,8 +109,8 @@ const cached_route* lookup(const World& w, const route_request& r)
 }
 
 // Keeps the table's first n entries, with what the planner wrote of each, and its owner.
-void keep(const World& w, const route_request& q, const route_step* table, const route_claim& owner, int result,
-          int n, const uint8_t* written)
+void keep(const World& w, const route_request& q, const route_step* table, const route_claim& owner, int result, int n,
+          const uint8_t* written)
 {
     route_cache& c = cache();
     c.world = &w;

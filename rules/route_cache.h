@@ -23,11 +23,11 @@ void forget_cached_routes();
 void set_route_cache(bool enabled);
 
 struct route_cache_counts {
-    int64_t plans = 0;      // plans asked for inside a scope
-    int64_t hits = 0;       // answered from the cache
-    int64_t walks = 0;      // walks asked for inside a scope
-    int64_t walk_hits = 0;  // walks answered from the cache
-    int64_t most_kept = 0;  // the most plans and walks one scope kept
+    int64_t plans = 0;        // plans asked for inside a scope
+    int64_t hits = 0;         // answered from the cache
+    int64_t walks = 0;        // walks asked for inside a scope
+    int64_t walk_hits = 0;    // walks answered from the cache
+    int64_t most_kept = 0;    // the most plans and walks one scope kept
     int64_t made_ahead = 0;   // plans made ahead (rules/routes.h routes_ahead)
     int64_t taken_ahead = 0;  // of those, asked for
 };

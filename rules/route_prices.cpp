@@ -267,8 +267,8 @@ void audit(const World& w, const price_table& t, int unit, int cls, int recon, i
                 }
                 const uint8_t facts = uint8_t(v >> 16 & 0x1f), now = read_hex_facts(w, n[i].x, n[i].y, false);
                 if (facts != now && s.findings.size() < 20)
-                    s.findings.push_back(step() + ": the neighbour's facts kept " + std::to_string(facts) +
-                                         ", now " + std::to_string(now));
+                    s.findings.push_back(step() + ": the neighbour's facts kept " + std::to_string(facts) + ", now " +
+                                         std::to_string(now));
             }
         }
 }

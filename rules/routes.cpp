@@ -253,8 +253,7 @@ bool next_to_force(const route_planner& p, int x, int y, int force)
             const uint8_t top = facts_of(p, n[i].x, n[i].y) & (FACT_TOP_FORCE1 | FACT_TOP_FORCE2);
             bits |= top == FACT_TOP_FORCE1 ? FACT_NEXT_TO_FORCE1 : top == FACT_TOP_FORCE2 ? FACT_NEXT_TO_FORCE2 : 0;
         }
-        store_price_word(p.plan->table->cells[std::size_t(hex_index(x, y))].facts,
-                         uint16_t(p.plan->epoch << 8 | bits));
+        store_price_word(p.plan->table->cells[std::size_t(hex_index(x, y))].facts, uint16_t(p.plan->epoch << 8 | bits));
     }
     return bits & (force == 0 ? FACT_NEXT_TO_FORCE1 : FACT_NEXT_TO_FORCE2);
 }
@@ -281,8 +280,8 @@ int memo_lookahead(route_planner& p, int x, int y, int goal_x, int goal_y, int d
     return best;
 }
 
-int lookahead(route_planner& p, int x, int y, int goal_x, int goal_y, int distance, int road_bonus, int cls,
-              int recon, int check_enemy)
+int lookahead(route_planner& p, int x, int y, int goal_x, int goal_y, int distance, int road_bonus, int cls, int recon,
+              int check_enemy)
 {
     const World& w = *p.plan->w;
     int best = 99, seen = 0;
@@ -1296,7 +1295,8 @@ bool take_plan_made_ahead(World& w, const route_request& q)
     for (routes_ahead::plans* a = open_plans; a; a = a->outer) {
         if (a->w != &w || a->epoch != route_cache_epoch())
             continue;
-        const auto mover = std::find_if(a->movers.begin(), a->movers.end(), [&](const auto& m) { return m.first == q.unit; });
+        const auto mover =
+            std::find_if(a->movers.begin(), a->movers.end(), [&](const auto& m) { return m.first == q.unit; });
         if (mover == a->movers.end() || std::memcmp(&mover->second, &w.units[q.unit], sizeof(unit_record)) != 0)
             continue;
         for (std::size_t i = 0; i < a->made.size(); ++i) {
@@ -1358,8 +1358,8 @@ routes_ahead::routes_ahead(const World& w, std::vector<ask> asks)
         plans::planned& then = made->made[2 * std::size_t(i) + 1];
         if (first.table)
             made->make(first);
-        if (then.table && (!first.made || !made->asks[std::size_t(i)].wanted ||
-                           made->asks[std::size_t(i)].wanted(first.route)))
+        if (then.table &&
+            (!first.made || !made->asks[std::size_t(i)].wanted || made->asks[std::size_t(i)].wanted(first.route)))
             made->make(then);
     });
     a->outer = open_plans;
@@ -1411,7 +1411,10 @@ void smooth_route(World& w, int unit, int check_enemy, int movement_class)
     smooth(p, w.route, unit, check_enemy, movement_class);
 }
 
-int get_route_cost(World& w, int unit, int recompute_attacks) { return route_cost(w, w.route, unit, recompute_attacks); }
+int get_route_cost(World& w, int unit, int recompute_attacks)
+{
+    return route_cost(w, w.route, unit, recompute_attacks);
+}
 
 int match_detour_hex(const World& w, int x, int y, int kind)
 {
@@ -1438,7 +1441,7 @@ int match_detour_hex(const World& w, int x, int y, int kind)
 
 void plan_route(World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy)
 {
-    const route_request q{ROUTE_KIND_PLAN, x0, y0,  x1, y1, unit, check_enemy, w.route_search_mode,
+    const route_request q{ROUTE_KIND_PLAN,     x0, y0, x1, y1, unit, check_enemy, w.route_search_mode,
                           w.landing_route_flag};
     int result = 0;
     if (find_cached_route(w, q, w.route, w.route_owner, result) || take_plan_made_ahead(w, q))
@@ -1453,7 +1456,7 @@ void plan_route(World& w, int x0, int y0, int x1, int y1, int unit, int check_en
 
 void plan_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy)
 {
-    const route_request q{ROUTE_KIND_PLAN, x0, y0,  x1, y1, unit, check_enemy, w.route_search_mode,
+    const route_request q{ROUTE_KIND_PLAN,     x0, y0, x1, y1, unit, check_enemy, w.route_search_mode,
                           w.landing_route_flag};
     route_planner& p = this_thread_planner();
     world_route shared(w, p);
@@ -1481,4 +1484,3 @@ int search_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int 
     p.claim = {route_writer::search_route, unit, x1, y1};
     return walk(p, p.route, x0, y0, x1, y1, mode);
 }
-

@@ -724,8 +724,8 @@ price_signature get_price_signature(const World& w, int unit, int movement_class
     s.amphibious = mv.is_amphibious();
     s.ski = mv.is_ski();
     s.rail = is_unit_rail_class(w, unit);
-    s.attacking = u.status == UNIT_STATUS_ATTACK || u.status == UNIT_STATUS_LIMITED_ATTACK ||
-                  u.status == UNIT_STATUS_ADVANCED;
+    s.attacking =
+        u.status == UNIT_STATUS_ATTACK || u.status == UNIT_STATUS_LIMITED_ATTACK || u.status == UNIT_STATUS_ADVANCED;
     s.bridging = mv.bridging_strength();
     s.engineering = mv.engineering_strength();
     s.river_crossing = mv.river_crossing_strength();

@@ -5,9 +5,9 @@
 #include "rules/step_cost.h"
 #include "world/calendar.h"
 #include "world/geometry.h"
+#include "world/hex_journal.h"
 #include "world/hex_weather.h"
 #include "world/map.h"
-#include "world/hex_journal.h"
 
 namespace {
 

@@ -104,7 +104,8 @@ public:
     {
         s.open.store(s.open.load(std::memory_order_relaxed) + 1, std::memory_order_release);
         spin_until([&] { return s.users.load(std::memory_order_acquire) == 0; });
-        spin_until([&] { return s.finished.load(std::memory_order_acquire) >= s.count.load(std::memory_order_relaxed); });
+        spin_until(
+            [&] { return s.finished.load(std::memory_order_acquire) >= s.count.load(std::memory_order_relaxed); });
         s.run = nullptr;
         s.taken.store(false, std::memory_order_release);
     }

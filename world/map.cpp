@@ -1,10 +1,10 @@
 #include "world/map.h"
 
 #include "world/geometry.h"
+#include "world/hex_journal.h"
 #include "world/hex_weather.h"
 #include "world/services.h"
 #include "world/strength.h"
-#include "world/hex_journal.h"
 
 const char terrain_names[43][32] = {
     "open",

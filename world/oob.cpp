@@ -202,7 +202,8 @@ void make_index(const World& w)
             // The lowest formation of the unit's own force wins.
             for (int k = 0; k < FORMATION_UNIT_SLOTS; ++k) {
                 const int u = units[k];
-                if (u >= f * UNITS_PER_FORCE && u < (f + 1) * UNITS_PER_FORCE && i.formation_of[std::size_t(u)] == NO_FORMATION)
+                if (u >= f * UNITS_PER_FORCE && u < (f + 1) * UNITS_PER_FORCE &&
+                    i.formation_of[std::size_t(u)] == NO_FORMATION)
                     i.formation_of[std::size_t(u)] = int16_t(n);
             }
         }

@@ -1,12 +1,12 @@
 #include "world/ownership.h"
 
 #include "world/helpers.h"
+#include "world/hex_journal.h"
 #include "world/hex_weather.h"
 #include "world/map.h"
 #include "world/oob.h"
 #include "world/services.h"
 #include "world/undo.h"
-#include "world/hex_journal.h"
 
 namespace {
 

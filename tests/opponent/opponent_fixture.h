@@ -24,14 +24,14 @@
 #include "rules/rules_fixture.h"
 #include "rules/turn.h"
 #include "test_environment.h"
-#include "world/loader.h"
-#include "world/scenario_file.h"
-#include "world/world_hash.h"
 #include "world/draw_trace.h"
+#include "world/loader.h"
 #include "world/oob.h"
 #include "world/ownership.h"
+#include "world/scenario_file.h"
 #include "world/strength.h"
 #include "world/unit_types.h"
+#include "world/world_hash.h"
 
 class OpponentTest : public RulesTest {
 protected:

@@ -78,7 +78,8 @@ TEST_F(ParallelPlanningTest, PlansMadeAheadAreThePlainPlansOnRandomFixtures)
             // Every other plan made ahead, each with the next one following it at times.
             std::vector<routes_ahead::ask> ahead;
             for (std::size_t k = 0; k + 1 < asks.size(); k += 2)
-                ahead.push_back({asks[k], asks[k + 1], [k](const route_step* r) { return (r[1].x + int(k)) % 2 == 0; }});
+                ahead.push_back(
+                    {asks[k], asks[k + 1], [k](const route_step* r) { return (r[1].x + int(k)) % 2 == 0; }});
             routes_ahead made(w, ahead);
             for (std::size_t k = 0; k < asks.size(); ++k)
                 ASSERT_TRUE(plan(asks[k]) == plain[k]) << "round " << round << " plan " << k << " threads " << threads;

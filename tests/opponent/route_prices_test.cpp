@@ -13,8 +13,8 @@
 #include "rules/route_cache.h"
 #include "rules/route_prices.h"
 #include "rules/routes.h"
-#include "world/hex_journal.h"
 #include "world/calendar.h"
+#include "world/hex_journal.h"
 #include "world/stacks.h"
 
 namespace {
@@ -141,8 +141,7 @@ TEST_F(RoutePricesFixtureTest, PlansAcrossUnitsAndChangesAreThePlainPlansOnRando
                 const int u = movers[rng() % movers.size()];
                 if (!is_unit_alive(w, u, 1))
                     break;
-                const auto [fast, plain] =
-                    plan_fast_and_plain(u, x, y, int(rng() % 2), int(rng() % 5), rng() % 4 != 0);
+                const auto [fast, plain] = plan_fast_and_plain(u, x, y, int(rng() % 2), int(rng() % 5), rng() % 4 != 0);
                 ASSERT_TRUE(fast == plain) << "round " << round << " step " << step;
                 ++plans;
             }
@@ -223,7 +222,6 @@ TEST_F(RoutePricesFixtureTest, AChangeBetweenPlansIsSeen)
         const auto [fast, plain] = plan_fast_and_plain(mover, 14, 10, 1, 0, true);
         EXPECT_TRUE(fast == plain);
         EXPECT_FALSE(fast == first);
-
 
         EXPECT_EQ(take_route_price_findings(), std::vector<std::string>{});
     }

@@ -393,14 +393,14 @@ TEST_F(OobQueryTest, AFormationChangeRedrawsTheHighlightAndInDeploymentTheObject
     svc.clear();
     game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
     redraw_formation_change(w, 0, 1, 2, 3);
-    EXPECT_EQ(svc.notes, (std::vector<Notification>{RefreshMapView{MAP_FILTER_UNITS}, BusyCursor{1},
-                                                    RedrawHex{4, 5, 0, 1}, RedrawHex{6, 7, 0, 1}, RefreshMicroview{},
-                                                    BusyCursor{0}}));
+    EXPECT_EQ(svc.notes,
+              (std::vector<Notification>{RefreshMapView{MAP_FILTER_UNITS}, BusyCursor{1}, RedrawHex{4, 5, 0, 1},
+                                         RedrawHex{6, 7, 0, 1}, RefreshMicroview{}, BusyCursor{0}}));
     svc.clear();
     view_settings().formation_hilight_view = 0;
     redraw_formation_change(w, 0, 0, NO_FORMATION, 2);
-    EXPECT_EQ(svc.notes, (std::vector<Notification>{BusyCursor{1}, RedrawHex{4, 5, 0, 1}, RefreshMicroview{},
-                                                    BusyCursor{0}}));
+    EXPECT_EQ(svc.notes,
+              (std::vector<Notification>{BusyCursor{1}, RedrawHex{4, 5, 0, 1}, RefreshMicroview{}, BusyCursor{0}}));
     // The editors' other modes redraw nothing.
     svc.clear();
     game_settings().program_mode = PROGRAM_MODE_FORCE_EDITOR;

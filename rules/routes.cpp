@@ -1463,24 +1463,28 @@ void plan_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int c
     plan_afresh(p, w, q, false, nullptr);
 }
 
-int search_route(World& w, int x0, int y0, int x1, int y1, int unit, int mode, int check_enemy)
+namespace {
+
+// One walk into the world's route, asked of the route cache when `cached`.
+int search_world_route(World& w, int x0, int y0, int x1, int y1, int unit, int mode, int check_enemy, bool cached)
 {
     route_planner& p = this_thread_planner();
     world_route shared(w, p);
     plan_frame frame(p);
-    const plan_binding b = plain_binding(w, unit, check_enemy, true);
+    const plan_binding b = plain_binding(w, unit, check_enemy, cached);
     p.plan = &b;
     p.ahead = nullptr;
     return search(p, x0, y0, x1, y1, mode);
 }
 
+}  // namespace
+
+int search_route(World& w, int x0, int y0, int x1, int y1, int unit, int mode, int check_enemy)
+{
+    return search_world_route(w, x0, y0, x1, y1, unit, mode, check_enemy, true);
+}
+
 int search_route_afresh(World& w, int x0, int y0, int x1, int y1, int unit, int mode, int check_enemy)
 {
-    route_planner& p = this_thread_planner();
-    world_route shared(w, p);
-    plan_frame frame(p);
-    const plan_binding b = plain_binding(w, unit, check_enemy, false);
-    p.plan = &b;
-    p.claim = {route_writer::search_route, unit, x1, y1};
-    return walk(p, p.route, x0, y0, x1, y1, mode);
+    return search_world_route(w, x0, y0, x1, y1, unit, mode, check_enemy, false);
 }

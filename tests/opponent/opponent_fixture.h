@@ -116,6 +116,18 @@ protected:
         p.owner = w.route_owner;
         return p;
     }
+    // The unit's plan to (x1, y1) from its hex, with the route search weighting
+    // and the landing flag set as the searches set them.
+    planned_route plan_for(int unit, int x1, int y1, int check_enemy, int search_mode, int landing)
+    {
+        w.route_search_mode = search_mode;
+        w.landing_route_flag = landing;
+        const unit_record& u = w.units[unit];
+        plan_route(w, u.x, u.y, x1, y1, unit, check_enemy);
+        w.route_search_mode = 0;
+        w.landing_route_flag = 0;
+        return capture_route(w);
+    }
     // Random forest, hills, marsh, rivers and water with roads here and there;
     // the west owned by the first force, the east by the second.
     void random_terrain(std::mt19937& rng)

@@ -27,12 +27,7 @@ protected:
 
     planned_route plan(const route_request& r)
     {
-        w.route_search_mode = r.search_mode;
-        w.landing_route_flag = r.landing;
-        plan_route(w, r.x0, r.y0, r.x1, r.y1, r.unit, r.check_enemy);
-        w.route_search_mode = 0;
-        w.landing_route_flag = 0;
-        return capture_route(w);
+        return plan_for(r.unit, r.x1, r.y1, r.check_enemy, r.search_mode, r.landing);
     }
 };
 

@@ -39,7 +39,13 @@ protected:
 TEST_F(RoutePricesTest, KeptPricesAreTheRulesThroughSampleGames)
 {
     set_route_price_audit(true);
-    for (const auto& [name, turns] : {std::pair{"Border Crossing.SCE", 6}, std::pair{"Harrow Gap.SCE", 1}}) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer tree plays the small sample only (the normal tree both).
+    const std::vector<std::pair<const char*, int>> games = {{"Border Crossing.SCE", 4}};
+#else
+    const std::vector<std::pair<const char*, int>> games = {{"Border Crossing.SCE", 6}, {"Harrow Gap.SCE", 1}};
+#endif
+    for (const auto& [name, turns] : games) {
         route_price_stats() = {};
         const computer_game g = play_sample(name, turns);
         EXPECT_FALSE(g.hashes.empty()) << name;

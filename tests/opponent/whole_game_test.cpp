@@ -62,8 +62,14 @@ protected:
 TEST_F(WholeGameTest, TheMediumSampleAtEveryLevel)
 {
     const int turns = whole_game_turns();
-    for (int level : {PO_WEAK, PO_MODERATE, PO_STRONG})
+    for (int level : {PO_WEAK, PO_MODERATE, PO_STRONG}) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        // The sanitizer trees play the strongest only (the normal tree plays every level).
+        if (!turns && level != PO_STRONG)
+            continue;
+#endif
         check("Harrow Gap.SCE", turns ? turns : 1, -1, level);
+    }
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)

@@ -15,6 +15,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libpng-dev libfreetype-dev fonts-dejavu-core
   libstorm-dev xvfb xdotool imagemagick
+  libsodium-dev
 )
 
 missing=()

@@ -8,46 +8,23 @@
 #include <memory>
 #include <random>
 
-#include "bench/campaign_sample.h"
+#include "bench/campaign_shell.h"
 #include "editor/event_fields.h"
 #include "editor/event_list.h"
 #include "editor/events_editor.h"
-#include "platform/headless.h"
-#include "platform/process.h"
-#include "shell/interface_bitmaps.h"
-#include "shell/main_window.h"
-#include "shell/shell.h"
 #include "world/headless_services.h"
 
 namespace {
 
-struct Fixture {
-    plat::HeadlessBackend backend{{1152, 864}, 20};
-    plat::RecordingProcesses processes;
-    std::unique_ptr<Shell> shell;
+struct Fixture : CampaignShell {
     std::array<event_record, EVENT_COUNT> events{};
     bool ok = false;
 
-    Fixture()
+    Fixture() : CampaignShell(PROGRAM_MODE_MAP_EDITOR)
     {
-        auto w = load_grand_campaign();
-        if (!w)
+        if (!up)
             return;
-        game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
-        backend.set_display_info({1152, 864, 32});
-        backend.set_idle_pump_limit(1000000000);
-        backend.virtual_clock().set_auto_step(0);
-        shell = std::make_unique<Shell>(backend, processes);
         Shell& s = *shell;
-        s.world = std::move(w);
-        s.system_box = [](const std::string&, plat::BoxButtons, plat::BoxIcon) { return plat::box_result::ok; };
-        s.display->graphics_directory = bench_data_dir() + "/graphics/";
-        if (load_interface_bitmaps(*s.display) != 1)
-            return;
-        relayout_window(s, 1);
-        s.host = std::make_unique<plat::WidgetHost>(backend);
-        s.display_up = 1;
-        backend.queue().set_window_proc([&s](const plat::Msg& m) { return main_window_proc(s, m); });
         // Every event but the last defined, some waiting on others, some naming others,
         // and a reinforcement entering by event in every tenth unit.
         World& world = *s.world;
@@ -84,13 +61,7 @@ Fixture& fixture()
     return f;
 }
 
-bool ready(benchmark::State& state)
-{
-    if (fixture().ok)
-        return true;
-    state.SkipWithError("the generated pictures or the sample scenario could not be read");
-    return false;
-}
+bool ready(benchmark::State& state) { return bench_fixture_ready(state, fixture().ok); }
 
 void BM_OpenAndCloseTheBox(benchmark::State& state)
 {

@@ -1,17 +1,15 @@
-// How an event edit changes the scenario, once its input is checked: the undo snapshot
-// first, then the change, then the unsaved-changes mark.
+// How an event edit changes the scenario, once its input is checked: through the editor's
+// door (the undo snapshot first, then the change, then the unsaved-changes mark).
 #pragma once
 
 #include <utility>
 
-#include "world/undo.h"
+#include "editor/edit_door.h"
 #include "world/world.h"
 
 template <class Apply>
 int apply_event_edit(World& w, Apply&& apply)
 {
-    take_undo_snapshot(w);
-    std::forward<Apply>(apply)();
-    w.unsaved_changes = 1;
+    run_editor_command(w, nullptr, [&](World&) { std::forward<Apply>(apply)(); });
     return 1;
 }

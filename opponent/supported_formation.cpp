@@ -78,15 +78,6 @@ kept_route::~kept_route()
     w_.route_owner = owner_;
 }
 
-std::vector<hex_pos> get_hex_line_points(World& w, int x1, int y1, int x2, int y2)
-{
-    compute_hex_line(w, x1, y1, x2, y2);
-    std::vector<hex_pos> points;
-    for (int i = 0; i < ROUTE_CAPACITY && w.route[i].x != NO_LOCATION; ++i)
-        points.push_back({w.route[i].x, w.route[i].y});
-    return points;
-}
-
 const std::vector<hex_pos>& get_objective_path(World& w, int force, int formation)
 {
     static const std::vector<hex_pos> none;

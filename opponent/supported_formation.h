@@ -24,10 +24,6 @@ private:
     route_claim owner_;
 };
 
-// The points of the hex line from (x1, y1) to (x2, y2), first point first (only
-// the start for a line the route table cannot hold). Overwrites the shared route.
-std::vector<hex_pos> get_hex_line_points(World& w, int x1, int y1, int x2, int y2);
-
 // The formation's objective path: the hex lines between consecutive objectives on
 // the map, joined (each line after the first from its second point), at most
 // 16575 points. Built once per computer move and formation; the route is kept.

@@ -306,6 +306,32 @@ int confirm_end_scenario(World&)
     return decisions().confirm_opponent_pbem_password() > 0 ? 1 : 0;
 }
 
+int record_pbem_turn_end(World& w, int kind)
+{
+    kind = clamp_int(kind, PBEM_PHASE_HANDOVER, PBEM_PHASE_AGREED_END);
+    if (kind >= PBEM_PHASE_SCENARIO_ENDED)
+        w.game_over = 1;
+    if (kind == PBEM_PHASE_TURN_COMPLETE && is_last_turn_passed(w, w.current_turn() + 1))
+        kind = PBEM_PHASE_SCENARIO_ENDED;
+    if (kind != PBEM_PHASE_HANDOVER)
+        record_playback_event(w, kind == PBEM_PHASE_TURN_COMPLETE ? PLAYBACK_END_OF_TURN : PLAYBACK_END_OF_SCENARIO,
+                              NO_UNIT, 0, NO_LOCATION, NO_LOCATION, 0, NO_LOCATION, NO_LOCATION, 0, NO_UNIT);
+    w.session.pbem_phase = kind;
+    return kind;
+}
+
+void mark_force_units_done(World& w, int force)
+{
+    if (force < 0 || force >= FORCE_COUNT)
+        return;
+    const int first = first_unit_of_force(force);
+    for (int u = first; u < first + UNITS_PER_FORCE; ++u)
+        if (is_unit_alive(w, u, 0)) {
+            w.units[u].movement_left = 0;
+            w.units[u].flags |= UNIT_FLAG_MOVE_DONE;
+        }
+}
+
 int has_new_reinforcements(const World& w, int force)
 {
     if (force < 0 || force >= FORCE_COUNT || !w.reinforcements_arrived[force])

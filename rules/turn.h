@@ -82,6 +82,21 @@ void advance_game_turn(World& w);
 void begin_turn(World& w);
 void end_game(World& w);
 int confirm_end_scenario(World& w);
+
+// PBEM turn ends (pbem_phase): 0 a hand-over within the turn, 1 the game turn is complete,
+// 2 the scenario has ended, 3 it ended by mutual agreement.
+enum : int32_t {
+    PBEM_PHASE_HANDOVER = 0,
+    PBEM_PHASE_TURN_COMPLETE = 1,
+    PBEM_PHASE_SCENARIO_ENDED = 2,
+    PBEM_PHASE_AGREED_END = 3,
+};
+// The world's part of a PBEM turn end before the file is saved: the game is over for kinds
+// 2 and 3, a complete turn past the last one ends the scenario (one draw once the last turn
+// is passed), the kind's playback entry, `pbem_phase`. Answers the kind that stands.
+int record_pbem_turn_end(World& w, int kind);
+// Every live unit of the force: no movement left, its move done.
+void mark_force_units_done(World& w, int force);
 int has_new_reinforcements(const World& w, int force);
 // The three lines of the turn banner: the force (or "Scenario Ended"), "Turn N", the date.
 std::array<std::string, 3> get_turn_banner_texts(const World& w);

@@ -58,6 +58,8 @@ struct DisplayHooks {
     std::function<void(int kind)> save_scenario_file_as;
     // Must not return; when it does, the process ends anyway.
     std::function<void(int status)> exit_process;
+    // Every text the fonts draw, as drawn (what a screen shows, for the tests).
+    std::function<void(const std::string& text)> text_drawn;
 };
 
 struct Display {

@@ -22,6 +22,7 @@
 #include "shell/modal.h"
 #include "shell/modes.h"
 #include "shell/present.h"
+#include "shell/shell_services.h"
 #include "shell/start_screen.h"
 #include "shell/status_lines.h"
 #include "shell/text.h"
@@ -41,10 +42,8 @@ const std::vector<LaterEntry>& later_commands()
 {
     static const std::vector<LaterEntry> table = {
         {40008, 40008, "show_about_box"},
-        {40020, 40020, "set_map_boundaries_command"},
         {40021, 40021, "show_environment_editor"},
         {40022, 40022, "enter_force_editor"},
-        {40026, 40026, "clear_map_command"},
         {40028, 40028, "dump_scenario_command"},
         {40029, 40029, "remove_all_units_command"},
         {40030, 40030, "show_calendar_editor"},
@@ -58,7 +57,6 @@ const std::vector<LaterEntry>& later_commands()
         {40078, 40078, "show_air_briefing"},
         {40081, 40081, "show_briefing_text"},
         {40093, 40102, "force editor: unit modify commands"},
-        {40103, 40110, "change_map_margin"},
         {40111, 40117, "force editor: formation modify and rename commands"},
         {40118, 40118, "copy_formation_command"},
         {40123, 40124, "paste_formation_command, cut_formation_command"},
@@ -142,12 +140,17 @@ void redraw_screen(Shell& s)
         draw_panel(d, mp.left, mp.top, mp.width(), mp.height(), PANEL_SUNK, 1);
         draw_panel(d, ma.left - 4, ma.top - 4, ma.width() + 8, ma.height() + 8, PANEL_SUNK, 1);
         draw_scroll_arrowheads(d, mp);
-        // The map editor and force editor panels draw themselves here once they exist.
+        const bool editor_panel = mode == PROGRAM_MODE_MAP_EDITOR ||
+                                  (mode == PROGRAM_MODE_FORCE_EDITOR && s.previous_mode == PROGRAM_MODE_MAP_EDITOR);
         const bool panel = mode == PROGRAM_MODE_GAME || mode == PROGRAM_MODE_DEPLOYMENT ||
-                           mode == PROGRAM_MODE_PLAYBACK ||
-                           (mode == PROGRAM_MODE_FORCE_EDITOR && s.previous_mode != PROGRAM_MODE_MAP_EDITOR);
+                           mode == PROGRAM_MODE_PLAYBACK || (mode == PROGRAM_MODE_FORCE_EDITOR && !editor_panel);
         if (panel)
             draw_control_panel(s);
+        if (editor_panel && screen_decisions().draw_map_editor_panel) {
+            set_busy_cursor(s, 1);
+            screen_decisions().draw_map_editor_panel(s);
+            set_busy_cursor(s, 0);
+        }
         if (s.world) {
             draw_map_hexes(d, *s.world, MAP_FILTER_ALL);
             if (panel)
@@ -295,6 +298,8 @@ void go_to_editor(Shell& s)
     if (!confirm_leave(s, LEAVE_GO_TO_EDITOR))
         return;
     enter_mode(s, PROGRAM_MODE_MAP_EDITOR);
+    if (screen_decisions().enter_map_editor)
+        screen_decisions().enter_map_editor(s);
     if (s.previous_mode == PROGRAM_MODE_GAME)
         reset_scenario(*s.world);
     s.world->undo_available = 0;
@@ -430,7 +435,7 @@ void run_command(Shell& s, uint32_t id)
         if (s.show_game_options)
             s.show_game_options(0);
         return;
-    default: return;  // playback commands, later screens (later_commands) and unknown ids
+    default: return;  // later screens (later_commands) and unknown ids; the playback screen serves its own
     }
 }
 
@@ -529,7 +534,10 @@ int64_t main_window_proc(Shell& s, const plat::Msg& m)
         else if (game_settings().program_mode == PROGRAM_MODE_GAME ||
                  game_settings().program_mode == PROGRAM_MODE_DEPLOYMENT)
             click_map_and_panel(s, s.right_button_pressed);
-        // The map, the control panel, the microview and the editors take their clicks here once they exist.
+        else if (game_settings().program_mode == PROGRAM_MODE_MAP_EDITOR && !click_microview(d, *s.world) &&
+                 screen_decisions().click_map_editor)
+            screen_decisions().click_map_editor(s, s.right_button_pressed);
+        // The force editor takes its clicks here once it exists.
         return 0;
     case plat::msg::nc_mouse_move:
         if (d.cursor_visible)

@@ -8,6 +8,7 @@
 #include "rules/routes.h"
 #include "shell/control_panel.h"
 #include "shell/map_view.h"
+#include "shell/shell_services.h"
 #include "shell/unit_panel.h"
 #include "world/hex_weather.h"
 #include "world/map.h"
@@ -109,8 +110,14 @@ StatusTexts get_map_screen_help(Shell& s)
     if (inside(s.layout.right_column, m)) {
         t.cursor = plat::CursorId::finger;
         t.message = "This is the control panel.";
-        // The map editor's panel gives its own texts once it exists.
-        if (mode == PROGRAM_MODE_GAME || mode == PROGRAM_MODE_DEPLOYMENT) {
+        if (mode == PROGRAM_MODE_MAP_EDITOR && screen_decisions().map_editor_panel_help) {
+            std::string help, message;
+            screen_decisions().map_editor_panel_help(s, help, message, t.cursor);
+            if (!help.empty() || !message.empty()) {
+                t.help = help;
+                t.message = message;
+            }
+        } else if (mode == PROGRAM_MODE_GAME || mode == PROGRAM_MODE_DEPLOYMENT) {
             std::string help, message;
             get_control_panel_help(s, help, message, t.cursor);
             if (!help.empty() || !message.empty()) {
@@ -134,7 +141,8 @@ StatusTexts get_map_screen_help(Shell& s)
     get_hex_under_mouse(d, x, y);
     t.message = fmt("%s %s: ", "Location", get_location_text(w, x, y).c_str());
     if (mode == PROGRAM_MODE_MAP_EDITOR) {
-        // The editor's draw-mode help follows once the map editor exists.
+        if (screen_decisions().map_editor_map_help)
+            t.help = screen_decisions().map_editor_map_help(s);
         t.cursor = plat::CursorId::crosshair;
     } else if (mode == PROGRAM_MODE_GAME) {
         game_map_help(s, x, y, t, route_kept);

@@ -108,7 +108,7 @@ int show_message_box(Shell& s, const std::string& title, const std::string& text
     return BOX_ABORTED;
 }
 
-void draw_entry_field(Shell& s, int centre_x, int y, const std::string& text, int field_width)
+void draw_entry_field(Shell& s, int centre_x, int y, const std::string& text, int field_width, bool cursor)
 {
     Display& d = *s.display;
     const plat::Rect r = plat::Rect::xywh(centre_x - field_width / 2, y - 1, field_width, 10);
@@ -116,16 +116,26 @@ void draw_entry_field(Shell& s, int centre_x, int y, const std::string& text, in
         plat::fill_rect(d.back_buffer, r, maximum_contrast_colour);
     else
         copy_background_texture(d, r);
-    const std::string shown = text + "_";
-    draw_normal_text(d, shown, centre_x - 4 * int(shown.size()), y, 1);
+    const std::string shown = cursor ? text + "_" : text;
+    if (!shown.empty())
+        draw_normal_text(d, shown, centre_x - 4 * int(shown.size()), y, 1);
     present_rect(d, r.left, r.top, r.width(), r.height());
 }
 
-bool prompt_for_text(Shell& s, const std::string& title, const std::string& prompt, std::string& text, int max_length,
-                     int any_characters)
+namespace {
+
+struct EntryStyle {
+    bool any_characters;
+    bool secret;  // masked, starts empty, Esc cancels
+};
+
+EntryEnd run_text_entry(Shell& s, const std::string& title, const std::string& prompt, std::string& text,
+                        int max_length, EntryStyle style)
 {
     Display& d = *s.display;
     max_length = std::clamp(max_length, 0, 131);
+    if (style.secret)
+        text.clear();
     if (int(text.size()) > max_length)
         text.resize(size_t(max_length));
     int w = 8 * max_length + 40;
@@ -141,29 +151,36 @@ bool prompt_for_text(Shell& s, const std::string& title, const std::string& prom
         draw_message_line(d, prompt, 1);
     present_back_buffer(d);
     const int centre = x + w / 2, field_top = y + 22, field_width = w - 32;
-    draw_entry_field(s, centre, field_top, text, field_width);
+    // A secret shows one "*" per character and nothing else.
+    const auto draw = [&] {
+        draw_entry_field(s, centre, field_top, style.secret ? std::string(text.size(), '*') : text, field_width,
+                         !style.secret);
+    };
+    draw();
     begin_modal_loop(s);
-    bool first_key = true;
-    auto accepts = [&](uint64_t c) { return any_characters ? (c >= 32 && c < 256) : (c >= '0' && c <= '9'); };
+    bool first_key = !style.secret;
+    bool cancelled = false;
+    auto accepts = [&](uint64_t c) { return style.any_characters ? (c >= 32 && c < 256) : (c >= '0' && c <= '9'); };
     const ScreenEnd end = run_screen_loop(s, [&](const plat::Msg& m) {
         if (m.id != plat::msg::character)
             return;
         const uint64_t c = m.wparam;
         if (c == plat::key::enter || c == plat::key::escape) {
+            cancelled = style.secret && c == plat::key::escape;
             close_screen(s);
         } else if (c == plat::key::back || c == 127) {
             if (!text.empty())
                 text.pop_back();
-            draw_entry_field(s, centre, field_top, text, field_width);
+            draw();
         } else if (first_key) {
             if (accepts(c) && max_length > 0) {
                 text.assign(1, char(c));
-                draw_entry_field(s, centre, field_top, text, field_width);
+                draw();
             }
         } else {
             if (int(text.size()) < max_length && accepts(c))
                 text += char(c);
-            draw_entry_field(s, centre, field_top, text, field_width);
+            draw();
         }
         first_key = false;
     });
@@ -172,14 +189,32 @@ bool prompt_for_text(Shell& s, const std::string& title, const std::string& prom
         s.backend.queue().peek(m, screen_marker, screen_marker, true);
         clear_status_lines(d, 0);
         show_cursor(d);
-        return true;
+        return cancelled ? EntryEnd::cancelled : EntryEnd::entered;
     }
     if (end == ScreenEnd::outside) {
         restore_backdrop(s);
+        clear_status_lines(d, 0);
         present_back_buffer(d);
     }
     show_cursor(d);
-    return false;
+    return EntryEnd::aborted;
+}
+
+}  // namespace
+
+bool prompt_for_text(Shell& s, const std::string& title, const std::string& prompt, std::string& text, int max_length,
+                     int any_characters)
+{
+    return run_text_entry(s, title, prompt, text, max_length, {any_characters != 0, false}) == EntryEnd::entered;
+}
+
+EntryEnd prompt_for_secret(Shell& s, const std::string& title, const std::string& prompt, std::string& text,
+                           int max_length)
+{
+    const EntryEnd end = run_text_entry(s, title, prompt, text, max_length, {true, true});
+    if (end != EntryEnd::entered)
+        text.clear();
+    return end;
 }
 
 int parse_prompt_number(const std::string& text, int min, int max)

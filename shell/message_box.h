@@ -43,4 +43,11 @@ int parse_prompt_number(const std::string& text, int min, int max);
 NumberAnswer prompt_for_number(Shell& s, const std::string& title, const std::string& prompt, int initial, int min,
                                int max);
 
-void draw_entry_field(Shell& s, int centre_x, int y, const std::string& text, int field_width);
+enum class EntryEnd { entered, cancelled, aborted };
+// A password entry: it starts empty, shows one "*" per character and nothing else, Enter
+// takes the text and Esc cancels. `text` is emptied unless it was entered.
+EntryEnd prompt_for_secret(Shell& s, const std::string& title, const std::string& prompt, std::string& text,
+                           int max_length);
+
+// The text and, with `cursor`, the "_" after it.
+void draw_entry_field(Shell& s, int centre_x, int y, const std::string& text, int field_width, bool cursor = true);

@@ -41,7 +41,7 @@ bool take_marker(Shell& s)
 
 }  // namespace
 
-ScreenEnd run_screen_loop(Shell& s, const std::function<void(const plat::Msg&)>& handle)
+ScreenEnd run_screen_loop(Shell& s, const std::function<void(const plat::Msg&)>& handle, const ScreenLoopExtras& extras)
 {
     plat::MessageQueue& q = s.backend.queue();
     if (take_marker(s))
@@ -49,7 +49,15 @@ ScreenEnd run_screen_loop(Shell& s, const std::function<void(const plat::Msg&)>&
     for (;;) {
         plat::Msg m;
         const bool got = q.peek(m, 0, 0, false);
-        if (got) {
+        const auto own = [&](const plat::Msg& c) {
+            const uint32_t id = plat::low_word(c.wparam);
+            return c.id == plat::msg::command && extras.first_own_command != 0 && id >= extras.first_own_command &&
+                   id <= extras.last_own_command;
+        };
+        if (got && own(m)) {
+            q.peek(m, 0, 0, true);
+            handle(m);
+        } else if (got) {
             if (check_modal_exit(s, m))
                 return s.modal_loop_active ? ScreenEnd::outside : ScreenEnd::resized;
             q.peek(m, 0, 0, true);
@@ -81,8 +89,13 @@ ScreenEnd run_screen_loop(Shell& s, const std::function<void(const plat::Msg&)>&
             return ScreenEnd::resized;
         if (take_marker(s))
             return ScreenEnd::closed;
-        if (!got)
-            s.backend.wait(50);
+        uint32_t sleep_ms = 50;
+        if (extras.tick)
+            sleep_ms = extras.tick().value_or(50);
+        if (take_marker(s))
+            return ScreenEnd::closed;
+        if (!got && sleep_ms > 0)
+            s.backend.wait(sleep_ms);
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/messages.h"
@@ -30,7 +31,15 @@ enum class ScreenEnd {
 // `mouse_position` is set), button presses and characters; a screen that is done calls
 // close_screen. Key-downs are only translated, other mouse messages dropped, the rest
 // dispatched. Waits for the next message when none is queued.
-ScreenEnd run_screen_loop(Shell& s, const std::function<void(const plat::Msg&)>& handle);
+struct ScreenLoopExtras {
+    // Runs each time round; answers how long the loop may sleep for a message before it must
+    // run again (none: as long as a loop without it sleeps).
+    std::function<std::optional<uint32_t>()> tick;
+    // Menu commands the screen serves itself (`handle` gets them); every other one ends it.
+    uint32_t first_own_command = 0, last_own_command = 0;
+};
+ScreenEnd run_screen_loop(Shell& s, const std::function<void(const plat::Msg&)>& handle,
+                          const ScreenLoopExtras& extras = {});
 // Restores the backdrop (while the loop is active), presents and posts the marker.
 void close_screen(Shell& s);
 // The loop of a box that answers the mouse itself: a move calls `hover`, a button press

@@ -72,7 +72,6 @@ struct Shell {
 
     // Screens of later parts that the start screen opens directly; empty does nothing.
     std::function<void(int)> show_game_options;
-    std::function<void()> start_map_editor;
 };
 
 // The window's menu bar as a menu (empty before one is set).

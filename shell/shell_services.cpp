@@ -49,10 +49,6 @@ const std::vector<LaterService>& later_services()
         {"AnimateUnitMove, RouteHexMarked, RouteMarksDone", "the map view"},
         {"AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss", "the combat message log"},
         {"choose_new_game_scenario (the scenario open dialog meanwhile)", "the new-game selection"},
-        {"ask_pbem_passwords, confirm_opponent_pbem_password (go on when there is no password to ask, else 0), "
-         "end_pbem_turn (answer 0)",
-         "the PBEM panels"},
-        {"play_back_opponent_turn", "the playback screen"},
         {"show_situation_briefing, show_news_summary, show_end_of_scenario", "the briefings and news"},
         {"show_full_combat_report", "the combat screens"},
     };
@@ -217,23 +213,39 @@ std::string ShellServices::choose_new_game_scenario()
 {
     return choose_open_file({"Scenario Files", "*.SCE", "SCENARIOS", "Open Scenario", "SCE", "", "", ""});
 }
-// Without the password panels a load goes on only when no password step is due, and
-// ending a PBEM scenario is refused.
+namespace {
+
+bool screen_ready(const Shell& s) { return s.host && s.world && s.display && s.display_up; }
+
+}  // namespace
+
+// Without the PBEM screens (a shell in a test) no panel shows, and what needs a password
+// is refused: a PBEM file is not opened, a PBEM game is not ended.
 int ShellServices::ask_pbem_passwords(int kind)
 {
-    const int mode = game_settings().program_mode;
-    const bool step = (mode == PROGRAM_MODE_GAME || mode == PROGRAM_MODE_START_SCREEN) && !s_.world->game_over &&
-                      s_.world->session.play_mode == 121 && kind != SCENARIO_KIND_SAVED_GAME;
-    return step ? 0 : 1;
+    const auto& f = screen_decisions().ask_pbem_passwords;
+    if (f && screen_ready(s_))
+        return f(s_, kind);
+    return kind == SCENARIO_KIND_PBEM ? 0 : 1;
 }
 int ShellServices::confirm_opponent_pbem_password()
 {
-    const bool step =
-        game_settings().program_mode == PROGRAM_MODE_GAME && !s_.world->game_over && s_.world->session.play_mode == 121;
-    return step ? 0 : 1;
+    const auto& f = screen_decisions().confirm_opponent_pbem_password;
+    if (f && screen_ready(s_))
+        return f(s_);
+    return s_.world && s_.world->session.play_mode == PLAY_MODE_PBEM ? 0 : 1;
 }
-int ShellServices::end_pbem_turn(int) { return 0; }
-void ShellServices::play_back_opponent_turn() {}
+int ShellServices::end_pbem_turn(int kind)
+{
+    const auto& f = screen_decisions().end_pbem_turn;
+    return f && screen_ready(s_) ? f(s_, kind) : 0;
+}
+void ShellServices::play_back_opponent_turn()
+{
+    const auto& f = screen_decisions().play_back_opponent_turn;
+    if (f && screen_ready(s_))
+        f(s_);
+}
 void ShellServices::show_situation_briefing() {}
 void ShellServices::show_news_summary() {}
 void ShellServices::show_end_of_scenario() {}

@@ -55,8 +55,8 @@ struct LaterService {
 };
 const std::vector<LaterService>& later_services();
 
-// Orders popups: decisions that the screens serve (they sit above the shell and install
-// themselves here); unset, the popup answers 0.
+// Decisions that the screens serve (they sit above the shell and install themselves here);
+// unset, a popup answers 0 and a screen shows nothing.
 struct ScreenDecisions {
     std::function<int(Shell&, int unit, int kind, int x, int y)> choose_order_from_popup;
     // A right click on a map hex in play: the orders it gives. Nonzero when it acted.
@@ -67,9 +67,25 @@ struct ScreenDecisions {
     std::function<void(Shell&)> draw_deployment_button;
     // The combat planning dialog for the unit and its target hex.
     std::function<int(Shell&, int unit, int x, int y)> show_combat_planning_dialog;
+    // The PBEM password steps, the turn-end panels and the playback of the opponent's turn.
+    std::function<int(Shell&, int kind)> ask_pbem_passwords;
+    std::function<int(Shell&)> confirm_opponent_pbem_password;
+    std::function<int(Shell&, int kind)> end_pbem_turn;
+    std::function<void(Shell&)> play_back_opponent_turn;
     // The unit report of the unit (the current unit), from the unit panel.
     std::function<void(Shell&, int unit)> show_unit_report;
     // The editor's "Set Events" box.
     std::function<void(Shell&)> show_events_editor;
+
+    // The map editor: the right-hand column's panel, a click that missed the microview, the
+    // hover texts over the panel, the help over the map, entering the mode from a menu (after
+    // the mode switch), and the start screen's editor button (before it posts the command).
+    std::function<void(Shell&)> draw_map_editor_panel;
+    std::function<void(Shell&, int button)> click_map_editor;
+    std::function<void(Shell&, std::string& help, std::string& message, plat::CursorId& cursor)>
+        map_editor_panel_help;
+    std::function<std::string(Shell&)> map_editor_map_help;
+    std::function<void(Shell&)> enter_map_editor;
+    std::function<void(Shell&)> start_map_editor;
 };
 ScreenDecisions& screen_decisions();

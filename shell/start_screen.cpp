@@ -4,6 +4,7 @@
 #include "shell/hit_test.h"
 #include "shell/interface_bitmaps.h"
 #include "shell/modal.h"
+#include "shell/shell_services.h"
 
 const StartScreenButton start_screen_buttons[start_button_count] = {
     {122, "Click here to play a new game."},
@@ -64,8 +65,8 @@ void on_start_screen_click(Shell& s)
             if (s.show_game_options)
                 s.show_game_options(1);
         } else {
-            if (i == 4 && s.start_map_editor)
-                s.start_map_editor();
+            if (i == 4 && screen_decisions().start_map_editor)
+                screen_decisions().start_map_editor(s);
             s.backend.queue().post(plat::msg::command, posted[i]);
         }
         return;

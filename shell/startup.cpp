@@ -12,6 +12,7 @@
 #include "shell/terrain_tiles.h"
 #include "shell/view_options.h"
 #include "world/helpers.h"
+#include "world/pbem_password.h"
 #include "world/scenario_file.h"
 #include "world/services.h"
 
@@ -56,6 +57,7 @@ int apply_startup_settings(Shell& s, const plat::Registry& registry)
     g.author_magic_switch = s.switches.author_magic_switch;
     g.unloadable_save_switch = s.switches.unloadable_save_switch;
     g.po_log_on = s.switches.po_log_on;
+    g.default_pbem_password = DEFAULT_PBEM_PASSWORD;
     loop_state().nodelay_switch = s.switches.nodelay_switch;
     loop_state().noupdate_switch = s.switches.noupdate_switch;
     for (int i = 0; i < GAME_OPTION_COUNT && i < 6; ++i)
@@ -122,7 +124,7 @@ int init_display(Shell& s, plat::ShowCmd show, int no_intro)
         if (s.sound)
             s.sound->play_sound(name, no_stop);
     };
-    d.hooks.unsaved_changes = [&s] { return s.world->undo_available != 0; };
+    d.hooks.unsaved_changes = [&s] { return s.world->unsaved_changes != 0; };
     d.hooks.save_scenario_file_as = [&s](int kind) { save_scenario_file_as(*s.world, kind); };
     d.hooks.show_fatal_message = [&s](const std::string& caption, const std::string& text) {
         if (s.system_box)

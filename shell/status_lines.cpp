@@ -59,6 +59,14 @@ void update_status_lines(Shell& s, std::optional<plat::CursorId> cursor_override
         run_map_scroll_loop(s, map_scroll_mouse);
 }
 
+void show_screen_help(Shell& s, const std::string& help, plat::CursorId cursor)
+{
+    if (help != s.help_line)
+        show_help_line(*s.display, help, 0);
+    s.help_line = help;
+    set_cursor(s, cursor);
+}
+
 void refresh_status_lines(Shell& s) { update_status_lines(s, std::nullopt, 1); }
 
 int get_scroll_direction(Shell& s, int source)

@@ -41,6 +41,8 @@ void draw_font_text(Display& d, plat::Surface& target, int style, const std::str
         highlight = d.interface_style != 0;
         style -= 2;
     }
+    if (d.hooks.text_drawn)
+        d.hooks.text_drawn(text);
     const int n = text_length(text);
     const CompositeBitmap& font = style == TEXT_BOLD ? d.bold_font : d.normal_font;
     for (int i = 0; i < n; ++i) {

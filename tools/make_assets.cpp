@@ -160,6 +160,50 @@ void pictogram(Surface& s, int x, int y, int n)
         ring(s, cx, cy, 9, 1.5, ink);
         return;
     case 142: arrow(-0.7, -0.7, ink); return;
+    // The playback buttons: rewind, play, stop, one step.
+    case 1:
+        fill(s, Rect::xywh(x + 4, y + 7, 2, 11), ink);
+        polygon(s, x, y, {{13, 7}, {6, 12.5}, {13, 18}}, ink);
+        polygon(s, x, y, {{20, 7}, {13, 12.5}, {20, 18}}, ink);
+        return;
+    case 2: polygon(s, x, y, {{8, 6}, {19, 12.5}, {8, 19}}, ink); return;
+    case 125: fill(s, Rect::xywh(x + 7, y + 7, 11, 11), ink); return;
+    case 139:
+        polygon(s, x, y, {{6, 7}, {15, 12.5}, {6, 18}}, ink);
+        fill(s, Rect::xywh(x + 17, y + 7, 2, 11), ink);
+        return;
+    // The map editor's draw modes.
+    case 5: disc(s, cx, cy, 3, ink); return;  // point
+    case 6:                                   // blob: a hex and its six neighbours
+        disc(s, cx, cy, 2.2, ink);
+        for (int k = 0; k < 6; ++k)
+            disc(s, cx + 6 * std::cos(k * 1.0471976), cy + 6 * std::sin(k * 1.0471976), 2.2, ink);
+        return;
+    case 7:  // line: a chain between two ends
+        line(s, x + 6, y + 18, x + 19, y + 7, 2, ink);
+        disc(s, x + 6, y + 18, 2.5, hi);
+        disc(s, x + 19, y + 7, 2.5, hi);
+        return;
+    case 8:  // fill: a filled hex
+        polygon(s, x, y, {{7, 6}, {18, 6}, {22, 12.5}, {18, 19}, {7, 19}, {3, 12.5}}, pal::olive);
+        line(s, x + 7, y + 6, x + 18, y + 6, 1.5, ink);
+        line(s, x + 7, y + 19, x + 18, y + 19, 1.5, ink);
+        return;
+    case 9:  // erase: a rubber
+        polygon(s, x, y, {{4, 15}, {13, 6}, {21, 14}, {12, 23}}, pal::pale);
+        polygon(s, x, y, {{4, 15}, {8.5, 10.5}, {16.5, 18.5}, {12, 23}}, hi);
+        return;
+    case 94:  // place name: a sign on a post
+        line(s, cx, y + 11, cx, y + 21, 2, pal::dark_brown);
+        fill(s, Rect::xywh(x + 5, y + 5, 15, 7), pal::pale);
+        frame(s, Rect::xywh(x + 5, y + 5, 15, 7), ink);
+        line(s, x + 8, y + 8.5, x + 17, y + 8.5, 1, ink);
+        return;
+    case 105:  // border: a hex with one dashed side
+        polygon(s, x, y, {{8, 6}, {17, 6}, {21.5, 12.5}, {17, 19}, {8, 19}, {3.5, 12.5}}, pal::parchment);
+        line(s, x + 16.5, y + 5.5, x + 18.5, y + 8.5, 2.6, hi);
+        line(s, x + 20, y + 10.5, x + 22, y + 13.5, 2.6, hi);
+        return;
     case 15:  // veteran: a chevron
         line(s, x + 6, y + 10, x + 12.5, y + 16, 3, ink);
         line(s, x + 12.5, y + 16, x + 19, y + 10, 3, ink);

@@ -161,6 +161,15 @@ void compute_hex_line(const World& w, int x1, int y1, int x2, int y2, route_step
     }
 }
 
+std::vector<hex_pos> get_hex_line_points(World& w, int x1, int y1, int x2, int y2)
+{
+    compute_hex_line(w, x1, y1, x2, y2);
+    std::vector<hex_pos> points;
+    for (int i = 0; i < ROUTE_CAPACITY && w.route[i].x != NO_LOCATION; ++i)
+        points.push_back({w.route[i].x, w.route[i].y});
+    return points;
+}
+
 int get_hex_direction(int tx, int ty, int fx, int fy)
 {
     if (tx == fx && ty == fy)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "world/world.h"
 
@@ -62,6 +63,9 @@ inline constexpr int HEX_LINE_MAX_DISTANCE = ROUTE_CAPACITY - 2;
 void compute_hex_line(World& w, int x1, int y1, int x2, int y2);
 // The same into a table of ROUTE_CAPACITY entries and its claim.
 void compute_hex_line(const World& w, int x1, int y1, int x2, int y2, route_step* route, route_claim& owner);
+// The points of the hex line from (x1, y1) to (x2, y2), first point first (only
+// the start for a line the route table cannot hold). Overwrites the shared route.
+std::vector<hex_pos> get_hex_line_points(World& w, int x1, int y1, int x2, int y2);
 
 // Compass code of (tx, ty) as seen from (fx, fy); 0 for the same hex.
 int get_hex_direction(int tx, int ty, int fx, int fy);

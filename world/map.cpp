@@ -304,6 +304,20 @@ int can_land_units_enter_hex(const World& w, int x, int y)
     return 1;
 }
 
+int is_navigable_water_hex(const World& w, int x, int y)
+{
+    if (!is_hex_playable(w, x, y))
+        return 0;
+    return is_hex_deep_water(w, x, y) || (is_hex_shallow_water(w, x, y) && !is_hex_wide_water_frozen(w, x, y));
+}
+
+int is_river_or_shallow_water_hex(const World& w, int x, int y)
+{
+    if (!is_hex_playable(w, x, y))
+        return 0;
+    return has_hex_river(w, x, y) || has_hex_super_river(w, x, y) || is_hex_shallow_water(w, x, y);
+}
+
 text132 get_location_text(const World& w, int x, int y)
 {
     text132 t;

@@ -84,4 +84,8 @@ void repair_hex_rail(World& w, int x, int y, int sound);
 
 // Editor table queries
 int can_land_units_enter_hex(const World& w, int x, int y);
+// Playable shallow water not frozen over, or playable deep water.
+int is_navigable_water_hex(const World& w, int x, int y);
+// A playable hex with a river, a super river or shallow water.
+int is_river_or_shallow_water_hex(const World& w, int x, int y);
 text132 get_location_text(const World& w, int x, int y);

@@ -371,11 +371,12 @@ void paint_hex_broken_rail(World& w, int x, int y)
     set_kind(w, x, y, TERRAIN_BROKEN_RAIL);
 }
 
-namespace {
-
-void apply_tile(World& w, int x, int y, int tile)
+void apply_hex_tile(World& w, int x, int y, int tile)
 {
-    hex_cell& c = *cell_at(w, x, y);
+    hex_cell* cell = cell_at(w, x, y);
+    if (!cell)
+        return;
+    hex_cell& c = *cell;
     switch (tile) {
     case TERRAIN_ARID: paint_hex_arid(w, x, y); break;
     case TERRAIN_SAND: paint_hex_sand(w, x, y); break;
@@ -435,15 +436,13 @@ void apply_tile(World& w, int x, int y, int tile)
     }
 }
 
-}  // namespace
-
 void paint_hex_tile(World& w, int x, int y, int tile)
 {
     hex_cell* c = cell_at(w, x, y);
     if (!c)
         return;
     hex_cell before = *c;
-    apply_tile(w, x, y, tile);
+    apply_hex_tile(w, x, y, tile);
     update_hex_feature_masks(w, x, y, tile);
     // Neighbours must stop connecting to what the step removed.
     for (int k = 1; k <= TERRAIN_BROKEN_RAIL; ++k)

@@ -52,6 +52,9 @@ void paint_hex_road(World& w, int x, int y, int kind);  // 31 or 32
 void paint_hex_rail(World& w, int x, int y);
 void paint_hex_broken_rail(World& w, int x, int y);
 
+// The tile's paint step alone: the map editor's painter table (0, 35..37 and ids
+// above 44 paint open; a feature tile sets its flag where the hex allows it).
+void apply_hex_tile(World& w, int x, int y, int tile);
 // The tile painter: the tile's paint step, then the masks around the hex for
 // the painted kind and for every kind the step removed.
 void paint_hex_tile(World& w, int x, int y, int tile);

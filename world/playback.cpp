@@ -117,3 +117,64 @@ int playback_from_x(const playback_entry& e) { return decode_coordinate(e, e.fro
 int playback_from_y(const playback_entry& e) { return decode_coordinate(e, e.from_y, 1); }
 int playback_to_x(const playback_entry& e) { return decode_coordinate(e, e.to_x, 2); }
 int playback_to_y(const playback_entry& e) { return decode_coordinate(e, e.to_y, 3); }
+
+namespace {
+
+bool hex_on_map_or_none(const World& w, int x, int y)
+{
+    if (x == NO_LOCATION || y == NO_LOCATION)
+        return x == y;
+    return x <= w.map_max_x && y <= w.map_max_y;
+}
+
+bool hex_on_map(const World& w, int x, int y) { return x != NO_LOCATION && hex_on_map_or_none(w, x, y); }
+
+}  // namespace
+
+bool is_playback_entry_valid(const World& w, const playback_entry& e)
+{
+    const int fx = playback_from_x(e), fy = playback_from_y(e);
+    const int tx = playback_to_x(e), ty = playback_to_y(e);
+    const bool unit = e.unit < uint32_t(MAX_UNITS);
+    const bool other = e.other_unit <= uint32_t(NO_UNIT);
+    switch (e.type) {
+    case PLAYBACK_START_POSITION: return unit && hex_on_map(w, fx, fy);
+    case PLAYBACK_MOVE:
+    case PLAYBACK_RETREAT:
+    case PLAYBACK_ENGAGED: return unit && other && hex_on_map_or_none(w, fx, fy) && hex_on_map_or_none(w, tx, ty);
+    case PLAYBACK_EXIT:
+    case PLAYBACK_EVAPORATE: return unit && other && hex_on_map_or_none(w, fx, fy);
+    case PLAYBACK_ATTACK:
+    case PLAYBACK_BOMBARD:
+    case PLAYBACK_DEFEND:
+    case PLAYBACK_AIRSTRIKE:
+    case PLAYBACK_INTERCEPT: return unit && hex_on_map_or_none(w, fx, fy);
+    case PLAYBACK_UNDO:
+    case PLAYBACK_END_OF_TURN:
+    case PLAYBACK_END_OF_SCENARIO:
+    case PLAYBACK_END:
+    case PLAYBACK_START_DONE: return true;
+    default: return false;  // a second header, or a type no turn records
+    }
+}
+
+playback_check check_playback_record(const World& w)
+{
+    playback_check c;
+    const int count = w.playback_count;
+    if (count < 1 || count > PLAYBACK_MAX_EVENTS)
+        return c;
+    const int header = w.playback_record[0].type;
+    if (header != PLAYBACK_HEADER && header != PLAYBACK_HEADER + 1)
+        return c;
+    c.mover = header - PLAYBACK_HEADER;
+    for (int i = 1; i < count && !c.first_event; ++i)
+        if (w.playback_record[i].type == PLAYBACK_START_DONE)
+            c.first_event = i + 1;
+    if (!c.first_event)
+        return c;
+    for (int i = 1; i < count; ++i)
+        c.damaged += !is_playback_entry_valid(w, w.playback_record[i]);
+    c.playable = true;
+    return c;
+}

@@ -44,3 +44,15 @@ int playback_to_y(const playback_entry& e);
 // would place a hex past the map makes it no hex, a flag that means nothing is
 // cleared. Each hex is decoded as before. Answers the coordinates changed.
 int normalize_playback_entry(playback_entry& e);
+
+// What the replay needs of a record, checked before anything of it is drawn.
+struct playback_check {
+    bool playable = false;  // a header, a start section that ends, the count in range
+    int mover = 0;          // the force whose turn it is (the header type less 11)
+    int first_event = 0;    // the entry after the start-done entry
+    int damaged = 0;        // entries before the end that the replay skips
+};
+playback_check check_playback_record(const World& w);
+// An entry the replay can show: a type it knows, its units in the unit table (4000 where
+// the type allows no unit) and its hexes on the map or none.
+bool is_playback_entry_valid(const World& w, const playback_entry& e);

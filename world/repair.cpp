@@ -7,6 +7,7 @@
 #include "world/geometry.h"
 #include "world/invariants.h"
 #include "world/oob.h"
+#include "world/pbem_password.h"
 #include "world/playback.h"
 #include "world/services.h"
 
@@ -303,7 +304,7 @@ void sanitize_side_tables(World& w, load_repairs& r, bool game_state)
     bound(s.play_mode, PLAY_MODE_COMPUTER_FORCE1, PLAY_MODE_PBEM, PLAY_MODE_HOTSEAT, r.counts);
     bound(s.pbem_phase, 0, 3, 0, r.counts);
     for (auto& p : s.pbem_password)
-        terminate(p, r);
+        r.texts += terminate_pbem_password(p);
 }
 
 }  // namespace

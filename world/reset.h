@@ -2,10 +2,10 @@
 // scenario. The replacement and supply-point resets it runs are here too.
 #pragma once
 
+#include "world/pbem_password.h"
 #include "world/world.h"
 
 inline constexpr const char* PRODUCT_TITLE = "Gravenholt, Ashfall";
-inline constexpr int PBEM_PASSWORD_MAX_LENGTH = 16;
 
 void reset_scenario(World& w);
 // Both forces' 691 entries: nothing on hand, no rate, begin turn 0, end turn 999.

@@ -7,6 +7,7 @@
 #include "world/blocks.h"
 #include "world/completeness.h"
 #include "world/ownership.h"
+#include "world/pbem_password.h"
 #include "world/reset.h"
 #include "world/runs.h"
 #include "world/services.h"
@@ -145,6 +146,9 @@ int write_items(World& w, std::FILE* file, int kind)
     w.session.spare = 0;
     std::memcpy(w.session.fixed_text, session_fixed_text, sizeof w.session.fixed_text);
     w.session.is_pbem = kind == SCENARIO_KIND_PBEM ? 1 : 0;
+    // No password leaves in clear text: an older file's is sealed now, or nothing is written.
+    if (!seal_session_passwords(w.session))
+        return 0;
     return write_block(w, file, w.session) && write_raw(file, w.playback_count) &&
            write_block(w, file, w.playback_record) && write_run(file, w, RUN_C_TAIL);
 }
@@ -247,10 +251,29 @@ int save_scenario_file_as(World& w, int kind)
     return 1;
 }
 
-void save_game_snapshot(World& w, const char* name)
+namespace {
+
+// The path of a file in "Saves", which is made when it is missing.
+std::string saves_file_path(const file_name_text& file)
 {
     std::string folder = game_file_path("Saves", "");
     ::mkdir(folder.c_str(), 0777);  // an existing folder is fine
-    file_name_text file = make_safe_file_name(name ? name : "", ".sal");
-    write_scenario_file_to(w, game_file_path("Saves", std::string_view(file)), SCENARIO_KIND_SAVED_GAME);
+    return game_file_path("Saves", std::string_view(file));
+}
+
+}  // namespace
+
+void save_game_snapshot(World& w, const char* name)
+{
+    write_scenario_file_to(w, saves_file_path(make_safe_file_name(name ? name : "", ".sal")), SCENARIO_KIND_SAVED_GAME);
+}
+
+int save_recovery_file(World& w, int kind, std::string& name)
+{
+    if (kind != SCENARIO_KIND_SAVED_GAME && kind != SCENARIO_KIND_PBEM)
+        return 0;
+    const file_name_text file =
+        make_safe_file_name(field_text(w.header.title), kind == SCENARIO_KIND_PBEM ? " recovery.PBL" : " recovery.SAL");
+    name = std::string(std::string_view(file));
+    return write_scenario_file_to(w, saves_file_path(file), kind);
 }

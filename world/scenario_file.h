@@ -52,3 +52,7 @@ int write_scenario_file_to(World& w, const std::string& path, int kind);
 
 int save_scenario_file_as(World& w, int kind);
 void save_game_snapshot(World& w, const char* name);
+// Writes the game as a file of the kind (1 or 3) named from the title and " recovery" in
+// "Saves", replacing one of that name, without dialog or message. 1 when it was written;
+// `name` gets the file's name.
+int save_recovery_file(World& w, int kind, std::string& name);

@@ -292,16 +292,10 @@ int can_place_unit_at(const World& w, int x, int y, int unit)
     case MOVEMENT_CLASS_RAIL:
     case MOVEMENT_CLASS_AIR_TRANSPORT:
     case MOVEMENT_CLASS_SEA_TRANSPORT: return can_land_units_enter_hex(w, x, y);
-    case MOVEMENT_CLASS_NAVAL:
-        if (!is_hex_playable(w, x, y))
-            return 0;
-        return is_hex_deep_water(w, x, y) || (is_hex_shallow_water(w, x, y) && !is_hex_wide_water_frozen(w, x, y));
+    case MOVEMENT_CLASS_NAVAL: return is_navigable_water_hex(w, x, y);
     case MOVEMENT_CLASS_AIR: return can_air_unit_use_airfield(w, x, y, 1, unit);
     case MOVEMENT_CLASS_CARRIER_AIR: return can_air_unit_base_at(w, x, y, 1, unit);
-    case MOVEMENT_CLASS_RIVERINE:
-        if (!is_hex_playable(w, x, y))
-            return 0;
-        return has_hex_river(w, x, y) || has_hex_super_river(w, x, y) || is_hex_shallow_water(w, x, y);
+    case MOVEMENT_CLASS_RIVERINE: return is_river_or_shallow_water_hex(w, x, y);
     default: return 0;
     }
 }
@@ -354,7 +348,16 @@ void take_unit_off_map(World& w, int unit, int on_map_only)
 {
     if (!is_unit_alive(w, unit, on_map_only))
         return;
-    remove_unit_from_hex(w, unit);
+    unit_record& u = w.units[unit];
+    if (u.x != NO_LOCATION && !is_array_hex(u.x, u.y)) {
+        // A location outside the arrays (after a clipped top or left margin) has no stack.
+        u.target_x = u.x;
+        u.target_y = u.y;
+        u.x = NO_LOCATION;
+        u.next_in_hex = NO_UNIT;
+    } else {
+        remove_unit_from_hex(w, unit);
+    }
     int mode = game_settings().program_mode;
     if (mode != PROGRAM_MODE_GAME)
         w.units[unit].status = UNIT_STATUS_NOT_DEPLOYED;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "world/geometry.h"
 #include "world/playback.h"
 #include "world/services.h"
 
@@ -41,6 +42,12 @@ void for_each_snapshot_item(undo_snapshot& s, World& w, Visit visit)
     }
     visit(s.game_over, w.game_over);
     visit(s.selected_hex, w.selected_hex);
+    visit(s.place_names, w.place_names);
+    visit(s.map_max_x, w.map_max_x);
+    visit(s.map_max_y, w.map_max_y);
+    visit(s.reentry_point, w.reentry_point);
+    visit(s.environment, w.environment);
+    visit(s.weather_zones, w.weather_zones);
 }
 
 void copy_to_snapshot(World& w, undo_snapshot& s)
@@ -75,7 +82,11 @@ void undo_last_action(World& w, int show)
         notify(ShowMessageLine{"Undoing last action. Please Wait", 0});
     }
     notify(BusyCursor{1});
+    const int32_t max_x = w.map_max_x, max_y = w.map_max_y;
     copy_from_snapshot(w.undo, w);
+    // The view's scroll limits follow a restored map size.
+    if (w.map_max_x != max_x || w.map_max_y != max_y)
+        set_map_size(w, w.map_max_x, w.map_max_y);
     // The force is not kept in the snapshot: take it from the restored unit, so
     // that unit, formation and force agree again.
     if (w.current_unit >= 0 && w.current_unit < MAX_UNITS)

@@ -29,6 +29,13 @@ struct undo_snapshot {
     int32_t sea_transport_available[FORCE_COUNT];
     int32_t game_over;
     int32_t selected_hex[2];
+    // What the map editor's boundary, margin and clearing commands change besides the map
+    place_name place_names[PLACE_NAME_COUNT];
+    int32_t map_max_x;
+    int32_t map_max_y;
+    int32_t reentry_point[FORCE_COUNT][3];
+    environment_block environment;
+    weather_zone weather_zones[3];
 };
 
 // Who last wrote `World::route`.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/events_editor.h"
+#include "editor/map_editor.h"
 #include "opponent/turn_link.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -12,6 +13,7 @@
 #include "rules/combat_hooks.h"
 #include "rules/work_pool.h"
 #include "screens/attack_popup.h"
+#include "screens/pbem_panels.h"
 #include "screens/reports.h"
 #include "shell/computer_poll.h"
 #include "shell/startup.h"
@@ -51,6 +53,8 @@ int main(int argc, char** argv)
     connect_opponent_to_turn_flow();
     set_work_threads(machine_threads());
     install_order_popup();
+    install_pbem_screens();
+    install_map_editor();
     install_report_screens();
     install_events_editor();
     // A long computer move keeps the window answering through this poll.

@@ -224,3 +224,95 @@ TEST_F(ScreenHygieneTest, TheReportScreensLeftEveryWay)
 }
 
 }  // namespace
+
+// The PBEM screens: the turn-end panel, a password entry and the playback screen, each left
+// by Esc, a menu command, a resize and a window close.
+#include "pbem_fixture.h"
+#include "screens/playback_screen.h"
+#include "world/world_hash.h"
+
+namespace {
+
+enum class Way { esc, command, resize, close };
+
+class PbemHygieneTest : public PbemTest {
+protected:
+    // Leaves the screen that `open` shows by `way`; afterwards the back buffer (but after a
+    // resize or a close), the view, the mode and, unless `changes_world`, the world are as
+    // before.
+    void leave_by(Way way, const std::function<void()>& open, bool changes_world = false)
+    {
+        World& w = world();
+        const plat::Surface before = snapshot();
+        const ViewSettings view = view_settings();
+        const int view_mode = s.config.map_view_mode;
+        auto world_before = make_world();
+        std::memcpy(static_cast<void*>(world_before.get()), &w, sizeof(World));
+        switch (way) {
+        case Way::esc: escape(); break;
+        case Way::command:  // "About", which has no screen yet: nothing runs after the screen
+            backend.queue().set_timer(91, 30, [this](uint32_t) {
+                backend.queue().kill_timer(91);
+                backend.queue().post(plat::msg::command, 40008);
+            });
+            break;
+        case Way::resize: backend.script().after(30).resize(760, 560); break;
+        case Way::close: backend.script().after(30).close(); break;
+        }
+        open();
+        EXPECT_TRUE(backend.script_done());
+        EXPECT_EQ(loop_state().dialog_open, 0);
+        if (!changes_world) {
+            EXPECT_EQ(first_differing_saved_item(*world_before, w), "");
+        }
+        EXPECT_EQ(s.config.map_view_mode, view_mode);
+        EXPECT_EQ(std::memcmp(view.view_origin, view_settings().view_origin, sizeof view.view_origin), 0);
+        EXPECT_EQ(view.unit_visibility_view, view_settings().unit_visibility_view);
+        EXPECT_EQ(game_settings().program_mode, PROGRAM_MODE_GAME);
+        if (way == Way::esc || way == Way::command) {
+            EXPECT_EQ(snapshot().px, before.px);
+        }
+        drain();
+        loop_state().quit_requested = 0;
+        if (way == Way::resize) {
+            backend.script().after(5).resize(800, 600);
+            backend.pump();
+            drain();
+        }
+        paint_screen(s);
+    }
+};
+
+TEST_F(PbemHygieneTest, PasswordEntryAndPlaybackLeftEveryWay)
+{
+    World& w = world();
+    w.session.is_pbem = 1;
+    ASSERT_TRUE(seal_pbem_password(w.session.pbem_password[1], "Abc"));
+    start_playback_turn(w);  // the opening positions of force 1's turn
+    for (const Way way : {Way::esc, Way::command, Way::resize, Way::close}) {
+        SCOPED_TRACE(int(way));
+        {
+            SCOPED_TRACE("the password entry");
+            leave_by(way, [&] { EXPECT_EQ(ask_own_pbem_password(s, 1), 0); });
+        }
+        SCOPED_TRACE("the playback screen");
+        leave_by(way, [&] { play_back_opponent_turn(s); });
+    }
+}
+
+TEST_F(PbemHygieneTest, TheTurnEndPanelLeftEveryWay)
+{
+    World& w = world();
+    for (const Way way : {Way::esc, Way::command, Way::resize, Way::close}) {
+        SCOPED_TRACE(int(way));
+        save_as("turn.PBL");
+        const std::vector<unit_record> units(w.units, w.units + MAX_UNITS);
+        // The turn end itself is the player's: the panel only shows it.
+        leave_by(
+            way, [&] { EXPECT_EQ(end_pbem_turn(s, 0), 1); }, true);
+        EXPECT_EQ(std::memcmp(units.data(), w.units, sizeof(unit_record) * MAX_UNITS), 0);
+        EXPECT_EQ(s.current_menu, "GAME_MENU");
+    }
+}
+
+}  // namespace

@@ -19,6 +19,7 @@
 #include "rules/combat_hooks.h"
 #include "rules/turn.h"
 #include "screens/attack_popup.h"
+#include "screens/pbem_panels.h"
 #include "screens/reports.h"
 #include "shell/commands.h"
 #include "shell/main_window.h"
@@ -47,8 +48,9 @@ struct WindowPlayer {
     }
 
     // Why the test cannot run or what failed, empty when the game is up. The runtime
-    // generator is seeded with `seed` before the game begins.
-    std::string start(plat::Size client, bool reads_screen, uint32_t seed)
+    // generator is seeded with `seed` before the game begins; without `new_game` the window
+    // opens on the start screen and the player begins the game.
+    std::string start(plat::Size client, bool reads_screen, uint32_t seed, bool new_game = true)
     {
         if (std::string why = start_x_session(x, reads_screen); !why.empty())
             return "skip: " + why;
@@ -74,9 +76,14 @@ struct WindowPlayer {
         clear_registered_handlers();
         install_order_popup();
         install_report_screens();
+        install_pbem_screens();
         backend->queue().set_window_proc([&s](const plat::Msg& m) { return main_window_proc(s, m); });
         if (init_display(s, plat::ShowCmd::normal, 1) != 1)
             return "no display";
+        if (!new_game) {
+            seed_runtime_random(seed);
+            return "";
+        }
         World& w = *s.world;
         HeadlessServices setting_up(false);
         install_services(&setting_up);
@@ -118,10 +125,10 @@ struct WindowPlayer {
 };
 
 // Skips the test, or fails it, unless the game came up.
-#define START_WINDOW_PLAYER(player, client, reads_screen, seed)                        \
-    do {                                                                                \
-        const std::string why_ = (player).start((client), (reads_screen), (seed));      \
-        if (why_.rfind("skip: ", 0) == 0)                                               \
-            GTEST_SKIP() << why_.substr(6);                                             \
-        ASSERT_EQ(why_, "");                                                            \
+#define START_WINDOW_PLAYER(player, client, reads_screen, seed)                                                        \
+    do {                                                                                                               \
+        const std::string why_ = (player).start((client), (reads_screen), (seed));                                     \
+        if (why_.rfind("skip: ", 0) == 0)                                                                              \
+            GTEST_SKIP() << why_.substr(6);                                                                            \
+        ASSERT_EQ(why_, "");                                                                                           \
     } while (0)

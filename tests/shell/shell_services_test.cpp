@@ -43,7 +43,7 @@ TEST_F(ServicesTest, NotificationsReachTheWindowAndDecisionsOpenTheProgramsBoxes
     // The new-game selection is the scenario open dialog for now: Escape cancels it.
     backend.script().after(10).key_down(plat::key::escape);
     EXPECT_EQ(decisions().choose_new_game_scenario(), "");
-    // The password step: a load goes on when no password is due; a PBEM new game waits for the panels.
+    // Without the PBEM screens: a PBEM file is abandoned, a PBEM game is not ended, anything else goes on.
     game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
     s.world->session.play_mode = 120;
     EXPECT_EQ(decisions().ask_pbem_passwords(SCENARIO_KIND_NEW_GAME), 1);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/buttons.h"
+#include "shell/shell_services.h"
 #include "shell/start_screen.h"
 #include "shell_fixture.h"
 
@@ -54,7 +55,9 @@ TEST_F(StartScreenTest, ButtonsPostTheirCommandOrOpenTheirScreen)
         EXPECT_EQ(from_start, 1);
         ++options;
     };
-    s.start_map_editor = [&] { order.push_back(posted_commands().empty() ? "editor first" : "after a post"); };
+    screen_decisions().start_map_editor = [&](Shell&) {
+        order.push_back(posted_commands().empty() ? "editor first" : "after a post");
+    };
     const uint32_t want[start_button_count] = {40005, 101, 102, 0, 40006};
     for (int i = 0; i < start_button_count; ++i) {
         click({s.start_buttons.x + 37 * i + 3, s.start_buttons.y + 3});
@@ -64,6 +67,7 @@ TEST_F(StartScreenTest, ButtonsPostTheirCommandOrOpenTheirScreen)
     }
     EXPECT_EQ(options, 1);
     EXPECT_EQ(order, (std::vector<std::string>{"editor first"}));
+    screen_decisions().start_map_editor = nullptr;
     click({5, 5});
     EXPECT_TRUE(posted_commands().empty());
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "world/blocks.h"
+#include "world/implode.h"
 #include "world/playback.h"
 #include "world/services.h"
 #include "world/world.h"
@@ -269,5 +271,114 @@ protected:
 
     std::string dir;
 };
+
+using bytes = std::vector<uint8_t>;
+
+// The items of a file as our writer lays them out: raw runs and blocks (a block
+// keeps its 4-byte length in front).
+struct segment {
+    bool block;
+    bytes data;
+};
+
+inline std::vector<segment> split(const bytes& file, bool game)
+{
+    std::vector<segment> items;
+    std::size_t at = 0;
+    auto raw = [&](std::size_t n) {
+        items.push_back({false, bytes(file.begin() + long(at), file.begin() + long(at + n))});
+        at += n;
+    };
+    auto block = [&] {
+        uint32_t len;
+        std::memcpy(&len, file.data() + at, 4);
+        items.push_back({true, bytes(file.begin() + long(at), file.begin() + long(at + 4 + len))});
+        at += 4 + len;
+    };
+    raw(sizeof(scenario_header));
+    for (int i = 0; i < 12; ++i)
+        block();
+    raw(232);
+    block();
+    raw(92);
+    if (game) {
+        raw(32);
+        block();
+        raw(4);
+        block();
+        raw(44);
+    }
+    EXPECT_EQ(at, file.size());
+    return items;
+}
+
+// Where the session block and the playback record stand among a game file's items.
+inline constexpr std::size_t SESSION_ITEM = 17;
+inline constexpr std::size_t PLAYBACK_COUNT_ITEM = 18;
+inline constexpr std::size_t PLAYBACK_RECORD_ITEM = 19;
+
+inline bytes join(const std::vector<segment>& items)
+{
+    bytes out;
+    for (const segment& s : items)
+        out.insert(out.end(), s.data.begin(), s.data.end());
+    return out;
+}
+
+inline bytes explode_block(const segment& s)
+{
+    static bytes out;
+    out.resize(4300000);
+    explode_result r = explode_bytes({s.data.data() + 4, s.data.size() - 4}, out);
+    return bytes(out.begin(), out.begin() + long(r.status == explode_status::ok ? r.written : 0));
+}
+
+inline segment implode_block(const bytes& table)
+{
+    std::FILE* f = std::tmpfile();
+    int32_t undo = 0;
+    EXPECT_TRUE(write_compressed_block(f, table.data(), uint32_t(table.size()), undo));
+    segment s{true, bytes(std::size_t(std::ftell(f)))};
+    std::rewind(f);
+    EXPECT_EQ(std::fread(s.data.data(), 1, s.data.size(), f), s.data.size());
+    std::fclose(f);
+    return s;
+}
+
+// Values that sit on the edges of the tables and sentinels.
+inline int32_t edge_value(std::mt19937& rng)
+{
+    static const int32_t values[] = {-1,   0,    1,    8,    9,    10,    19,        231,      255, 256,
+                                     299,  300,  399,  400,  401,  499,   500,       998,      999, 1000,
+                                     1999, 2000, 3999, 4000, 4001, 32767, INT32_MAX, INT32_MIN};
+    return rng() % 4 ? values[rng() % std::size(values)] : int32_t(rng());
+}
+
+// Whether `text` occurs anywhere in the bytes.
+inline bool holds_text(const std::vector<uint8_t>& bytes, const std::string& text)
+{
+    return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+}
+
+inline std::vector<uint8_t> read_all(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::vector<uint8_t> out;
+    if (!f)
+        return out;
+    uint8_t chunk[65536];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        out.insert(out.end(), chunk, chunk + n);
+    std::fclose(f);
+    return out;
+}
+
+inline void write_all(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+        throw std::runtime_error("cannot write " + path);
+    std::fclose(f);
+}
 
 }  // namespace file_fixtures

@@ -83,6 +83,8 @@ const Named all_predicates[] = {
     {"is_hex_river_or_canal_frozen", is_hex_river_or_canal_frozen},
     {"is_hex_wide_water_frozen", is_hex_wide_water_frozen},
     {"can_land_units_enter_hex", can_land_units_enter_hex},
+    {"is_navigable_water_hex", is_navigable_water_hex},
+    {"is_river_or_shallow_water_hex", is_river_or_shallow_water_hex},
 };
 
 }  // namespace

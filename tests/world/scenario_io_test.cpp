@@ -32,18 +32,6 @@ using namespace file_fixtures;
 
 namespace {
 
-std::vector<uint8_t> read_all(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void write_all(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 // Reads a file by the layout table alone: raw runs of known widths and blocks that
 // must expand to known sizes.
 struct layout_reader {

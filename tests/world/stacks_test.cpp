@@ -347,7 +347,15 @@ TEST_F(StackTest, RemoveAndTakeOffMap)
         remove_unit_from_hex(w, 2);
         EXPECT_EQ(w.units[2].x, bad_x);
     }
-    w.units[2].x = 999;
+    // Taken off the map from outside the arrays (a clipped margin), it keeps the old place
+    // as its target and no stack is touched.
+    w.units[2].x = -3;
+    w.units[2].next_in_hex = 1;
+    take_unit_off_map(w, 2, 0);
+    EXPECT_EQ(w.units[2].x, 999);
+    EXPECT_EQ(w.units[2].target_x * 1000 + w.units[2].target_y, -3 * 1000 + 4);
+    EXPECT_EQ(w.units[2].next_in_hex, NO_UNIT);
+    EXPECT_EQ(chain(4, 4), (std::vector<int>{1, 3}));
     remove_unit_from_hex(w, 4000);
     remove_unit_from_hex(w, -3);
 

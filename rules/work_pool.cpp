@@ -116,11 +116,29 @@ public:
         const int i = s.next.fetch_add(1, std::memory_order_acq_rel);
         if (i >= s.count.load(std::memory_order_relaxed))
             return false;
+        run(s, i);
+        return true;
+    }
+
+    // Runs the next item of the slot when it is no later than `last`; false when
+    // that item is taken already.
+    static bool run_one_up_to(slot& s, int last)
+    {
+        int i = s.next.load(std::memory_order_acquire);
+        while (i <= last && i < s.count.load(std::memory_order_relaxed))
+            if (s.next.compare_exchange_weak(i, i + 1, std::memory_order_acq_rel)) {
+                run(s, i);
+                return true;
+            }
+        return false;
+    }
+
+    static void run(slot& s, int i)
+    {
         if (!s.cancelled.load(std::memory_order_relaxed))
             (*s.run)(i);
         s.done[std::size_t(i)].store(1, std::memory_order_release);
         s.finished.fetch_add(1, std::memory_order_acq_rel);
-        return true;
     }
 
 private:
@@ -242,10 +260,15 @@ void work_batch::wait(int i)
         }
         return;
     }
+    // Items up to i not yet begun are run here; one begun elsewhere is waited
+    // for rather than running a later one meanwhile, unless the wait is long
+    // (its thread may have lost its core).
     slot& s = *slot_;
     for (int spins = 0; !s.done[std::size_t(i)].load(std::memory_order_acquire);) {
-        if (run_next())
+        if (pool::run_one_up_to(s, spins < 2048 ? i : s.count.load(std::memory_order_relaxed))) {
+            spins = 0;
             continue;
+        }
         ++spins < 4096 ? pause_briefly() : std::this_thread::yield();
     }
 }

@@ -1,6 +1,7 @@
 // Turn processing on the maximal sample ("Grand Campaign", 300 x 300, full forces):
-// the whole sequence for both forces with each step's time as a counter, and the
-// automatic save on its own.
+// the whole sequence for both forces with each step's time as a counter, at the
+// sample's supply radius (4) and at the largest (100), and the automatic save on
+// its own.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -61,6 +62,7 @@ void BM_ProcessTurn(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         *s.work = *s.start;
+        s.work->supply_radius[0] = s.work->supply_radius[1] = int32_t(state.range(0));
         s.work->calendar.current_turn = turn;
         seed_runtime_random(uint32_t(turn));
         turn = turn % 20 + 1;
@@ -74,7 +76,7 @@ void BM_ProcessTurn(benchmark::State& state)
         state.counters[std::string("ms_") + turn_phase_names[p]] =
             benchmark::Counter(sum.ms[std::size_t(p)] / double(state.iterations()));
 }
-BENCHMARK(BM_ProcessTurn)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ProcessTurn)->Arg(4)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_Autosave(benchmark::State& state)
 {

@@ -4,14 +4,16 @@
 #include "opponent/formation_step.h"
 #include "rules/attack_orders.h"
 #include "rules/deployment.h"
+#include "rules/event_engine.h"
 #include "rules/movement.h"
 #include "rules/transport.h"
 #include "world/oob.h"
 #include "world/records.h"
+#include "world/unit_status.h"
 
 namespace {
 
-OpponentRuleHooks conservative_hooks()
+OpponentRuleHooks rules_hooks()
 {
     OpponentRuleHooks h;
     h.set_attack_order = set_attack_order;
@@ -22,16 +24,14 @@ OpponentRuleHooks conservative_hooks()
     h.has_bombard_order = has_bombard_order;
     h.has_bombard_order_on = has_bombard_order_on;
     h.get_unit_fire_range = get_unit_fire_range;
-    h.get_unit_status_text = [](const World& w, int unit) {
-        return format_text("status %u", unsigned(w.units[unit].status));
-    };
+    h.get_unit_status_text = get_unit_status_text;
     h.can_disembark_unit = can_disembark_unit;
     h.disembark_unit = disembark_unit;
     h.try_repair_bridge = try_repair_bridge;
     h.can_destroy_bridge = can_destroy_bridge;
     h.can_change_deployment = can_change_deployment;
-    h.get_victory_outcome = [](const World&) { return 2; };
-    h.is_hex_near_attack_event = [](const World&, int, int, int) { return 0; };
+    h.get_victory_outcome = get_victory_outcome;
+    h.is_hex_near_attack_event = is_hex_near_attack_event;
     h.can_reach_hex = can_reach_hex;
     h.move_po_formation = move_po_formation;
     h.concentrate_po_assaults = concentrate_po_assaults;
@@ -43,8 +43,8 @@ OpponentRuleHooks conservative_hooks()
 
 OpponentRuleHooks& opponent_rules()
 {
-    static OpponentRuleHooks hooks = conservative_hooks();
+    static OpponentRuleHooks hooks = rules_hooks();
     return hooks;
 }
 
-void reset_opponent_rule_hooks() { opponent_rules() = conservative_hooks(); }
+void reset_opponent_rule_hooks() { opponent_rules() = rules_hooks(); }

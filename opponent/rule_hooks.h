@@ -1,10 +1,10 @@
 // The rules the computer opponent calls through a table, so that tests can script
-// them and the rules not built yet (victory and events, the unit status texts, the later
-// steps of a move) can be plugged in: those start with a conservative answer
-// ("cannot", nothing done); the others start as the rules' own functions.
+// them. Every hook starts as the rules' own function, in the program, in autoplay and
+// in tests alike; a test that empties a hook fails at its first call.
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "world/helpers.h"
 #include "world/world.h"
@@ -19,7 +19,7 @@ struct OpponentRuleHooks {
     std::function<int(World&, int unit)> has_bombard_order;
     std::function<int(World&, int unit, int x, int y)> has_bombard_order_on;
     std::function<int(const World&, int unit)> get_unit_fire_range;
-    std::function<text132(const World&, int unit)> get_unit_status_text;
+    std::function<std::string(const World&, int unit)> get_unit_status_text;
 
     // Transport, engineering and deployment
     std::function<int(const World&, int unit)> can_disembark_unit;
@@ -41,6 +41,6 @@ struct OpponentRuleHooks {
     std::function<void(World&)> set_up_secondary_assaults;
 };
 
-// The hooks in use; reset_opponent_rule_hooks puts the conservative answers back.
+// The hooks in use; reset_opponent_rule_hooks puts the rules' functions back.
 OpponentRuleHooks& opponent_rules();
 void reset_opponent_rule_hooks();

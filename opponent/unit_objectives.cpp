@@ -159,14 +159,11 @@ int execute_unit_objective(World& w, int x, int y, int value)
             w, po_format("PO unit %s attempts move from %d,%d to %d,%d.", name.c_str(), start_x, start_y, x, y));
         move_towards(w, unit, x, y);
         if (is_unit_alive(w, unit, 1)) {
-            // Digging in spends the unit's points: not for a unit that can make the
-            // assault its search chose for this pass.
+            // One dig-in step, also before an assault of this pass.
             const int local = s.po_local_orders;
-            const objective_triple assault = s.po_assault_hex;
             if ((local == LOCAL_ORDERS_BUG_OUT || local == LOCAL_ORDERS_PULL_BACK ||
                  local == LOCAL_ORDERS_CONSOLIDATE) &&
-                is_ground_unit(w, unit) &&
-                !(cell_at(w, assault.x, assault.y) && rules.can_assault_hex(w, unit, assault.x, assault.y)))
+                is_ground_unit(w, unit))
                 dig_in_unit(w, unit, 0);
             const unit_record& u = w.units[unit];
             if (u.status == UNIT_STATUS_SEA_TRANSPORT && is_hex_held_by(w, x, y, 1 - w.current_force)) {

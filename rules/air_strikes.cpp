@@ -12,6 +12,7 @@
 #include "rules/fog.h"
 #include "rules/losses.h"
 #include "rules/step_cost.h"
+#include "rules/tally.h"
 #include "rules/transport.h"
 #include "world/calendar.h"
 #include "world/geometry.h"
@@ -268,6 +269,7 @@ void air_interdiction_strike(World& w, int unit, int x, int y, int movement_clas
         decisions().show_message_box(
             "AIR STRIKE!", std::string("Enemy aircraft|attack|") + std::string(field_text(w.units[unit].name)),
             "Continue", "", "", "");
+    count_rule(rule_kind::air_strike);
     record_playback_event(w, PLAYBACK_AIRSTRIKE, uint32_t(unit), visibility_of(w, x, y), x, y, 0, 999, 999, 9, NO_UNIT);
     notify(PlaySound{"airplanes2", 0});
     notify(AnimateExplosion{x, y, gunfire_sound()});
@@ -307,9 +309,12 @@ int intercept_air_transport(World& w, int unit, int x, int y, bool reference)
     if (w.cease_fire || !is_unit_alive(w, unit, 0))
         return is_unit_alive(w, unit, 0);
     const int force = force_of(unit), enemy = 1 - force;
-    const int64_t p = int64_t(sum_air_engagement_strength(w, enemy, x, y)) * 10 /
-                      (int64_t(sum_air_engagement_strength(w, force, x, y)) + 1) / (get_hex_precipitation(w, x, y) + 1);
+    // Both sums draw (proficiency rolls): the enemy's first, in statements of their own.
+    const int64_t attackers = sum_air_engagement_strength(w, enemy, x, y);
+    const int64_t defenders = sum_air_engagement_strength(w, force, x, y);
+    const int64_t p = attackers * 10 / (defenders + 1) / (get_hex_precipitation(w, x, y) + 1);
     if (random_in_range(1, 100) <= p) {
+        count_rule(rule_kind::interception);
         record_playback_event(w, PLAYBACK_INTERCEPT, uint32_t(unit), visibility_of(w, x, y), x, y, 0, 999, 999, 9,
                               NO_UNIT);
         notify(PlaySound{"airplanes2", 0});
@@ -385,11 +390,11 @@ int reaction_fire(World& w, int unit, int movement_class, int kind, int x0, int 
     notify(AnimateExplosion{x0, y0, heavy_fire_sound()});
     reveal_unit_proficiency(w, unit);
     {
-        const int64_t p =
-            int64_t(sum_air_fire_on_hex(w, e, x0, y0, unit, AIR_MISSION_COMBAT_SUPPORT, reference)) * 100 +
-            get_ground_support_fire(w, e, x0, y0, SUPPORT_UNCONDITIONAL, 1);
-        const int64_t o = int64_t(sum_air_fire_on_hex(w, f, x0, y0, unit, AIR_MISSION_COMBAT_SUPPORT, reference)) +
-                          get_ground_support_fire(w, f, x0, y0, SUPPORT_UNCONDITIONAL, 1);
+        // Each sum draws: one statement each, left operand first.
+        int64_t p = int64_t(sum_air_fire_on_hex(w, e, x0, y0, unit, AIR_MISSION_COMBAT_SUPPORT, reference)) * 100;
+        p += get_ground_support_fire(w, e, x0, y0, SUPPORT_UNCONDITIONAL, 1);
+        int64_t o = sum_air_fire_on_hex(w, f, x0, y0, unit, AIR_MISSION_COMBAT_SUPPORT, reference);
+        o += get_ground_support_fire(w, f, x0, y0, SUPPORT_UNCONDITIONAL, 1);
         apply_combat_losses(w, unit, saturate(std::min<int64_t>(p / std::max<int64_t>(1, (o + d + 1) * h) * 100, 100)),
                             FIRE_KIND_BOMBARDMENT, 0);
     }

@@ -14,6 +14,7 @@
 #include "rules/losses.h"
 #include "rules/movement.h"
 #include "rules/retreat.h"
+#include "rules/tally.h"
 #include "rules/transport.h"
 #include "rules/weather.h"
 #include "world/calendar.h"
@@ -71,12 +72,6 @@ int visibility_low(const World& w, int x, int y)
 {
     const hex_cell* c = cell_at(w, x, y);
     return c ? c->visibility & 0x0f : 0;
-}
-
-int km_squared(const World& w)
-{
-    const int km = int(km_per_hex(w));
-    return km * km;
 }
 
 // The first unit of `current_force` aimed at the hex that matches.
@@ -163,7 +158,7 @@ void bombard(World& w, int b, battle_state& s)
             if (r == 0)
                 notify(PlaySound{"explosion3", 0});
             fire = 5000;
-            divisor = km_squared(w);
+            divisor = km_per_hex_squared(w);
         } else {
             if (r == 0)
                 notify(PlaySound{sound_of_effect(9), 0});
@@ -224,10 +219,11 @@ int assault_rounds(World& w, int b, battle_state& s, int ground_only)
     int r = 0;
     for (;;) {
         battle_sounds(w, b, s, r);
-        const int64_t sdef = int64_t(get_ground_support_fire(w, d, bx, by, SUPPORT_DEFENCE, r)) +
-                             get_air_support_fire(w, d, b, SUPPORT_DEFENCE, r);
-        const int64_t satt = int64_t(get_ground_support_fire(w, a, bx, by, SUPPORT_ATTACK, r)) +
-                             get_air_support_fire(w, a, b, SUPPORT_ATTACK, r);
+        // Each sum draws: one statement each, in the order of the sums.
+        int64_t sdef = get_ground_support_fire(w, d, bx, by, SUPPORT_DEFENCE, r);
+        sdef += get_air_support_fire(w, d, b, SUPPORT_DEFENCE, r);
+        int64_t satt = get_ground_support_fire(w, a, bx, by, SUPPORT_ATTACK, r);
+        satt += get_air_support_fire(w, a, b, SUPPORT_ATTACK, r);
         make_hex_muddy_by_fire(w, bx, by, saturate(satt));
         s.fire_total += std::min(satt, sdef);
         const int d4 = get_battle_defence_strength(w, b, STRENGTH_DEFENSE, 0, ground_only);
@@ -256,7 +252,7 @@ int assault_rounds(World& w, int b, battle_state& s, int ground_only)
         commit_reserves(w, b, d);
         turn_time_used(w) = std::max(turn_time_used(w), s.start + r);
         ++r;
-        if (random_in_range(0, saturate(s.fire_total)) > km_squared(w))
+        if (random_in_range(0, saturate(s.fire_total)) > km_per_hex_squared(w))
             ruin_urban_hex(w, bx, by);
         if (!(get_battle_defence_strength(w, b, STRENGTH_DEFENSE, r, ground_only) > 0 &&
               get_battle_attack_strength(w, b, STRENGTH_DEFENSE, r, 1) > 0 && s.start + r < 10))
@@ -419,8 +415,10 @@ void resolve_battle(World& w, int battle, int side)
             assault = attacks_hex(w, v, bx, by) && has_assault_order(w, v);
     }
     if (!assault) {
-        if (s.defender_items != 0)
+        if (s.defender_items != 0) {
+            count_rule(rule_kind::bombardment);
             bombard(w, battle, s);
+        }
     } else {
         int r = 0;
         if (s.defender_items != 0) {
@@ -433,6 +431,7 @@ void resolve_battle(World& w, int battle, int side)
             move_sound_played() = 1;
             post_title(w, s, "attack location");
             mark_engaged_sides(w, battle);
+            count_rule(rule_kind::battle);
             r = assault_rounds(w, battle, s, ground_only);
         }
         assault_outcome(w, battle, s, r, ground_only);

@@ -159,9 +159,8 @@ int ground_support_fire(World& w, int side, int x, int y, int mode, int round, b
         const int d = get_effective_distance(w, x, y, u.x, u.y);
         if (d > get_unit_fire_range(w, v) || !can_support_battle(w, v, mode, x, y))
             return;
-        // A check draws nothing: the proficiency roll waits for the first real round.
-        if (!check)
-            reveal_unit_proficiency(w, v);
+        // Also in a check: it may make the supporter's proficiency known.
+        reveal_unit_proficiency(w, v);
         if (round == 0) {
             if (mode == SUPPORT_ATTACK && !aims_at(u, x, y)) {
                 u.flags |= UNIT_FLAG_MOVE_DONE;
@@ -203,8 +202,7 @@ int get_air_support_fire(World& w, int side, int battle, int mode, int round)
         const int d = get_effective_distance(w, w.units[v].x, w.units[v].y, bx, by);
         if (d > get_unit_fire_range(w, v))
             return;
-        if (!check)
-            reveal_unit_proficiency(w, v);
+        reveal_unit_proficiency(w, v);  // also in a check
         if (round == 0) {
             if (mode == SUPPORT_ATTACK) {
                 w.units[v].flags |= UNIT_FLAG_MOVE_DONE;
@@ -415,8 +413,7 @@ void interdict_hexes(World& w, int unit, bool whole_map)
     const unit_record& u = w.units[unit];
     const int enemy = 1 - force_of(unit);
     const int R = get_unit_fire_range(w, unit);
-    const double km = km_per_hex(w);
-    const int64_t K = std::max<int64_t>(1, int64_t(km * km));
+    const int64_t K = km_per_hex_squared(w);
     // Effective distance is at least the column and the row difference, so every hex
     // within R lies in the box.
     int x0 = 0, x1 = w.map_max_x, y0 = 0, y1 = w.map_max_y;

@@ -46,12 +46,14 @@ void push_on_stack(World& w, int unit, int x, int y)
     u.y = y;
 }
 
-// "Mountain Brigade" -> "Mountain": the first 12 characters, or up to the first space.
+// "Mountain Brigade" -> "Mountain": a name of up to 12 characters whole, a longer one
+// up to its first space or its 12th character.
 std::string short_name(const unit_record& u)
 {
     std::string name(field_text(u.name));
-    const std::size_t space = name.find(' ');
-    return name.substr(0, std::min<std::size_t>(space, 12));
+    if (name.size() <= 12)
+        return name;
+    return name.substr(0, std::min<std::size_t>(name.find(' '), 12));
 }
 
 // The recombined unit faces one way: the way the unit that recombined faced.
@@ -145,31 +147,40 @@ void append_unit_to_formation(World& w, int unit, int force, int formation)
         w.formations[force][formation].units[slot] = unit;
 }
 
+namespace {
+
+// The tests of can_divide_unit that fire cannot undo. The loss rules let a unit under
+// reaction fire divide, then rout it and may take more items (or its last ones)
+// before the reaction fire divides it.
+bool has_divisible_kind(const World& w, int unit)
+{
+    const unit_record& u = w.units[unit];
+    // A unit of no formation may divide; its sub-units then belong to none either.
+    return in_play(w) && u.parent == unit && u.status != UNIT_STATUS_DIVIDED && u.size >= 1 &&
+           count_filled_formation_slots(w, force_of(unit), get_unit_formation(w, unit)) < 30 &&
+           is_unit_defined(w, unit) && is_ground_unit(w, unit) && !is_hq_unit(w, unit);
+}
+
+}  // namespace
+
 int can_divide_unit(const World& w, int unit)
 {
     if (!in_play(w) || !is_unit_alive(w, unit, 1))
         return 0;
     const unit_record& u = w.units[unit];
     const int f = force_of(unit);
-    if (in_excluded_set(u.status, true) || u.parent != unit)
+    if (in_excluded_set(u.status, true))
         return 0;
-    // A unit of no formation may divide; its sub-units then belong to none either.
-    if (count_filled_formation_slots(w, f, get_unit_formation(w, unit)) >= 30)
+    if (count_hex_stack(w, u.x, u.y, f) > 6 || count_defined_units(w, f) > 1997 || get_unit_max_slot_count(w, unit) < 3)
         return 0;
-    if (count_hex_stack(w, u.x, u.y, f) > 6)
-        return 0;
-    if (count_defined_units(w, f) > 1997)
-        return 0;
-    if (get_unit_max_slot_count(w, unit) < 3 || u.size < 1)
-        return 0;
-    return is_unit_defined(w, unit) && is_ground_unit(w, unit) && !is_hq_unit(w, unit);
+    return has_divisible_kind(w, unit);
 }
 
 int divide_unit(World& w, int unit, int redraw, int ask)
 {
-    assert(can_divide_unit(w, unit));
     if (!is_unit_alive(w, unit, 1))
         return unit;
+    assert(has_divisible_kind(w, unit));
     int n = 3;
     if (ask) {
         const int b = decisions().show_message_box("Divide Unit", "Create how|many sub|units?", "Cancel", "2", "3", "");
@@ -300,6 +311,9 @@ int recombine_unit(World& w, int unit, int redraw)
     pu.status = UNIT_STATUS_MOBILE;
     pu.target_x = NO_LOCATION;
     pu.emphasis = LOSS_EMPHASIS_LIMIT;
+    // A divided parent stands nowhere; one that stands in a chain leaves it first.
+    remove_unit_from_hex(w, p);
+    pu.target_x = NO_LOCATION;
     push_on_stack(w, p, x, y);
     // The sub-units' flags were merged; the facing is one direction again.
     pu.flags &= ~uint32_t(UNIT_FLAGS_FACING);

@@ -6,6 +6,7 @@
 
 #include "rules/divide.h"
 #include "rules/force_strength.h"
+#include "rules/tally.h"
 #include "rules/turn.h"
 #include "rules/weather.h"
 #include "world/events.h"
@@ -285,6 +286,7 @@ int fire(World& w, int n, event_pass& pass)
     if (is_event_defined(w, n) && e.probability < roll) {
         e.state = EVENT_STATE_CANCELLED;
     } else {
+        count_rule(rule_kind::event);
         apply_effect(w, n, pass);
         if (e.news[0]) {
             char text[sizeof e.news];

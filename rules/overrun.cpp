@@ -13,6 +13,7 @@
 #include "rules/losses.h"
 #include "rules/move_display.h"
 #include "rules/retreat.h"
+#include "rules/tally.h"
 #include "world/calendar.h"
 #include "world/geometry.h"
 #include "world/helpers.h"
@@ -130,6 +131,7 @@ int try_overrun(World& w, int unit, int x, int y, int mode)
         return 0;
     }
     revise_attack_orders(w, unit, x, y, 2);
+    count_rule(rule_kind::overrun);
     return 1;
 }
 
@@ -199,6 +201,7 @@ void land_air_transported_unit(World& w, int unit, int x, int y)
     unit_record& u = w.units[unit];
     const int ox = u.x, oy = u.y;
     const int force = force_of(unit);
+    count_rule(rule_kind::air_landing);
     u.status = UNIT_STATUS_MOVING;
     if (get_hex_owner(w, x, y) == force) {
         if (!has_hex_airfield(w, x, y))

@@ -65,6 +65,23 @@ struct fill_tables {
 
 enum : uint8_t { HEX_OPEN, HEX_MARKED, HEX_CLOSED, HEX_NEWLY_MARKED };
 
+// Whether the units let a passable hex be marked: an own stack (or any in the
+// overland mode) always; an enemy stack never; an empty hex unless an enemy stack
+// stands next to it. `top` is a padded grid of top forces, `steps` the six steps
+// from the hex's column parity.
+inline bool units_let_mark(const uint8_t* top, std::ptrdiff_t i, const int* steps, int force, int mode)
+{
+    const int f = top[i], enemy = 1 - force;
+    if (f == force || mode == REACH_MODE_OVERLAND)
+        return true;
+    if (f == enemy)
+        return false;
+    for (int k = 0; k < 6; ++k)
+        if (top[i + steps[k]] == enemy)
+            return false;
+    return true;
+}
+
 fill_tables& tables()
 {
     static thread_local fill_tables t;
@@ -97,7 +114,6 @@ bool breadth_first_fill(World& w, int x, int y, int force, int mode, int radius,
             t.top[std::size_t(cell(hx, hy))] = uint8_t(top_force_at(w, hex_index(hx, hy)));
     // Steps NW, SW, N, S, NE, SE from an even (0) and an odd (1) map column.
     const int steps[2][6] = {{-rows, -rows + 1, -1, 1, rows, rows + 1}, {-rows - 1, -rows, -1, 1, rows - 1, rows}};
-    const int enemy = 1 - force;
     // Queue entries carry the parity of their map column in the low bit.
     std::size_t head = 0, tail = 0;
     const int start = hex_index(x, y);
@@ -113,14 +129,7 @@ bool breadth_first_fill(World& w, int x, int y, int force, int mode, int radius,
             if (hx < r.x0 || hx > r.x1 || hy < r.y0 || hy > r.y1 || !offered(w, r, x, y, hx, hy, radius) ||
                 is_hex_blocked_for_reach(w, hx, hy, mode, force))
                 continue;
-            const int f = t.top[std::size_t(i)];
-            bool open = f == force || mode == REACH_MODE_OVERLAND;
-            if (!open && f != enemy) {
-                open = true;
-                for (int d : steps[hx & 1])
-                    open &= t.top[std::size_t(i + d)] != enemy;
-            }
-            if (open)
+            if (units_let_mark(t.top.data(), i, steps[hx & 1], force, mode))
                 st = HEX_OPEN;
         }
     if (start == stop)
@@ -282,4 +291,217 @@ int is_hex_unreachable(World& w, int x0, int y0, int x1, int y1)
     const int answer = !breadth_first_fill(w, x0, y0, 0, REACH_MODE_OVERLAND, 0, true, hex_index(x1, y1));
     assert(are_reach_marks_clear(w));
     return answer;
+}
+
+// ---------------------------------------------------------------------------
+// The fills of a supply stage, from every source at once
+// ---------------------------------------------------------------------------
+namespace {
+
+// Grids over the whole map in use with a border round it: column c, row k is the
+// hex (c - 1, k - 1).
+struct stage_tables {
+    std::vector<uint8_t> top, open, extra, in_reach;
+    std::vector<int32_t> label, queue, seen;
+    std::vector<int16_t> nearest;  // min over sources of distance + the source's extra distance
+    std::vector<int32_t> counts;   // prefix sums of the undecided hexes
+    int32_t stamp = 0;
+};
+
+stage_tables& stage_grids()
+{
+    static thread_local stage_tables t;
+    return t;
+}
+
+}  // namespace
+
+void fill_reach_from_each(World& w, const std::vector<hex_pos>& sources, int force, int mode, int radius,
+                          std::vector<uint8_t>& reached)
+{
+    const int max_x = std::min(w.map_max_x, MAP_SIZE - 1), max_y = std::min(w.map_max_y, MAP_SIZE - 1);
+    const int rows = max_y + 3, cols = max_x + 3;
+    const std::size_t cells = std::size_t(rows) * std::size_t(cols);
+    // No effective distance on the map exceeds this: a larger radius offers the same.
+    radius = std::min(radius, max_x + max_y + 2 * 255 + 1);
+    const bool whole_map = radius <= 0;
+    stage_tables& t = stage_grids();
+    for (auto* v : {&t.top, &t.open, &t.extra, &t.in_reach})
+        v->assign(cells, 0);
+    t.label.assign(cells, -1);
+    t.queue.resize(cells);
+    t.nearest.assign(cells, INT16_MAX);
+    auto cell = [rows](int hx, int hy) { return std::ptrdiff_t(hx + 1) * rows + (hy + 1); };
+    auto hex_of = [rows](std::ptrdiff_t i, int& hx, int& hy) {
+        hx = int(i / rows) - 1;
+        hy = int(i % rows) - 1;
+    };
+    const int steps[2][6] = {{-rows, -rows + 1, -1, 1, rows, rows + 1}, {-rows - 1, -rows, -1, 1, rows - 1, rows}};
+    std::fill(t.top.begin(), t.top.end(), uint8_t(2));
+    for (int hx = 0; hx <= max_x; ++hx)
+        for (int hy = 0; hy <= max_y; ++hy) {
+            t.top[std::size_t(cell(hx, hy))] = uint8_t(top_force_at(w, hex_index(hx, hy)));
+            t.extra[std::size_t(cell(hx, hy))] = w.map_hexes[hex_index(hx, hy)].extra_distance;
+        }
+    // A hex a fill may mark, from whichever start: passable, and the units let it.
+    for (int hx = 0; hx <= max_x; ++hx)
+        for (int hy = 0; hy <= max_y; ++hy) {
+            const std::ptrdiff_t i = cell(hx, hy);
+            t.open[std::size_t(i)] = !is_hex_blocked_for_reach(w, hx, hy, mode, force) &&
+                                     units_let_mark(t.top.data(), i, steps[hx & 1], force, mode);
+        }
+    // The fill from source k offers a hex within its radius: distance plus both
+    // hexes' extra distances.
+    auto offered_by = [&](int k, int hx, int hy, std::ptrdiff_t i) {
+        const hex_pos s = sources[std::size_t(k)];
+        return whole_map ||
+               get_hex_distance(s.x, s.y, hx, hy) + t.extra[std::size_t(cell(s.x, s.y))] + t.extra[std::size_t(i)] <=
+                   radius;
+    };
+
+    // 1. Each hex takes the first source that reaches it through hexes its own fill
+    // offers: every such hex lies in that source's fill.
+    std::size_t head = 0, tail = 0;
+    for (int k = 0; k < int(sources.size()); ++k) {
+        const std::ptrdiff_t i = cell(sources[std::size_t(k)].x, sources[std::size_t(k)].y);
+        t.label[std::size_t(i)] = k;
+        t.queue[tail++] = int32_t(i);
+    }
+    while (head < tail) {
+        const std::ptrdiff_t v = t.queue[head++];
+        const int k = t.label[std::size_t(v)];
+        int vx, vy;
+        hex_of(v, vx, vy);
+        for (int d : steps[vx & 1]) {
+            const std::ptrdiff_t u = v + d;
+            if (t.label[std::size_t(u)] >= 0 || !t.open[std::size_t(u)])
+                continue;
+            int ux, uy;
+            hex_of(u, ux, uy);
+            if (!offered_by(k, ux, uy, u))
+                continue;
+            t.label[std::size_t(u)] = k;
+            t.queue[tail++] = int32_t(u);
+        }
+    }
+
+    // Over the whole map step 1 is the union: every hex joined to a source is.
+    if (whole_map) {
+        for (int hx = 0; hx <= max_x; ++hx)
+            for (int hy = 0; hy <= max_y; ++hy)
+                if (t.label[std::size_t(cell(hx, hy))] >= 0)
+                    reached[std::size_t(hex_index(hx, hy))] = 1;
+        return;
+    }
+
+    // 2. Every fill stays within some source's radius: the hexes joined to those of
+    // step 1 through passable hexes that some fill offers hold the rest of the union.
+    // `nearest` is the distance transform of the sources on the map's lattice (a hex
+    // distance is a shortest step count on it).
+    {
+        std::vector<std::vector<int32_t>> buckets(std::size_t(radius) + 1);
+        for (int k = 0; k < int(sources.size()); ++k) {
+            const std::ptrdiff_t i = cell(sources[std::size_t(k)].x, sources[std::size_t(k)].y);
+            const int e = t.extra[std::size_t(i)];
+            if (e <= radius && e < t.nearest[std::size_t(i)]) {
+                t.nearest[std::size_t(i)] = int16_t(e);
+                buckets[std::size_t(e)].push_back(int32_t(i));
+            }
+        }
+        for (int dist = 0; dist <= radius; ++dist)
+            for (std::size_t n = 0; n < buckets[std::size_t(dist)].size(); ++n) {
+                const std::ptrdiff_t v = buckets[std::size_t(dist)][n];
+                if (t.nearest[std::size_t(v)] != dist || dist == radius)
+                    continue;
+                int vx, vy;
+                hex_of(v, vx, vy);
+                for (int d : steps[vx & 1]) {
+                    const std::ptrdiff_t u = v + d;
+                    int ux, uy;
+                    hex_of(u, ux, uy);
+                    if (ux < 0 || ux > max_x || uy < 0 || uy > max_y || t.nearest[std::size_t(u)] <= dist + 1)
+                        continue;
+                    t.nearest[std::size_t(u)] = int16_t(dist + 1);
+                    buckets[std::size_t(dist) + 1].push_back(int32_t(u));
+                }
+            }
+    }
+    std::vector<int32_t> undecided;
+    head = tail = 0;
+    for (std::size_t i = 0; i < cells; ++i)
+        if (t.label[i] >= 0)
+            t.queue[tail++] = int32_t(i);
+    while (head < tail) {
+        const std::ptrdiff_t v = t.queue[head++];
+        int vx, vy;
+        hex_of(v, vx, vy);
+        for (int d : steps[vx & 1]) {
+            const std::ptrdiff_t u = v + d;
+            if (t.label[std::size_t(u)] != -1 || !t.open[std::size_t(u)] ||
+                t.nearest[std::size_t(u)] + t.extra[std::size_t(u)] > radius)
+                continue;
+            t.label[std::size_t(u)] = -2;  // undecided
+            t.queue[tail++] = int32_t(u);
+            undecided.push_back(int32_t(u));
+        }
+    }
+    for (int hx = 0; hx <= max_x; ++hx)
+        for (int hy = 0; hy <= max_y; ++hy)
+            if (t.label[std::size_t(cell(hx, hy))] >= 0)
+                reached[std::size_t(hex_index(hx, hy))] = 1;
+    if (undecided.empty())
+        return;
+
+    // 3. The undecided hexes: the fill of every source whose radius takes one in
+    // (a rectangle of the prefix sums finds them), made on its own.
+    t.counts.assign(cells, 0);
+    for (int32_t i : undecided)
+        t.counts[std::size_t(i)] = 1;
+    auto at = [&](int hx, int hy) -> int32_t& { return t.counts[std::size_t(cell(hx, hy))]; };
+    for (int hx = 0; hx <= max_x; ++hx)
+        for (int hy = 0; hy <= max_y; ++hy)
+            at(hx, hy) += (hx > 0 ? at(hx - 1, hy) : 0) + (hy > 0 ? at(hx, hy - 1) : 0) -
+                          (hx > 0 && hy > 0 ? at(hx - 1, hy - 1) : 0);
+    auto count_in = [&](int x0, int y0, int x1, int y1) {
+        x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, max_x), y1 = std::min(y1, max_y);
+        if (x1 < x0 || y1 < y0)
+            return 0;
+        return at(x1, y1) - (x0 > 0 ? at(x0 - 1, y1) : 0) - (y0 > 0 ? at(x1, y0 - 1) : 0) +
+               (x0 > 0 && y0 > 0 ? at(x0 - 1, y0 - 1) : 0);
+    };
+    if (t.seen.size() != cells) {
+        t.seen.assign(cells, 0);
+        t.stamp = 0;
+    }
+    for (int k = 0; k < int(sources.size()); ++k) {
+        const hex_pos s = sources[std::size_t(k)];
+        const int reach = radius - t.extra[std::size_t(cell(s.x, s.y))];
+        if (reach < 1 || count_in(s.x - reach, s.y - reach, s.x + reach, s.y + reach) == 0)
+            continue;
+        if (++t.stamp == INT32_MAX) {
+            std::fill(t.seen.begin(), t.seen.end(), 0);
+            t.stamp = 1;
+        }
+        head = tail = 0;
+        const std::ptrdiff_t start = cell(s.x, s.y);
+        t.seen[std::size_t(start)] = t.stamp;
+        t.queue[tail++] = int32_t(start);
+        while (head < tail) {
+            const std::ptrdiff_t v = t.queue[head++];
+            int vx, vy;
+            hex_of(v, vx, vy);
+            reached[std::size_t(hex_index(vx, vy))] = 1;
+            for (int d : steps[vx & 1]) {
+                const std::ptrdiff_t u = v + d;
+                if (t.seen[std::size_t(u)] == t.stamp || !t.open[std::size_t(u)])
+                    continue;
+                int ux, uy;
+                hex_of(u, ux, uy);
+                if (!offered_by(k, ux, uy, u))
+                    continue;
+                t.seen[std::size_t(u)] = t.stamp;
+                t.queue[tail++] = int32_t(u);
+            }
+        }
+    }
 }

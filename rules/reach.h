@@ -2,6 +2,10 @@
 // force reaches from a start hex under one passability mode.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "world/geometry.h"
 #include "world/world.h"
 
 enum reach_mode : int {
@@ -23,6 +27,13 @@ int mark_reachable_hex(World& w, int x, int y, int force, int mode);
 void flood_fill_reach(World& w, int x, int y, int force, int mode, int radius);
 // The fill as the sweeps until nothing changes: the same marks as flood_fill_reach.
 void flood_fill_reach_reference(World& w, int x, int y, int force, int mode, int radius);
+// In play: sets `reached` (one flag per hex index) on the union of the fills
+// flood_fill_reach (source, force, mode, radius) makes from each source on clear
+// marks (radius 0: the whole map); the scratch bytes stay as they were. One pass over
+// the map for all sources; a source's own fill only where that pass leaves a hex
+// undecided.
+void fill_reach_from_each(World& w, const std::vector<hex_pos>& sources, int force, int mode, int radius,
+                          std::vector<uint8_t>& reached);
 // 1 when (x1, y1) cannot be reached overland from (x0, y0); 0 for a hex off the
 // map. Leaves no marks.
 int is_hex_unreachable(World& w, int x0, int y0, int x1, int y1);

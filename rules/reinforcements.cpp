@@ -5,6 +5,7 @@
 
 #include "rules/fog.h"
 #include "rules/supply.h"
+#include "rules/tally.h"
 #include "world/events.h"
 #include "world/geometry.h"
 #include "world/map.h"
@@ -145,6 +146,7 @@ int arrive_reinforcement(World& w, int force, int unit)
     if (!find_reinforcement_hex(w, unit, x, y))
         return 0;
     w.reinforcements_arrived[force] = 1;
+    count_rule(rule_kind::reinforcement);
     unit_record& u = w.units[unit];
     u.next_in_hex = w.hex_stack_top[hex_index(x, y)];
     w.hex_stack_top[hex_index(x, y)] = int16_t(unit);

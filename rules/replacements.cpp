@@ -9,6 +9,7 @@
 #include "rules/force_strength.h"
 #include "rules/reach.h"
 #include "rules/supply.h"
+#include "rules/tally.h"
 #include "rules/turn.h"
 #include "world/calendar.h"
 #include "world/equipment.h"
@@ -338,6 +339,7 @@ int reconstruct_unit(World& w, int unit, int delay, int restricted, overland_are
         s.count = uint32_t(n);
         p->on_hand = saturate(p->on_hand - n);
     }
+    count_rule(rule_kind::reconstruction);
     u.target_x = x;
     u.target_y = y;
     u.flags |= UNIT_FLAG_RECONSTITUTED;
@@ -418,14 +420,17 @@ void process_replacements(World& w)
                         continue;
                     ++s.count;
                     ++got;
+                    count_rule(rule_kind::replacement);
                     if (random_in_range(1, 100) <= 33 && computer && random_in_range(1, 3) <= w.po_intelligence)
                         continue;
                     --p->on_hand;
                 }
             }
-            if (got > 0 && got * 3 > total &&
-                random_in_range(1, saturate(got)) >= random_in_range(1, std::max(1, saturate(total))))
-                set_unit_veteran(w, unit, 0);
+            if (got > 0 && got * 3 > total) {
+                const int fresh = random_in_range(1, saturate(got));  // drawn before the unit's total
+                if (fresh >= random_in_range(1, std::max(1, saturate(total))))
+                    set_unit_veteran(w, unit, 0);
+            }
         }
         icons.next(f);
     }

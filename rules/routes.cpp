@@ -1067,9 +1067,8 @@ void plan_afresh(route_planner& p, const World& w, const route_request& q, bool 
             return;
         if (cls == MOVEMENT_CLASS_AIR && !can_air_unit_use_airfield(w, x1, y1, 1, unit))
             return;
-        if (cls == MOVEMENT_CLASS_AIR_TRANSPORT && is_hq_unit(w, unit) && get_hex_owner(w, x1, y1) != force)
-            return;
-        if (!can_land_units_enter_hex(w, x1, y1))
+        if (cls == MOVEMENT_CLASS_AIR_TRANSPORT &&
+            ((is_hq_unit(w, unit) && get_hex_owner(w, x1, y1) != force) || !can_land_units_enter_hex(w, x1, y1)))
             return;
         // A line longer than a route holds is refused.
         if (dist > ROUTE_MAX_STEPS || !cell_at(w, x0, y0))
@@ -1425,7 +1424,7 @@ int match_detour_hex(const World& w, int x, int y, int kind)
         return kind == 0 ? 1 : kind == 1 ? is_hex_any_road_usable(w, x, y) : kind == 2;
     if (is_hex_water(w, x, y))
         return kind == 0 ? 2 : kind == 1 ? 1 : kind == 2 ? is_hex_any_road_usable(w, x, y) : 0;
-    if (kind != 1)
+    if (kind != 1 || !is_hex_land(w, x, y))
         return 0;
     // Land where a neighbouring river ends: its river side points here.
     hex_pos n[6];
@@ -1433,7 +1432,8 @@ int match_detour_hex(const World& w, int x, int y, int kind)
     for (int i = 0; i < count; ++i) {
         const hex_cell* c = cell_at(w, n[i].x, n[i].y);
         int side = get_facing_hexside(n[i].x, n[i].y, x, y);
-        if ((c->terrain(TERRAIN_RIVER) | c->terrain(TERRAIN_SUPER_RIVER)) & side)
+        if ((has_hex_river(w, n[i].x, n[i].y) && (c->terrain(TERRAIN_RIVER) & side)) ||
+            (has_hex_super_river(w, n[i].x, n[i].y) && (c->terrain(TERRAIN_SUPER_RIVER) & side)))
             return 1;
     }
     return 0;

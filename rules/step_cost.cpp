@@ -82,7 +82,8 @@ int terrain_cost_into(const World& w, int x1, int y1, bool major_crossed, bool c
             return refuse();
         if ((has_hex_super_river(w, x1, y1) || has_hex_major_canal(w, x1, y1)) && !amphibious &&
             !is_hex_wide_water_frozen(w, x1, y1)) {
-            int bridging = get_hex_crossing_strength(w, x1, y1, STRENGTH_BRIDGING) + mv.bridging_strength();
+            const int64_t bridging =
+                int64_t(get_hex_crossing_strength(w, x1, y1, STRENGTH_BRIDGING)) + mv.bridging_strength();
             if (bridging < 10 && !(mv.engineering_strength() > 0 && has_hex_bridge(w, x1, y1, 1)))
                 return refuse();
         }
@@ -154,7 +155,8 @@ int terrain_cost_into(const World& w, int x1, int y1, bool major_crossed, bool c
 
     if ((has_hex_river(w, x1, y1) || has_hex_canal(w, x1, y1)) && !amphibious &&
         !is_hex_river_or_canal_frozen(w, x1, y1)) {
-        int s = get_hex_crossing_strength(w, x1, y1, STRENGTH_RIVER_CROSSING) + mv.river_crossing_strength();
+        const int64_t s =
+            int64_t(get_hex_crossing_strength(w, x1, y1, STRENGTH_RIVER_CROSSING)) + mv.river_crossing_strength();
         if (s <= 10)
             cost += 2;
         else if (s <= 20)

@@ -33,7 +33,7 @@ constexpr int FAR_DISTANCE = 1998;
 
 int is_supply_point(const World& w, int x, int y, int force)
 {
-    if (!valid_force(force) || x == NO_LOCATION)
+    if (!valid_force(force) || !cell_at(w, x, y))
         return 0;
     for (const supply_point& p : w.supply_points[force])
         if (p.x == x && p.y == y)
@@ -257,6 +257,7 @@ struct band_builder {
     int force;
     bool reference;
     work_map& work;
+    std::vector<hex_pos> sources;
 
     void icon(int step) const
     {
@@ -280,10 +281,35 @@ struct band_builder {
         flood_fill_reach(w, x, y, force, mode, radius);
         collect_marks(w, fill_rect(w, x, y, radius), work);
     }
+    // The fast fills in play; the reference and the editors fill one start at a time.
+    bool in_play() const { return !reference && game_settings().program_mode == PROGRAM_MODE_GAME; }
+    // The whole-map fills from the force's points in play, all at once.
+    void fill_from_points(int mode, std::vector<uint8_t>& into)
+    {
+        sources.clear();
+        for (const supply_point& p : w.supply_points[force])
+            if (point_in_play(w, p, force) &&
+                std::find(sources.begin(), sources.end(), hex_pos{p.x, p.y}) == sources.end())
+                sources.push_back({p.x, p.y});
+        fill_reach_from_each(w, sources, force, mode, 0, into);
+    }
     // A stage over every hex: a fill from each hex with `from`, `to` set on W after.
+    // In play all the fills are made at once (the scratch bytes stay clear).
     void stage(uint8_t from, uint8_t to, int mode, int radius, int first_icon)
     {
         work.clear();
+        if (in_play()) {
+            icon(first_icon);
+            sources.clear();
+            for (int x = 0; x <= max_x(w); ++x)
+                for (int hy = 0; hy <= max_y(w); ++hy)
+                    if (w.map_hexes[hex_index(x, hy)].supply_reach & from)
+                        sources.push_back({x, hy});
+            fill_reach_from_each(w, sources, force, mode, radius, work.flag);
+            icon(first_icon + 1);
+            set_bit_on_work(w, work, to);
+            return;
+        }
         for (int x = 0; x <= max_x(w); ++x)
             for (int hy = 0; hy <= max_y(w); ++hy) {
                 if (x == w.map_max_x / 2 && hy == 0)
@@ -312,9 +338,13 @@ struct band_builder {
         if (!reference)
             clear_reach_marks(w);
         work.clear();
-        for (const supply_point& p : w.supply_points[force])
-            if (point_in_play(w, p, force))
-                fill_into_work(p.x, p.y, REACH_MODE_RAIL, 0);
+        if (in_play()) {
+            fill_from_points(REACH_MODE_RAIL, work.flag);
+        } else {
+            for (const supply_point& p : w.supply_points[force])
+                if (point_in_play(w, p, force))
+                    fill_into_work(p.x, p.y, REACH_MODE_RAIL, 0);
+        }
         icon(2);
         set_bit_on_work(w, work, band[1]);
         const int radius = w.supply_radius[force];
@@ -327,19 +357,26 @@ struct band_builder {
             stage(band[2], band[3], REACH_MODE_ANY_LAND, radius, 7);
         }
         clear_reach_marks(w);
-        for (const supply_point& p : w.supply_points[force])
-            if (point_in_play(w, p, force)) {
-                if (reference)
-                    flood_fill_reach_reference(w, p.x, p.y, force, REACH_MODE_ANY_LAND, 0);
-                else
-                    flood_fill_reach(w, p.x, p.y, force, REACH_MODE_ANY_LAND, 0);
-            }
-        for (int x = 0; x <= max_x(w); ++x)
-            for (int hy = 0; hy <= max_y(w); ++hy) {
-                hex_cell& c = w.map_hexes[hex_index(x, hy)];
-                if (c.scratch)
-                    c.supply_reach |= band[4];
-            }
+        if (in_play()) {
+            // The fills from the points one after the other, marks kept: the union.
+            work.clear();
+            fill_from_points(REACH_MODE_ANY_LAND, work.flag);
+            set_bit_on_work(w, work, band[4]);
+        } else {
+            for (const supply_point& p : w.supply_points[force])
+                if (point_in_play(w, p, force)) {
+                    if (reference)
+                        flood_fill_reach_reference(w, p.x, p.y, force, REACH_MODE_ANY_LAND, 0);
+                    else
+                        flood_fill_reach(w, p.x, p.y, force, REACH_MODE_ANY_LAND, 0);
+                }
+            for (int x = 0; x <= max_x(w); ++x)
+                for (int hy = 0; hy <= max_y(w); ++hy) {
+                    hex_cell& c = w.map_hexes[hex_index(x, hy)];
+                    if (c.scratch)
+                        c.supply_reach |= band[4];
+                }
+        }
         icon(9);
         for (int x = 0; x <= max_x(w); ++x)
             for (int hy = 0; hy <= max_y(w); ++hy) {
@@ -359,7 +396,7 @@ void compute_supply_reach(World& w, int force)
     if (!valid_force(force))
         return;
     static thread_local work_map work;
-    band_builder{w, force, false, work}.build();
+    band_builder{w, force, false, work, {}}.build();
 }
 
 void compute_supply_reach_reference(World& w, int force)
@@ -367,7 +404,7 @@ void compute_supply_reach_reference(World& w, int force)
     if (!valid_force(force))
         return;
     work_map work;
-    band_builder{w, force, true, work}.build();
+    band_builder{w, force, true, work, {}}.build();
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "rules/movement.h"
 #include "rules/step_cost.h"
+#include "rules/tally.h"
 #include "world/equipment.h"
 #include "world/helpers.h"
 #include "world/map.h"
@@ -154,9 +155,21 @@ int can_embark_on_air(const World& w, int unit)
     return friend_here || !is_adjacent_to_side(w, u.x, u.y, 1 - f);
 }
 
-void embark_on_rail(World& w, int unit) { embark(w, unit, UNIT_STATUS_RAIL_TRANSPORT); }
-void embark_on_air(World& w, int unit) { embark(w, unit, UNIT_STATUS_AIR_TRANSPORT); }
-void embark_on_sea(World& w, int unit) { embark(w, unit, UNIT_STATUS_SEA_TRANSPORT); }
+void embark_on_rail(World& w, int unit)
+{
+    count_rule(rule_kind::embark_rail);
+    embark(w, unit, UNIT_STATUS_RAIL_TRANSPORT);
+}
+void embark_on_air(World& w, int unit)
+{
+    count_rule(rule_kind::embark_air);
+    embark(w, unit, UNIT_STATUS_AIR_TRANSPORT);
+}
+void embark_on_sea(World& w, int unit)
+{
+    count_rule(rule_kind::embark_sea);
+    embark(w, unit, UNIT_STATUS_SEA_TRANSPORT);
+}
 
 int can_disembark_unit(const World& w, int unit)
 {
@@ -168,6 +181,8 @@ void disembark_unit(World& w, int unit, int release)
 {
     if (!is_unit_alive(w, unit, 1))
         return;
+    if (w.units[unit].status == UNIT_STATUS_SEA_TRANSPORT)
+        count_rule(rule_kind::sea_landing);
     if (release)
         release_transport_capacity(w, unit);
     w.units[unit].status = UNIT_STATUS_MOBILE;

@@ -5,13 +5,14 @@
 
 #include <string>
 
+#include "world/unit_status.h"
 #include "world/unit_types.h"
 #include "world/world.h"
 
 extern const char* const STRENGTH_KIND_NAMES[13];
 
-// Every builder answers the empty text for a unit that fails its entry test.
-std::string get_unit_status_text(const World& w, int unit);
+// Every builder answers the empty text for a unit that fails its entry test (the status
+// word, get_unit_status_text, is the world's).
 std::string get_unit_status_explanation(const World& w, int unit);
 std::string get_unit_status_help(const World& w, int unit);
 std::string get_unit_location_text(const World& w, int unit);

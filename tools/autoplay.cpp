@@ -5,7 +5,7 @@
 // and how many of the formations' objective hexes each force holds.
 //
 //   autoplay [--seed S] [--turns N] [--mode pass|random|computer|computer-random|random-computer]
-//            [--po-log FOLDER] [--trace] [--threads N] SCENARIO_FILE
+//            [--intelligence weak|moderate|strong] [--po-log FOLDER] [--trace] [--threads N] SCENARIO_FILE
 //
 // pass:   both forces end their turns without orders.
 // random: random orders from the driver's own generator: moves, assaults,
@@ -14,6 +14,8 @@
 // computer: the computer opponent plays both forces.
 // computer-random: the computer plays the first force, random orders the second.
 // random-computer: random orders the first force, the computer plays the second.
+// --intelligence: the computer opponent's level for this game (the scenario's own
+// otherwise).
 // --trace: after every force turn a "trace" line with the victory totals, the owners
 // of the victory point hexes and supply points, and each force's live units (hex,
 // supplied flag, supply level).
@@ -23,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdint>
@@ -33,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "opponent/state.h"
 #include "opponent/turn_link.h"
 #include "rules/attack_orders.h"
 #include "rules/combat_hooks.h"
@@ -41,6 +45,7 @@
 #include "rules/force_strength.h"
 #include "rules/movement.h"
 #include "rules/routes.h"
+#include "rules/tally.h"
 #include "rules/transport.h"
 #include "rules/turn.h"
 #include "rules/work_pool.h"
@@ -68,6 +73,7 @@ struct options {
     std::string scenario;
     std::string po_log_folder;  // where the computer opponent's log is kept, when asked
     bool trace = false;
+    int intelligence = -1;  // PO_WEAK..PO_STRONG; -1 keeps the scenario's
     int threads = 1;
 };
 
@@ -75,7 +81,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: autoplay [--seed S] [--turns N] [--mode pass|random|computer|computer-random|random-computer] "
-                 "[--po-log FOLDER] [--trace] [--threads N] "
+                 "[--intelligence weak|moderate|strong] [--po-log FOLDER] [--trace] [--threads N] "
                  "SCENARIO_FILE\n");
     return 2;
 }
@@ -117,6 +123,14 @@ bool parse(int argc, char** argv, options& o)
             else if (m == "random-computer")
                 o.mode = play_mode::random_computer;
             else
+                return false;
+        } else if (a == "--intelligence" && i + 1 < argc) {
+            const std::string level = argv[++i];
+            o.intelligence = level == "weak"       ? PO_WEAK
+                             : level == "moderate" ? PO_MODERATE
+                             : level == "strong"   ? PO_STRONG
+                                                   : -1;
+            if (o.intelligence < 0)
                 return false;
         } else if (a == "--threads" && i + 1 < argc) {
             if (!read_number(argv[++i], 0, 256, v))
@@ -377,6 +391,21 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, opt))
         return usage();
 
+    // A file that cannot be read is said so plainly, before any box could ask.
+    {
+        std::error_code ec;
+        const bool regular = std::filesystem::is_regular_file(opt.scenario, ec);
+        std::FILE* probe = regular ? std::fopen(opt.scenario.c_str(), "rb") : nullptr;
+        if (!probe) {
+            std::fprintf(stderr, "autoplay: cannot read %s: %s\n", opt.scenario.c_str(),
+                         regular ? std::strerror(errno)
+                         : ec    ? ec.message().c_str()
+                                 : "not a file");
+            return 2;
+        }
+        std::fclose(probe);
+    }
+
     char folder[] = "/tmp/autoplay-XXXXXX";
     if (!mkdtemp(folder)) {
         std::perror("autoplay: temporary folder");
@@ -401,16 +430,33 @@ int main(int argc, char** argv)
     auto world = make_world();
     World& w = *world;
     int status = 0;
+    rule_tally tally;
     const auto start = std::chrono::steady_clock::now();
     try {
         game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
-        if (!load_scenario_path(w, opt.scenario, SCENARIO_KIND_NEW_GAME)) {
-            std::fprintf(stderr, "autoplay: cannot load %s\n", opt.scenario.c_str());
+        int loaded = 0;
+        std::string why = "not a scenario";
+        try {
+            loaded = load_scenario_path(w, opt.scenario, SCENARIO_KIND_NEW_GAME);
+        } catch (const UnscriptedPrompt& e) {
+            // The loader's box (not loadable, damaged, repaired) as one line.
+            why = e.what();
+            const std::string box = "message box ";
+            if (const std::size_t at = why.find(box); at != std::string::npos)
+                why = why.substr(at + box.size());
+            std::replace(why.begin(), why.end(), '|', ' ');
+        }
+        if (!loaded) {
+            std::fprintf(stderr, "autoplay: cannot load %s: %s\n", opt.scenario.c_str(), why.c_str());
+            install_notification_sink(nullptr);
+            install_decisions(nullptr);
             std::filesystem::remove_all(folder);
             return 2;
         }
         game_settings().program_mode = PROGRAM_MODE_GAME;
         w.computer_player = COMPUTER_BOTH;
+        if (opt.intelligence >= 0)
+            w.po_intelligence = opt.intelligence;
         // A scenario shorter than the run is played on to the turns asked.
         if (w.calendar.last_turn < opt.turns - 1) {
             std::fprintf(stderr, "autoplay: the last turn moves from %d to %d\n", w.calendar.last_turn + 1, opt.turns);
@@ -418,6 +464,7 @@ int main(int argc, char** argv)
         }
         seed_runtime_random(opt.seed);
         runtime_random().draws = 0;
+        set_rule_tally(&tally);
 
         install_combat_hooks();
         set_work_threads(opt.threads);
@@ -430,14 +477,19 @@ int main(int argc, char** argv)
         turn_rule_hooks().computer_move = [&d](World& world, int first) { return d.move(world, first); };
         start_new_game(w);
         set_turn_phase_times(nullptr);
+        set_rule_tally(nullptr);
+        std::string rules;
+        for (int k = 0; k < int(rule_kind::count); ++k)
+            rules += std::string(k ? "," : "") + rule_kind_name(rule_kind(k)) + ":" + std::to_string(tally.n[k].load());
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         const std::uintptr_t spread = d.probe_high >= d.probe_low ? d.probe_high - d.probe_low : 0;
         std::printf("summary turns=%d force_turns=%d game_over=%d draws=%" PRIu64 " hash=%016" PRIx64
                     " findings=%d stack_growth=%zu time_ms=%.0f battles=%d objectives_changed=%d lost=%d/%d"
-                    " victory_balance=%d objectives_held=%d/%d\n",
+                    " victory_balance=%d objectives_held=%d/%d rules=%s\n",
                     d.last_turn_seen + 1, d.force_turns, w.game_over, runtime_random().draws, hash_world(w), d.findings,
                     std::size_t(spread), ms, counter.battles, objectives.changed(w), count_units_lost(w, 0),
-                    count_units_lost(w, 1), get_victory_balance(w), objectives.held(w, 0), objectives.held(w, 1));
+                    count_units_lost(w, 1), get_victory_balance(w), objectives.held(w, 0), objectives.held(w, 1),
+                    rules.c_str());
         if (spread != 0)
             std::fprintf(stderr, "autoplay: the force turns' call depth changed by %zu bytes\n", std::size_t(spread));
         if (d.findings || spread != 0)
@@ -449,6 +501,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "autoplay: %s\n", e.what());
         status = 1;
     }
+    set_rule_tally(nullptr);
     install_notification_sink(nullptr);
     install_decisions(nullptr);
     std::filesystem::remove_all(folder);

@@ -2,12 +2,16 @@
 //   "Border Crossing.SCE"  a small playable scenario, 40 x 30 hexes
 //   "Harrow Gap.SCE"       a medium playable scenario, 120 x 80 hexes, 300 units a side
 //   "Grand Campaign.SCE"   the largest scenario the format holds, for benchmarks
+//   "Kestrel Coast.SCE"    a coast, 70 x 50 hexes, on which every rule has its use: ports and
+//                          a fleet with a carrier, airfields and aircraft, trains on a rail
+//                          network, airborne and amphibious units on both sides
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
 #include <tuple>
 
+#include "world/events.h"
 #include "world/geometry.h"
 #include "world/headless_services.h"
 #include "world/helpers.h"
@@ -27,6 +31,27 @@ constexpr int RIFLE_SQUAD = 7;
 constexpr int MG_TRUCK = 136;
 constexpr int HOWITZER = 71;
 constexpr int LIGHT_TANK = 313;
+// ... and for the coast: warships, a carrier and its aircraft, land-based fighters and
+// bombers, and an armoured train.
+constexpr int DESTROYER = 432;
+constexpr int LIGHT_CRUISER = 433;
+constexpr int CARRIER = 437;
+constexpr int CARRIER_FIGHTER = 660;
+constexpr int DIVE_BOMBER = 688;
+constexpr int FIGHTER = 684;
+constexpr int HEAVY_BOMBER = 642;
+constexpr int ARMOURED_TRAIN = 161;
+
+// Counter types of the coast's special units.
+constexpr int TYPE_PARACHUTE = 34;
+constexpr int TYPE_FIGHTER = 41;
+constexpr int TYPE_HEAVY_BOMBER = 45;
+constexpr int TYPE_NAVAL_FIGHTER = 46;
+constexpr int TYPE_AMPHIBIOUS_ARMOR = 58;
+constexpr int TYPE_AMPHIBIOUS = 64;
+constexpr int TYPE_MEDIUM_NAVAL = 74;
+constexpr int TYPE_CARRIER_NAVAL = 77;
+constexpr int TYPE_ARMORED_TRAIN = 78;
 
 int placement_failures = 0;
 
@@ -68,6 +93,55 @@ void add_formation(World& w, int force, int n, const char* name, int first_unit,
     f.objectives[0] = {ox, oy, 10};
 }
 
+// A new scenario of the given size, title, briefing and force names.
+void begin_sample(World& w, int max_x, int max_y, const char* title, const char* briefing, const char* force1,
+                  const char* force2)
+{
+    reset_scenario(w);
+    set_map_size(w, max_x, max_y);
+    set_field_text(w.header.title, title);
+    set_field_text(w.header.briefing, briefing);
+    set_field_text(w.forces[0].name, force1);
+    set_field_text(w.forces[1].name, force2);
+}
+
+// The header names the forces as their records do.
+void name_forces_in_header(World& w)
+{
+    set_field_text(w.header.force_name[0], field_text(w.forces[0].name));
+    set_field_text(w.header.force_name[1], field_text(w.forces[1].name));
+}
+
+// Every hex's feature masks after the painting (roads, rails, rivers and shores joined).
+void update_all_feature_masks(World& w)
+{
+    for (int x = 0; x <= w.map_max_x; ++x)
+        for (int y = 0; y <= w.map_max_y; ++y)
+            for (int kind = 1; kind <= 34; ++kind)
+                update_hex_feature_masks(w, x, y, kind);
+}
+
+// The place names, in the table's order.
+template <class Places>
+void name_places(World& w, const Places& places)
+{
+    int i = 0;
+    for (const auto& p : places) {
+        w.place_names[i].x = p.x;
+        w.place_names[i].y = p.y;
+        set_field_text(w.place_names[i].name, p.name);
+        ++i;
+    }
+}
+
+// Every column from `first_x` east belongs to the second force.
+void give_east_to_second_force(World& w, int first_x)
+{
+    for (int x = first_x; x <= w.map_max_x; ++x)
+        for (int y = 0; y <= w.map_max_y; ++y)
+            set_hex_owner(w, x, y, 1);
+}
+
 void paint_small_map(World& w)
 {
     for (int x = 0; x <= w.map_max_x; ++x)
@@ -97,26 +171,15 @@ void paint_small_map(World& w)
         paint_hex_road(w, 10, y, TERRAIN_IMPROVED_ROAD);
     for (auto [x, y] : {std::pair{10, 15}, {11, 15}, {10, 16}, {30, 15}, {31, 14}})
         paint_hex_urban(w, x, y, TERRAIN_URBAN);
-    for (int x = 0; x <= w.map_max_x; ++x)
-        for (int y = 0; y <= w.map_max_y; ++y)
-            for (int kind = 1; kind <= 34; ++kind)
-                update_hex_feature_masks(w, x, y, kind);
+    update_all_feature_masks(w);
 
     const struct {
         int x, y;
         const char* name;
     } places[] = {{10, 15, "Haldern"}, {30, 15, "Osterwick"}, {20, 8, "Mill Ford"}, {6, 1, "Greymere"}};
-    int i = 0;
-    for (const auto& p : places) {
-        w.place_names[i].x = p.x;
-        w.place_names[i].y = p.y;
-        set_field_text(w.place_names[i].name, p.name);
-        ++i;
-    }
+    name_places(w, places);
     // The east bank belongs to the second force.
-    for (int x = 21; x <= w.map_max_x; ++x)
-        for (int y = 0; y <= w.map_max_y; ++y)
-            set_hex_owner(w, x, y, 1);
+    give_east_to_second_force(w, 21);
     // Victory points, even at the start: Haldern and Mill Ford on the west bank,
     // Osterwick's two town hexes on the east.
     for (auto [x, y, value] : {std::tuple{10, 15, 10}, {20, 8, 5}, {30, 15, 10}, {31, 14, 5}})
@@ -125,13 +188,9 @@ void paint_small_map(World& w)
 
 void build_small(World& w)
 {
-    reset_scenario(w);
-    set_map_size(w, 39, 29);
-    set_field_text(w.header.title, "Border Crossing");
-    set_field_text(w.header.briefing,
-                   "The river is the border. Hold the crossings at Haldern and Mill Ford, or take Osterwick.");
-    set_field_text(w.forces[0].name, "Western Corps");
-    set_field_text(w.forces[1].name, "Eastern Army");
+    begin_sample(w, 39, 29, "Border Crossing",
+                 "The river is the border. Hold the crossings at Haldern and Mill Ford, or take Osterwick.",
+                 "Western Corps", "Eastern Army");
     paint_small_map(w);
 
     const char* names[2][3] = {{"1st Rifle Regt", "2nd Rifle Regt", "Tank Group West"},
@@ -181,8 +240,7 @@ void build_small(World& w)
         w.formations[force][3].objectives[1] = {second_x, second_y, 10};
         w.formations[force][3].orders = FORMATION_ORDERS_DEFEND;
     }
-    set_field_text(w.header.force_name[0], field_text(w.forces[0].name));
-    set_field_text(w.header.force_name[1], field_text(w.forces[1].name));
+    name_forces_in_header(w);
 }
 
 // A river valley 120 x 80: the Harrow runs down column 60 between the two forces, with
@@ -240,22 +298,11 @@ void paint_medium_map(World& w)
     for (const town& t : medium_towns)
         for (int dx = -1; dx <= 1; ++dx)
             paint_hex_urban(w, t.x + dx, t.y, dx == 0 ? TERRAIN_DENSE_URBAN : TERRAIN_URBAN);
-    for (int x = 0; x <= w.map_max_x; ++x)
-        for (int y = 0; y <= w.map_max_y; ++y)
-            for (int kind = 1; kind <= 34; ++kind)
-                update_hex_feature_masks(w, x, y, kind);
+    update_all_feature_masks(w);
 
-    int i = 0;
-    for (const town& t : medium_towns) {
-        w.place_names[i].x = t.x;
-        w.place_names[i].y = t.y;
-        set_field_text(w.place_names[i].name, t.name);
-        ++i;
-    }
+    name_places(w, medium_towns);
     // The east bank belongs to the second force.
-    for (int x = MEDIUM_RIVER; x <= w.map_max_x; ++x)
-        for (int y = 0; y <= w.map_max_y; ++y)
-            set_hex_owner(w, x, y, 1);
+    give_east_to_second_force(w, MEDIUM_RIVER);
     // Victory points, even at the start: the three towns behind each bank; the crossings
     // on the river itself count for nothing.
     for (const town& t : medium_towns)
@@ -265,14 +312,10 @@ void paint_medium_map(World& w)
 
 void build_medium(World& w)
 {
-    reset_scenario(w);
-    set_map_size(w, MEDIUM_MAX_X, MEDIUM_MAX_Y);
-    set_field_text(w.header.title, "Harrow Gap");
-    set_field_text(w.header.briefing,
-                   "Both armies stand on the Harrow. Force the crossings at Wend Ford, Harrow and Low Ford "
-                   "and take the towns beyond.");
-    set_field_text(w.forces[0].name, "Marches Army");
-    set_field_text(w.forces[1].name, "Velden Front");
+    begin_sample(w, MEDIUM_MAX_X, MEDIUM_MAX_Y, "Harrow Gap",
+                 "Both armies stand on the Harrow. Force the crossings at Wend Ford, Harrow and Low Ford "
+                 "and take the towns beyond.",
+                 "Marches Army", "Velden Front");
     paint_medium_map(w);
 
     for (int force = 0; force < 2; ++force) {
@@ -308,8 +351,7 @@ void build_medium(World& w)
         for (int s = 0; s < 4; ++s)
             w.supply_points[force][s] = {force == 0 ? 0 : MEDIUM_MAX_X, 10 + s * 20, 0};
     }
-    set_field_text(w.header.force_name[0], field_text(w.forces[0].name));
-    set_field_text(w.header.force_name[1], field_text(w.forces[1].name));
+    name_forces_in_header(w);
 }
 
 void build_maximal(World& w)
@@ -348,14 +390,9 @@ void build_maximal(World& w)
         for (int y = 20; y < 280; ++y)
             if ((x + y) % 3 != 0)
                 paint_hex_mountains(w, x, y, TERRAIN_MOUNTAINS);
-    for (int x = 0; x < MAP_SIZE; ++x)
-        for (int y = 0; y < MAP_SIZE; ++y)
-            for (int kind = 1; kind <= 34; ++kind)
-                update_hex_feature_masks(w, x, y, kind);
+    update_all_feature_masks(w);  // the reset's map is the whole table
     // The east half belongs to the second force.
-    for (int x = 150; x < MAP_SIZE; ++x)
-        for (int y = 0; y < MAP_SIZE; ++y)
-            set_hex_owner(w, x, y, 1);
+    give_east_to_second_force(w, 150);
     for (int force = 0; force < 2; ++force) {
         int base = first_unit_of_force(force);
         for (int n = 0; n < FORMATIONS_PER_FORCE; ++n) {
@@ -371,6 +408,290 @@ void build_maximal(World& w)
         for (int s = 0; s < SUPPLY_POINTS_PER_FORCE; ++s)
             w.supply_points[force][s] = {force ? 299 : 0, s * 8, 0};
     }
+}
+
+// A coast 70 x 50: the sea along the north, the Kess down column 35 between the two
+// forces. Each side has a port capital and a second port, a rail line from its rear to
+// the river with a branch to the capital, two airfields, and besides four divisions on
+// the river: a fleet (a carrier with its aircraft and two gunships), an air group
+// (fighters and bombers), paratroops, marines at the capital's quay, an armoured
+// train with a reserve brigade behind it on the rails, and reinforcements on turn 6.
+constexpr int COAST_MAX_X = 69, COAST_MAX_Y = 49, COAST_RIVER = 35, COAST_SHORE = 9;
+
+struct coast_town {
+    int x, y;
+    const char* name;
+    int value;
+    bool port;
+};
+constexpr coast_town coast_towns[] = {
+    {8, 9, "Kestrel", 20, true},   {26, 9, "Gull Point", 10, true}, {8, 30, "Hallam", 10, false},
+    {20, 20, "Brenn", 10, false},  {20, 40, "Ashford", 10, false},  {62, 9, "Marrow", 20, true},
+    {44, 9, "Tern Bay", 10, true}, {62, 30, "Ostry", 10, false},    {50, 20, "Velm", 10, false},
+    {50, 40, "Corrin", 10, false},
+};
+constexpr hex_pos coast_airfields[2][2] = {{{14, 24}, {14, 36}}, {{56, 24}, {56, 36}}};
+
+void paint_coast_map(World& w)
+{
+    for (int x = 0; x <= w.map_max_x; ++x)
+        for (int y = 0; y <= w.map_max_y; ++y) {
+            if (y < COAST_SHORE) {
+                paint_hex_water(w, x, y, TERRAIN_DEEP_WATER);
+                continue;
+            }
+            const int h = (x * 13 + y * 5 + (x / 7) * (y / 6)) % 27;
+            if (h < 3)
+                paint_hex_hills(w, x, y);
+            else if (h < 6)
+                paint_hex_forest(w, x, y, h == 5 ? TERRAIN_LIGHT_WOODS : TERRAIN_FOREST);
+            else if (h < 9)
+                paint_hex_cultivation(w, x, y, TERRAIN_CROPLAND);
+        }
+    for (int y = COAST_SHORE; y <= w.map_max_y; ++y)
+        paint_hex_river(w, COAST_RIVER, y);
+    // The rail line from edge to edge with a branch to each capital, the roads across
+    // the river (its bridges), along the coast and north to south behind each front.
+    for (int x = 0; x <= w.map_max_x; ++x) {
+        paint_hex_rail(w, x, 30);
+        paint_hex_road(w, x, 20, TERRAIN_ROAD);
+        paint_hex_road(w, x, 40, TERRAIN_ROAD);
+        paint_hex_road(w, x, COAST_SHORE + 1, TERRAIN_ROAD);
+    }
+    for (int y = COAST_SHORE; y <= 30; ++y) {
+        paint_hex_rail(w, 8, y);
+        paint_hex_rail(w, 62, y);
+    }
+    for (int y = COAST_SHORE; y <= w.map_max_y; ++y) {
+        paint_hex_road(w, 20, y, TERRAIN_IMPROVED_ROAD);
+        paint_hex_road(w, 50, y, TERRAIN_IMPROVED_ROAD);
+    }
+    for (const coast_town& t : coast_towns)
+        paint_hex_urban(w, t.x, t.y, t.value == 20 ? TERRAIN_DENSE_URBAN : TERRAIN_URBAN);
+    for (const auto& force : coast_airfields)
+        for (const hex_pos& a : force)
+            paint_hex_open(w, a.x, a.y);
+    update_all_feature_masks(w);
+    for (const coast_town& t : coast_towns)
+        if (t.port)
+            paint_hex_tile(w, t.x, t.y, TILE_ANCHORAGE);
+    for (const auto& force : coast_airfields)
+        for (const hex_pos& a : force)
+            paint_hex_tile(w, a.x, a.y, TILE_AIRFIELD);
+
+    name_places(w, coast_towns);
+    // The east bank and the sea off it belong to the second force.
+    give_east_to_second_force(w, COAST_RIVER);
+    for (const coast_town& t : coast_towns)
+        w.map_hexes[hex_index(t.x, t.y)].objective_value = uint8_t(t.value);
+}
+
+// A unit of the given counter type (in the force's colours) with its items.
+void coast_unit(World& w, int unit, int type, std::initializer_list<std::pair<int, int>> items, const char* name, int x,
+                int y)
+{
+    unit_record& u = w.units[unit];
+    int i = 0;
+    for (auto [item, n] : items)
+        u.equipment[i++] = {uint32_t(item), uint32_t(n), uint32_t(n)};
+    u.size = 3;
+    u.icon = (u.icon & ~127u) | uint32_t(type);
+    set_field_text(u.name, name);
+    if (x != NO_LOCATION)
+        put_on_stack(w, unit, x, y);
+}
+
+void coast_event(World& w, int n, int trigger, int turn, int effect, int value, const char* news, int x = 0, int y = 0)
+{
+    reset_event(w, n);
+    event_record& e = w.events[n];
+    e.trigger = trigger;
+    e.turn = turn;
+    e.effect = effect;
+    e.value = value;
+    e.x = x;
+    e.y = y;
+    e.state = EVENT_STATE_ARMED;
+    set_field_text(e.news, news);
+}
+
+// A ready formation of the coast: its path of objectives (the first one as add_formation
+// gives it, value 10) and its orders.
+void coast_formation(World& w, int force, int n, const char* name, int first, int units,
+                     std::initializer_list<formation_objective> path, uint32_t orders)
+{
+    add_formation(w, force, n, name, first, units, path.begin()->x, path.begin()->y);
+    formation_record& f = w.formations[force][n];
+    int k = 0;
+    for (const formation_objective& o : path)
+        if (k++ > 0)
+            f.objectives[k - 1] = o;
+    f.orders = orders;
+    f.status = FORMATION_STATUS_READY;
+}
+
+void build_coast(World& w)
+{
+    begin_sample(w, COAST_MAX_X, COAST_MAX_Y, "Kestrel Coast",
+                 "The Kess divides the coast. Cross it, land from the sea and from the air, and take the ports "
+                 "of Gull Point and Tern Bay and the towns beyond.",
+                 "Kestrel League", "Marrow Pact");
+    w.calendar.last_turn = 29;
+    w.environment.hex_scale = 2;  // 10 km a hex
+    w.po_intelligence = 2;        // Strong
+    paint_coast_map(w);
+
+    for (int force = 0; force < 2; ++force) {
+        const int base = first_unit_of_force(force);
+        const int e = force == 0 ? 1 : -1;  // toward the enemy
+        auto mirror = [force](int x) { return force == 0 ? x : COAST_MAX_X - x; };
+        const coast_town& capital = coast_towns[force == 0 ? 0 : 5];
+        const coast_town& enemy_port = coast_towns[force == 0 ? 6 : 1];
+        const coast_town& enemy_capital = coast_towns[force == 0 ? 5 : 0];
+        const coast_town& enemy_north = coast_towns[force == 0 ? 8 : 3];
+        const coast_town& enemy_south = coast_towns[force == 0 ? 9 : 4];
+        const coast_town& enemy_rail = coast_towns[force == 0 ? 7 : 2];
+        const char* side = force ? "M" : "K";
+        int u = base, n = 0;
+
+        // Four divisions on the river, the two northern ones for the northern town, the
+        // southern ones for the southern; the third holds its bank.
+        for (int d = 0; d < 4; ++d) {
+            const int first = u, row = 12 + d * 9;
+            for (int i = 0; i < 6; ++i, ++u) {
+                equip(w, u, i < 3 ? 0 : i == 3 ? 1 : 2);
+                set_field_text(w.units[u].name, format_text("%s %d/%d Bn", side, d + 1, i + 1));
+                put_on_stack(w, u, mirror(29 + i % 3), row + i / 3);
+            }
+            const coast_town& target = d < 2 ? enemy_north : enemy_south;
+            coast_formation(
+                w, force, n++,
+                format_text("%s %s Div", force ? "Marrow" : "Kestrel", format_ordinal(d + 1).c_str()).c_str(), first, 6,
+                {{mirror(30), row, 10}, {COAST_RIVER + e * 2, row, 20}, {target.x, target.y, 30}},
+                d == 2 ? FORMATION_ORDERS_SECURE : FORMATION_ORDERS_ATTACK);
+        }
+        // Garrisons of the capital and the rail junction.
+        {
+            const int first = u;
+            const coast_town& junction = coast_towns[force == 0 ? 2 : 7];
+            for (int i = 0; i < 3; ++i, ++u) {
+                equip(w, u, i == 1 ? 1 : 0);
+                set_field_text(w.units[u].name, format_text("%s Garrison %d", side, i + 1));
+                const coast_town& at = i < 2 ? capital : junction;
+                put_on_stack(w, u, at.x, at.y);
+            }
+            coast_formation(w, force, n++, force ? "Marrow Garrison" : "Kestrel Garrison", first, 3,
+                            {{capital.x, capital.y, 10}, {junction.x, junction.y, 10}}, FORMATION_ORDERS_DEFEND);
+        }
+        // Paratroops at the northern airfield, for the enemy's northern town.
+        {
+            const int first = u;
+            const hex_pos field = coast_airfields[force][0];
+            for (int i = 0; i < 3; ++i, ++u)
+                coast_unit(w, u, TYPE_PARACHUTE, {{RIFLE_SQUAD, 18}, {MG_TRUCK, 2}},
+                           format_text("%s Para %d", side, i + 1).c_str(), field.x, field.y);
+            coast_formation(w, force, n++, force ? "Marrow Airborne" : "Kestrel Airborne", first, 3,
+                            {{enemy_north.x, enemy_north.y, 10}, {enemy_rail.x, enemy_rail.y, 20}},
+                            FORMATION_ORDERS_ATTACK);
+        }
+        // Marines at the capital's quay, for the enemy's second port and then its capital.
+        {
+            const int first = u;
+            for (int i = 0; i < 3; ++i, ++u) {
+                if (i < 2)
+                    coast_unit(w, u, TYPE_AMPHIBIOUS, {{RIFLE_SQUAD, 20}, {MG_TRUCK, 3}},
+                               format_text("%s Marine %d", side, i + 1).c_str(), capital.x, capital.y);
+                else
+                    coast_unit(w, u, TYPE_AMPHIBIOUS_ARMOR, {{LIGHT_TANK, 12}},
+                               format_text("%s Amphib Armour", side).c_str(), capital.x, capital.y);
+            }
+            coast_formation(w, force, n++, force ? "Marrow Marines" : "Kestrel Marines", first, 3,
+                            {{enemy_port.x, enemy_port.y, 10}, {enemy_capital.x, enemy_capital.y, 30}},
+                            FORMATION_ORDERS_ATTACK);
+        }
+        // The fleet off the capital: two carriers with a fighter and a dive bomber group, two
+        // gunships; it supports the marines' port.
+        {
+            const int first = u;
+            const int sea_y = COAST_SHORE - 3;
+            coast_unit(w, u++, TYPE_CARRIER_NAVAL, {{CARRIER, 2}, {DESTROYER, 2}},
+                       format_text("%s Carrier Group", side).c_str(), capital.x, sea_y);
+            coast_unit(w, u++, TYPE_NAVAL_FIGHTER, {{CARRIER_FIGHTER, 12}},
+                       format_text("%s Carrier Fighters", side).c_str(), capital.x, sea_y);
+            coast_unit(w, u++, TYPE_NAVAL_FIGHTER, {{DIVE_BOMBER, 12}}, format_text("%s Carrier Bombers", side).c_str(),
+                       capital.x, sea_y);
+            coast_unit(w, u++, TYPE_MEDIUM_NAVAL, {{LIGHT_CRUISER, 2}, {DESTROYER, 2}},
+                       format_text("%s Cruiser Squadron", side).c_str(), capital.x + e, sea_y + 1);
+            coast_unit(w, u++, TYPE_MEDIUM_NAVAL, {{DESTROYER, 4}}, format_text("%s Destroyers", side).c_str(),
+                       capital.x + e, sea_y);
+            coast_formation(w, force, n++, force ? "Marrow Fleet" : "Kestrel Fleet", first, 5,
+                            {{enemy_port.x, enemy_port.y, 10}, {enemy_capital.x, enemy_capital.y, 20}},
+                            FORMATION_ORDERS_ATTACK);
+        }
+        // The air group at the southern airfield.
+        {
+            const int first = u;
+            const hex_pos field = coast_airfields[force][1];
+            coast_unit(w, u++, TYPE_FIGHTER, {{FIGHTER, 16}}, format_text("%s Fighter Wing", side).c_str(), field.x,
+                       field.y);
+            for (int i = 0; i < 2; ++i)
+                coast_unit(w, u++, TYPE_HEAVY_BOMBER, {{HEAVY_BOMBER, 20}},
+                           format_text("%s Bomber Wing %d", side, i + 1).c_str(), field.x, field.y);
+            coast_formation(w, force, n++, force ? "Marrow Air Group" : "Kestrel Air Group", first, 3,
+                            {{enemy_south.x, enemy_south.y, 10}}, FORMATION_ORDERS_ATTACK);
+        }
+        // The armoured train and a reserve brigade on the rails at the rear, for the
+        // southern crossing and the town beyond.
+        {
+            const int first = u;
+            coast_unit(w, u++, TYPE_ARMORED_TRAIN, {{ARMOURED_TRAIN, 4}},
+                       format_text("%s Armoured Train", side).c_str(), mirror(9), 30);
+            for (int i = 0; i < 4; ++i, ++u) {
+                equip(w, u, i == 3 ? 1 : 0);
+                set_field_text(w.units[u].name, format_text("%s Reserve %d", side, i + 1));
+                put_on_stack(w, u, mirror(2 + i), 30);
+            }
+            coast_formation(w, force, n++, force ? "Marrow Reserve" : "Kestrel Reserve", first, 5,
+                            {{mirror(28), 30, 10}, {COAST_RIVER + e * 2, 31, 20}, {enemy_rail.x, enemy_rail.y, 30}},
+                            FORMATION_ORDERS_ATTACK);
+        }
+        // Reinforcements on turn 6 at the western (eastern) edge on the southern road.
+        {
+            const int first = u;
+            for (int i = 0; i < 3; ++i, ++u) {
+                equip(w, u, i);
+                set_field_text(w.units[u].name, format_text("%s Relief %d", side, i + 1));
+                unit_record& r = w.units[u];
+                r.status = UNIT_STATUS_ENTRY_TURN;
+                r.entry_turn = 5;
+                r.target_x = mirror(0);
+                r.target_y = 40;
+            }
+            coast_formation(w, force, n++, force ? "Marrow Relief" : "Kestrel Relief", first, 3,
+                            {{mirror(30), 40, 10}, {enemy_south.x, enemy_south.y, 30}}, FORMATION_ORDERS_ATTACK);
+        }
+
+        // Supply from the rear edge and the capital; pools for the losses.
+        for (int s = 0; s < 4; ++s)
+            w.supply_points[force][s] = {mirror(0), 10 + s * 10, 0};
+        w.supply_points[force][4] = {capital.x, capital.y, 0};
+        for (int type : {RIFLE_SQUAD, LIGHT_TANK, HOWITZER, FIGHTER, HEAVY_BOMBER})
+            w.replacements[force][type] = {40, 8, 0, 999, 0};
+    }
+
+    // The transport of each force from the first turn (the reset's rail events made
+    // whole), victory points for the ports, and news.
+    w.events[3].value = w.events[4].value = 300;
+    coast_event(w, 5, EVENT_TRIGGER_TURN, 0, EVENT_EFFECT_AIR_TRANSPORT1, 120, "");
+    coast_event(w, 6, EVENT_TRIGGER_TURN, 0, EVENT_EFFECT_AIR_TRANSPORT2, 120, "");
+    coast_event(w, 7, EVENT_TRIGGER_TURN, 0, EVENT_EFFECT_SEA_TRANSPORT1, 150, "");
+    coast_event(w, 8, EVENT_TRIGGER_TURN, 0, EVENT_EFFECT_SEA_TRANSPORT2, 150, "");
+    coast_event(w, 9, EVENT_TRIGGER_FORCE1_OCCUPIES, 0, EVENT_EFFECT_VICTORY1, 20, "Tern Bay falls to the League.", 44,
+                9);
+    coast_event(w, 10, EVENT_TRIGGER_FORCE2_OCCUPIES, 0, EVENT_EFFECT_VICTORY2, 20, "Gull Point falls to the Pact.", 26,
+                9);
+    coast_event(w, 11, EVENT_TRIGGER_TURN, 10, EVENT_EFFECT_NEWS_ONLY, 0, "Storms gather over the Kess.");
+    name_forces_in_header(w);
 }
 
 }  // namespace
@@ -393,7 +714,7 @@ int main(int argc, char** argv)
         void (*build)(World&);
     };
     for (const sample& s : {sample{"Border Crossing.SCE", build_small}, sample{"Harrow Gap.SCE", build_medium},
-                            sample{"Grand Campaign.SCE", build_maximal}}) {
+                            sample{"Grand Campaign.SCE", build_maximal}, sample{"Kestrel Coast.SCE", build_coast}}) {
         s.build(*w);
         if (placement_failures) {
             std::fprintf(stderr, "%s: %d units could not be placed\n", s.file, placement_failures);

@@ -98,6 +98,12 @@ double km_per_hex(const World& w)
 
 double hexes_to_km(const World& w, int n) { return n * km_per_hex(w); }
 
+int km_per_hex_squared(const World& w)
+{
+    const double km = km_per_hex(w);
+    return int(km * km);
+}
+
 int get_observation_range(const World& w, int x, int y)
 {
     if (!has_hex_peak(w, x, y))

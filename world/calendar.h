@@ -17,6 +17,8 @@ text132 get_turn_date_text(const World& w, int turn, int long_form);
 
 double km_per_hex(const World& w);
 double hexes_to_km(const World& w, int n);
+// The integer part of the square of the kilometres per hex: 6 at 2.5 km, 2500 at 50 km.
+int km_per_hex_squared(const World& w);
 int get_observation_range(const World& w, int x, int y);
 int get_stacking_limit(const World& w);
 void recompute_weather_zones(World& w, int apply);

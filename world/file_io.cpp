@@ -59,22 +59,31 @@ struct dir_closer {
     void operator()(DIR* d) const { ::closedir(d); }
 };
 
-// Temporary files of ours for `target` that no save holds any more: a save keeps its
-// file locked until it ends, so one that locks now was left by a killed save. The name
-// without the six characters is what older saves used.
+// A name our saves give their temporary files: a file name, the mark and six characters;
+// for `target` also the name without the six characters, which older saves used.
+bool is_our_temporary(std::string_view name, const std::string& target_name)
+{
+    const std::string_view mark = atomic_file::TEMP_MARK;
+    if (name.size() == target_name.size() + mark.size() && name.substr(0, target_name.size()) == target_name &&
+        name.substr(target_name.size()) == mark)
+        return true;
+    const std::size_t stem = name.size() >= mark.size() + 6 ? name.size() - mark.size() - 6 : 0;
+    return stem > 0 && name.substr(stem, mark.size()) == mark && is_mkstemp_suffix(name.substr(stem + mark.size()));
+}
+
+// Temporary files of ours in the target's folder, of any target, that no save holds any
+// more: a save keeps its file locked until it ends, so one that locks now was left by a
+// killed save.
 void remove_stale_temporaries(const std::string& target)
 {
     const std::string folder = folder_of(target);
-    const std::string stem = name_of(target) + atomic_file::TEMP_MARK;
+    const std::string target_name = name_of(target);
     std::unique_ptr<DIR, dir_closer> dir(::opendir(folder.c_str()));
     if (!dir)
         return;
     while (const dirent* e = ::readdir(dir.get())) {
         std::string_view name = e->d_name;
-        if (name.substr(0, stem.size()) != stem)
-            continue;
-        std::string_view rest = name.substr(stem.size());
-        if (!rest.empty() && !is_mkstemp_suffix(rest))
+        if (!is_our_temporary(name, target_name))
             continue;
         const std::string path = folder + "/" + std::string(name);
         int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

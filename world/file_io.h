@@ -47,7 +47,7 @@ inline owned_file open_file(const std::string& path, const char* mode)
 
 // One write of `path` through a temporary file of a unique name in the target's folder.
 // A symbolic link is followed to the file it names (the link stays a link); temporary
-// files that killed saves of the same target left behind are removed first.
+// files that killed saves left behind in that folder, of any target, are removed first.
 class atomic_file {
 public:
     // Refused (file() null) when the target is a folder or read-only, or when no

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "world/services.h"
 #include "world/world.h"
@@ -339,8 +341,10 @@ text132 format_ordinal(int n)
         default: break;
         }
     }
+    // Built by hand: the new-scenario reset names 4800 records with it.
     text132 out;
-    std::snprintf(out.data, sizeof out.data, "%d%s", n, suffix);
+    const std::to_chars_result r = std::to_chars(out.data, out.data + sizeof out.data - 3, n);
+    std::memcpy(r.ptr, suffix, 3);
     return out;
 }
 

@@ -69,7 +69,8 @@ struct checker {
             if ((r.x != NO_LOCATION && !in_arrays(r.x, r.y)) ||
                 (r.target_x != NO_LOCATION && !in_arrays(r.target_x, r.target_y)))
                 add(invariant_rule::location, "units", u);
-            if (!is_unit_index(r.parent) || r.parent / UNITS_PER_FORCE != u / UNITS_PER_FORCE)
+            if (!is_unit_index(r.parent) || r.parent / UNITS_PER_FORCE != u / UNITS_PER_FORCE ||
+                (r.parent != u && is_unit_alive(w, r.parent, 1)))
                 add(invariant_rule::parent, "units", u);
             // Withdrawn and divided units leave the map; eliminated ones have no items.
             const uint32_t s = r.status;
@@ -118,6 +119,10 @@ struct checker {
             {"first_force_this_turn", w.first_force_this_turn, 0, FORCE_COUNT - 1},
             {"map_max_x", w.map_max_x, 19, MAP_SIZE - 1},
             {"map_max_y", w.map_max_y, 19, MAP_SIZE - 1},
+            {"supply_radius", w.supply_radius[0], 0, SUPPLY_RADIUS_MAX},
+            {"supply_radius", w.supply_radius[1], 0, SUPPLY_RADIUS_MAX},
+            {"password_chosen", w.session.password_chosen[0], 0, 1},
+            {"password_chosen", w.session.password_chosen[1], 0, 1},
         };
         for (const bounded& b : counts)
             if (!in_range(b.value, b.lo, b.hi))
@@ -135,6 +140,8 @@ struct checker {
                     bad = bad || !in_range(ev.value, 0, NO_UNIT);
                 else if (ev.effect >= EVENT_EFFECT_ACTIVATE_EVENT && ev.effect <= EVENT_EFFECT_ENABLE_EVENT)
                     bad = bad || !in_range(ev.value, 0, NO_EVENT);
+                else if (ev.effect == EVENT_EFFECT_SUPPLY_RADIUS1 || ev.effect == EVENT_EFFECT_SUPPLY_RADIUS2)
+                    bad = bad || !in_range(ev.value, 0, SUPPLY_RADIUS_MAX);
             }
             if (bad)
                 add(invariant_rule::event_state, "events", e);

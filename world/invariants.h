@@ -16,6 +16,11 @@ inline constexpr int PERCENT_MAX = 100;      // readiness and proficiency
 // turn at a time on a coin toss), small enough that turn arithmetic never overflows.
 inline constexpr int TURN_LIMIT = 1000000;
 inline constexpr int TRANSPORT_CAPACITY_MAX = 100000;  // the largest capacity an event sets
+inline constexpr int SUPPLY_RADIUS_MAX = 100;          // hexes; the events editor enters 0..100
+// Items of one equipment slot, present or authorized, that a file may carry: the
+// editors enter at most 999, and dividing, recombining and replacements never go
+// beyond what a slot held. (Rules keep their sums in range for any count.)
+inline constexpr uint32_t EQUIPMENT_ITEMS_MAX = 999;
 
 enum class invariant_rule {
     stack_top,       // a hex_stack_top that is neither a unit nor 4000
@@ -28,11 +33,12 @@ enum class invariant_rule {
     stray_link,      // a unit in no chain whose next_in_hex is not 4000
     location,        // a location or target that is neither 999 nor a hex of the arrays
     formation_slot,  // a slot naming a unit of the other force or no unit at all
-    parent,          // a parent outside the unit's own force
+    parent,          // a parent outside the unit's own force, or another unit living on the map
     status,          // a status outside its table, or one a unit on the map cannot hold
     unit_value,      // supply, readiness or proficiency of a living unit out of range
     transport,       // a negative transport capacity or amount available
-    count,           // news_count, playback_count, turns, selection or map size out of range
+    count,           // news_count, playback_count, turns, selection, map size, supply radius or a password flag
+                     // out of range
     event_state,     // an event state, trigger event or named unit or event out of range
     playback_entry,  // a recorded entry naming no unit, or with flags the recorder never writes
     weather,         // the environment, a zone's weather, a forecast or a front out of its range

@@ -361,6 +361,15 @@ namespace {
 // Everything a load replaces: the world up to its undo snapshot.
 inline constexpr std::size_t LOADED_BYTES = offsetof(World, undo);
 
+// The second world a load reads into, kept from load to load: a fresh one would cost
+// its allocation and first touch of every page each time. Only its loaded bytes are
+// used, and each load sets them (a copy of the live world, then the reset).
+World& staging_world()
+{
+    static thread_local std::unique_ptr<World> staging = make_world();
+    return *staging;
+}
+
 void exchange_worlds(World& a, World& b)
 {
     auto* pa = reinterpret_cast<uint8_t*>(&a);
@@ -465,8 +474,7 @@ int load_scenario_path(World& w, const std::string& path, int kind)
     // The file is read into a second world; the live one changes only on commit, and
     // the game generator keeps the draws of the staging reset only then.
     runtime_random_guard random_guard;
-    std::unique_ptr<World> staging = make_world();
-    World& s = *staging;
+    World& s = staging_world();
     std::memcpy(static_cast<void*>(&s), &w, LOADED_BYTES);
     const view_state view = save_view();
     {
@@ -506,6 +514,15 @@ int load_scenario_path(World& w, const std::string& path, int kind)
         ok = read_run_c(s, file, version);
     opened.close();
 
+    // A partly read file is kept only when the player says so: asked before the repair,
+    // which works on the staging world alone.
+    if (!ok && decisions().show_message_box("CAUTION", "Attempt to|update old|scenario?", "Yes", "No", "", "") != 1) {
+        restore_view(view);
+        notify(BusyCursor{0});
+        notify(MainWindowTitle{});
+        return 0;
+    }
+
     s.header.version = SCENARIO_FORMAT_VERSION;
     for (int f = 0; f < FORCE_COUNT; ++f)
         std::memcpy(s.header.force_name[f], s.forces[f].name, sizeof s.header.force_name[f]);
@@ -516,13 +533,6 @@ int load_scenario_path(World& w, const std::string& path, int kind)
     s.map_max_y = clamp_int(s.map_max_y, 19, MAP_SIZE - 1);
     fix_rail_bytes(s);
     s.undo_available = 0;
-
-    if (!ok && decisions().show_message_box("CAUTION", "Attempt to|update old|scenario?", "Yes", "No", "", "") != 1) {
-        restore_view(view);
-        notify(BusyCursor{0});
-        notify(MainWindowTitle{});
-        return 0;
-    }
 
     exchange_worlds(w, s);  // s now holds the previous world
     const int32_t undo_before = w.undo_available, unsaved_before = w.unsaved_changes;

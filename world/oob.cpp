@@ -21,7 +21,8 @@ void init_unit(World& w, int unit, int with_icon)
         return;
     unit_record& u = w.units[unit];
     std::memset(&u, 0, sizeof u);
-    set_field_text(u.name, format_text("%s Cadre", format_ordinal(unit % UNITS_PER_FORCE + 1).c_str()));
+    // "%s Cadre" of the ordinal, built without a format: every reset names 4000 units.
+    set_field_text(u.name, std::string(format_ordinal(unit % UNITS_PER_FORCE + 1).c_str()) + " Cadre");
     u.icon = with_icon ? uint32_t(unit / UNITS_PER_FORCE * 640 + 10) : 0;
     u.proficiency = 33;
     u.readiness = 100;
@@ -43,7 +44,7 @@ void init_formation(World& w, int force, int n)
     int32_t activation = f.activation_turn;
     std::memset(&f, 0, sizeof f);
     f.activation_turn = activation;
-    set_field_text(f.name, format_text("%s Formation", format_ordinal(n + 1).c_str()));
+    set_field_text(f.name, std::string(format_ordinal(n + 1).c_str()) + " Formation");
     for (int32_t& slot : f.units)
         slot = NO_UNIT;
     f.proficiency = 100;

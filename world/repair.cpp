@@ -61,11 +61,14 @@ void sanitize_units(World& w, load_repairs& r)
     for (int u = 0; u < MAX_UNITS; ++u) {
         unit_record& unit = w.units[u];
         terminate(unit.name, r);
-        for (equipment_slot& s : unit.equipment)
+        for (equipment_slot& s : unit.equipment) {
             if (s.type >= uint32_t(EQUIPMENT_TYPE_COUNT)) {
                 s = {0, 0, 0};
                 ++r.entries;
             }
+            bound(s.count, EQUIPMENT_ITEMS_MAX, EQUIPMENT_ITEMS_MAX, r.counts);
+            bound(s.authorized, EQUIPMENT_ITEMS_MAX, EQUIPMENT_ITEMS_MAX, r.counts);
+        }
         // icon / 128 is a colour set 0..109.
         bound(unit.icon, COLOUR_SET_COUNT * 128 - 1, uint32_t(u / UNITS_PER_FORCE * 640 + 10), r.entries);
         bound(unit.size, 0, 8, 0, r.entries);
@@ -84,6 +87,19 @@ void sanitize_units(World& w, load_repairs& r)
             bound(unit.supply, 0, UNIT_SUPPLY_MAX, clamp_int(unit.supply, 0, UNIT_SUPPLY_MAX), r.counts);
             bound(unit.readiness, 0, PERCENT_MAX, clamp_int(unit.readiness, 0, PERCENT_MAX), r.counts);
             bound(unit.proficiency, 0, PERCENT_MAX, clamp_int(unit.proficiency, 0, PERCENT_MAX), r.counts);
+        }
+    }
+}
+
+// A sub-unit's parent is divided and off the map: a parent link that names another
+// unit living on the map, which no game makes, is cut (the unit is its own parent).
+void sanitize_parents(World& w, load_repairs& r)
+{
+    for (int u = 0; u < MAX_UNITS; ++u) {
+        int32_t& parent = w.units[u].parent;
+        if (parent != u && is_unit_alive(w, parent, 1)) {
+            parent = u;
+            ++r.links;
         }
     }
 }
@@ -235,6 +251,8 @@ void sanitize_side_tables(World& w, load_repairs& r, bool game_state)
             bound(ev.value, 0, NO_EVENT, NO_EVENT, r.links);
         else if (ev.effect >= EVENT_EFFECT_AIR_TRANSPORT1 && ev.effect <= EVENT_EFFECT_RAIL_TRANSPORT2)
             bound(ev.value, 0, TRANSPORT_CAPACITY_MAX, clamp_int(ev.value, 0, TRANSPORT_CAPACITY_MAX), r.entries);
+        else if (ev.effect == EVENT_EFFECT_SUPPLY_RADIUS1 || ev.effect == EVENT_EFFECT_SUPPLY_RADIUS2)
+            bound(ev.value, 0, SUPPLY_RADIUS_MAX, clamp_int(ev.value, 0, SUPPLY_RADIUS_MAX), r.entries);
         // The site of the place triggers and the refugee effects is a hex.
         bool sited = ev.trigger == EVENT_TRIGGER_FORCE1_OCCUPIES || ev.trigger == EVENT_TRIGGER_FORCE2_OCCUPIES ||
                      ev.trigger == EVENT_TRIGGER_FORCE1_ATTACKS || ev.trigger == EVENT_TRIGGER_FORCE2_ATTACKS ||
@@ -272,6 +290,7 @@ void sanitize_side_tables(World& w, load_repairs& r, bool game_state)
     for (int f = 0; f < FORCE_COUNT; ++f) {
         bound_hex(w.reentry_point[f][0], w.reentry_point[f][1], r.entries);
         bound(w.icon_tint[f], 0, 3, f, r.entries);  // gray, olive, tan, yellow
+        bound(w.supply_radius[f], 0, SUPPLY_RADIUS_MAX, clamp_int(w.supply_radius[f], 0, SUPPLY_RADIUS_MAX), r.counts);
         for (transport_capacity* t : {&w.rail_transport[f], &w.air_transport[f], &w.sea_transport[f]}) {
             bound(t->capacity, 0, TRANSPORT_CAPACITY_MAX, clamp_int(t->capacity, 0, TRANSPORT_CAPACITY_MAX), r.counts);
             bound(t->available, 0, TRANSPORT_CAPACITY_MAX, clamp_int(t->available, 0, TRANSPORT_CAPACITY_MAX),
@@ -305,6 +324,9 @@ void sanitize_side_tables(World& w, load_repairs& r, bool game_state)
     bound(s.pbem_phase, 0, 3, 0, r.counts);
     for (auto& p : s.pbem_password)
         r.texts += terminate_pbem_password(p);
+    // Read as a truth value: any other value than 0 means chosen.
+    for (int32_t& chosen : s.password_chosen)
+        bound(chosen, 0, 1, chosen != 0, r.counts);
 }
 
 }  // namespace
@@ -313,6 +335,7 @@ load_repairs sanitize_order_of_battle(World& w)
 {
     load_repairs r;
     sanitize_units(w, r);
+    sanitize_parents(w, r);
     sanitize_formations(w, r);
     return r;
 }
@@ -325,6 +348,7 @@ load_repairs sanitize_loaded_world(World& w, bool game_state)
     bound(w.map_max_y, 19, MAP_SIZE - 1, clamp_int(w.map_max_y, 19, MAP_SIZE - 1), r.counts);
     sanitize_units(w, r);
     sanitize_stacks(w, r);
+    sanitize_parents(w, r);
     sanitize_formations(w, r);
     sanitize_side_tables(w, r, game_state);
     return r;

@@ -33,6 +33,8 @@ public:
     int caution_answer = 2;
 };
 
+// One live world for the whole run, and its copy as of the last accepted file: a
+// refused file is compared with it, an accepted one refreshes it.
 struct State {
     FuzzServices svc;
     std::unique_ptr<World> live = make_world();
@@ -42,6 +44,7 @@ struct State {
     {
         install_services(&svc);
         reset_scenario(*live);
+        std::memcpy(static_cast<void*>(before.get()), live.get(), sizeof(World));
         char tmpl[] = "/tmp/fuzz_loader_XXXXXX";
         int fd = mkstemp(tmpl);
         if (fd < 0)
@@ -67,7 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // file is kept.
     int kind = size ? data[size - 1] % 4 : 1;
     s.svc.caution_answer = size && (data[size - 1] & 4) ? 1 : 2;
-    std::memcpy(static_cast<void*>(s.before.get()), s.live.get(), sizeof(World));
     const runtime_random_position generator = save_runtime_random();
     if (!load_scenario_path(*s.live, s.path, kind)) {
         if (std::memcmp(s.before.get(), s.live.get(), sizeof(World)) != 0)
@@ -80,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::fputs(describe_findings(found).c_str(), stderr);
             std::abort();  // an accepted file left a world the rules cannot trust
         }
+        std::memcpy(static_cast<void*>(s.before.get()), s.live.get(), sizeof(World));
     }
     return 0;
 }

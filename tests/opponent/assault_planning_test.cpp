@@ -280,7 +280,9 @@ TEST_F(AssaultPlanningTest, OverrunThenScanOnFromTheNewHex)
 TEST_F(AssaultPlanningTest, PrefilterMatchesThePlainReading)
 {
     std::mt19937 rng(20);
-    for (int round = 0; round < 12; ++round) {
+    const int rounds = 40;
+    int lively = 0;  // rounds in which the planning moved some unit or changed its target
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
         for (int x = 0; x <= w.map_max_x; ++x)
             for (int y = 0; y <= w.map_max_y; ++y)
@@ -345,8 +347,14 @@ TEST_F(AssaultPlanningTest, PrefilterMatchesThePlainReading)
         const Run fast = run(true), plain = run(false);
         EXPECT_EQ(describe_first_trace_difference(fast.draws, plain.draws), "");
         EXPECT_EQ(fast.log, plain.log);
-        for (int u = 0; u < MAX_UNITS; ++u)
+        int changed = 0;
+        for (int u = 0; u < MAX_UNITS; ++u) {
             ASSERT_EQ(std::memcmp(&fast.units[u], &plain.units[u], sizeof(unit_record)), 0) << "unit " << u;
-        EXPECT_GT(fast.log.size(), 4u);
+            const unit_record &after = fast.units[u], &before = saved->units[u];
+            changed += after.target_x != before.target_x || after.target_y != before.target_y || after.x != before.x ||
+                       after.y != before.y;
+        }
+        lively += changed > 0;
     }
+    EXPECT_GE(lively, rounds * 3 / 4);
 }

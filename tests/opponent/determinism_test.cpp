@@ -1,7 +1,8 @@
-// The determinism battery with the computer playing both forces of the small sample
-// through the real turn flow: the same seed twice, a saved game resumed in a fresh
-// world, silent against recording services and one effect channel against five, and
-// the plain readings of the opponent's and the rules' searches against the fast ones.
+// The determinism battery with the computer playing both forces through the real turn
+// flow, on the small sample at its own level and on the coast (where every rule has
+// its use) at each level: the same seed twice, a saved game resumed in a fresh world,
+// silent against recording services and one effect channel against five, and the
+// plain readings of the opponent's and the rules' searches against the fast ones.
 // A divergence names the first force turn and the first draw where the runs part.
 // ASHFALL_BATTERY_TURNS sets a longer game (tools/long_runs.sh).
 #include <gtest/gtest.h>
@@ -44,6 +45,14 @@ int battery_turns()
 #endif
 }
 
+// A sample and the computer's level in it (-1: the scenario's own).
+struct battery_game {
+    const char* sample;
+    int intelligence;
+};
+
+void PrintTo(const battery_game& g, std::ostream* os) { *os << g.sample << " at level " << g.intelligence; }
+
 struct battery_options {
     uint32_t seed = 11;
     int turns = battery_turns();
@@ -63,7 +72,7 @@ struct battery_run {
     std::size_t turns_at_save = 0, draws_at_save = 0;
 };
 
-class ComputerDeterminismTest : public ::testing::Test {
+class ComputerDeterminismTest : public ::testing::TestWithParam<battery_game> {
 protected:
     void SetUp() override
     {
@@ -104,7 +113,7 @@ protected:
         auto world = make_world();
         World& w = *world;
         game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
-        const std::string file = from ? from->saved_file : data_dir() + "/Scenarios/Border Crossing.SCE";
+        const std::string file = from ? from->saved_file : data_dir() + "/Scenarios/" + GetParam().sample;
         if (!load_scenario_path(w, file, from ? SCENARIO_KIND_SAVED_GAME : SCENARIO_KIND_NEW_GAME)) {
             ADD_FAILURE() << "cannot load " << file;
             return run;
@@ -113,6 +122,8 @@ protected:
         const std::size_t asked_at_load = services.asked.size();  // the loader's password question
         w.computer_player = COMPUTER_BOTH;
         w.session.play_mode = PLAY_MODE_COMPUTER_BOTH;
+        if (!from && GetParam().intelligence >= 0)
+            w.po_intelligence = GetParam().intelligence;
         if (!from)
             w.calendar.last_turn = std::max(w.calendar.last_turn, o.turns + 10);
         if (from)
@@ -170,7 +181,7 @@ protected:
     std::string directory;
 };
 
-TEST_F(ComputerDeterminismTest, TheSameSeedGivesTheSameGameAndAnotherSeedAnother)
+TEST_P(ComputerDeterminismTest, TheSameSeedGivesTheSameGameAndAnotherSeedAnother)
 {
     const battery_run a = play({});
     ASSERT_GE(a.turns.size(), std::size_t(2 * battery_turns() - 2));
@@ -182,7 +193,7 @@ TEST_F(ComputerDeterminismTest, TheSameSeedGivesTheSameGameAndAnotherSeedAnother
     EXPECT_NE(compare(a, play(other)), "");
 }
 
-TEST_F(ComputerDeterminismTest, ASavedGameContinuesAsTheStraightOne)
+TEST_P(ComputerDeterminismTest, ASavedGameContinuesAsTheStraightOne)
 {
     battery_options o;
     o.save_at = battery_turns() / 2;
@@ -194,7 +205,7 @@ TEST_F(ComputerDeterminismTest, ASavedGameContinuesAsTheStraightOne)
     EXPECT_EQ(compare(straight, resumed, straight.turns_at_save, straight.draws_at_save), "");
 }
 
-TEST_F(ComputerDeterminismTest, ServicesAndChannelsChangeNothing)
+TEST_P(ComputerDeterminismTest, ServicesAndChannelsChangeNothing)
 {
     const battery_run a = play({});
     battery_options silent;
@@ -205,12 +216,26 @@ TEST_F(ComputerDeterminismTest, ServicesAndChannelsChangeNothing)
     EXPECT_EQ(compare(a, play(one)), "") << "one effect channel";
 }
 
-TEST_F(ComputerDeterminismTest, PlainReadingsGiveTheSameGame)
+TEST_P(ComputerDeterminismTest, PlainReadingsGiveTheSameGame)
 {
     const battery_run a = play({});
     battery_options reference;
     reference.reference = true;
     EXPECT_EQ(compare(a, play(reference)), "");
 }
+
+std::string battery_game_name(const testing::TestParamInfo<battery_game>& info)
+{
+    static const char* const levels[] = {"Weak", "Moderate", "Strong"};
+    return info.param.intelligence < 0 ? std::string("BorderCrossing")
+                                       : std::string("KestrelCoast") + levels[info.param.intelligence];
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, ComputerDeterminismTest,
+                         testing::Values(battery_game{"Border Crossing.SCE", -1},
+                                         battery_game{"Kestrel Coast.SCE", PO_WEAK},
+                                         battery_game{"Kestrel Coast.SCE", PO_MODERATE},
+                                         battery_game{"Kestrel Coast.SCE", PO_STRONG}),
+                         battery_game_name);
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include "opponent/formation_queue.h"
 #include "opponent/general_orders.h"
 #include "opponent_fixture.h"
+#include "rules/event_engine.h"
 #include "world/geometry.h"
 #include "world/map.h"
 #include "world/ownership.h"
+#include "world/unit_status.h"
 #include "world/world_hash.h"
 
 namespace {
@@ -58,6 +60,36 @@ protected:
 };
 
 }  // namespace
+
+// Every hook starts as the rules' function, the same in the program, autoplay and the
+// tests; an emptied hook throws at its first call instead of answering a default.
+TEST_F(DriverTest, RuleHooksStartAsTheRulesFunctions)
+{
+    OpponentRuleHooks& h = opponent_rules();
+    using outcome = int (*)(const World&);
+    using near_event = int (*)(const World&, int, int, int);
+    using status_text = std::string (*)(const World&, int);
+    ASSERT_NE(h.get_victory_outcome.target<outcome>(), nullptr);
+    EXPECT_EQ(*h.get_victory_outcome.target<outcome>(), &get_victory_outcome);
+    ASSERT_NE(h.is_hex_near_attack_event.target<near_event>(), nullptr);
+    EXPECT_EQ(*h.is_hex_near_attack_event.target<near_event>(), &is_hex_near_attack_event);
+    ASSERT_NE(h.get_unit_status_text.target<status_text>(), nullptr);
+    EXPECT_EQ(*h.get_unit_status_text.target<status_text>(), &get_unit_status_text);
+    const bool set[] = {bool(h.set_attack_order),        bool(h.cancel_attack_order),
+                        bool(h.can_assault_hex),         bool(h.can_bombard_hex),
+                        bool(h.has_assault_order),       bool(h.has_bombard_order),
+                        bool(h.has_bombard_order_on),    bool(h.get_unit_fire_range),
+                        bool(h.get_unit_status_text),    bool(h.can_disembark_unit),
+                        bool(h.disembark_unit),          bool(h.try_repair_bridge),
+                        bool(h.can_destroy_bridge),      bool(h.can_change_deployment),
+                        bool(h.get_victory_outcome),     bool(h.is_hex_near_attack_event),
+                        bool(h.can_reach_hex),           bool(h.move_po_formation),
+                        bool(h.concentrate_po_assaults), bool(h.set_up_secondary_assaults)};
+    for (bool b : set)
+        EXPECT_TRUE(b);
+    h.get_victory_outcome = nullptr;
+    EXPECT_THROW(h.get_victory_outcome(w), std::bad_function_call);
+}
 
 TEST_F(DriverTest, GuardsChangeNothingAndWriteNoLog)
 {

@@ -5,8 +5,11 @@
 
 #include "opponent/general_orders.h"
 #include "opponent_fixture.h"
+#include "rules/event_engine.h"
 #include "rules/force_strength.h"
+#include "test_environment.h"
 #include "world/draw_trace.h"
+#include "world/events.h"
 #include "world/loader.h"
 #include "world/ownership.h"
 #include "world/scenario_file.h"
@@ -107,6 +110,43 @@ TEST_F(GeneralOrdersTest, LastTurnGoesBanzaiUnlessWinning)
     opponent_rules().get_victory_outcome = [](const World&) { return 1; };
     set_general_orders(w);
     EXPECT_EQ(opponent_state().po_general_orders, PO_ORDERS_RETREAT);
+}
+
+// The hooks the program and autoplay run with are the rules' own: on the last turn of
+// "Harrow Gap" the force that is ahead keeps its orders and the other goes Banzai, and
+// the mission lines name the missions.
+TEST_F(GeneralOrdersTest, LastTurnOfAWonGameWithTheProgramsHooks)
+{
+    game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
+    ASSERT_EQ(load_scenario_path(w, data_dir() + "/Scenarios/Harrow Gap.SCE", SCENARIO_KIND_NEW_GAME), 1);
+    game_settings().program_mode = PROGRAM_MODE_GAME;
+    w.computer_player = COMPUTER_BOTH;
+    w.session.play_mode = PLAY_MODE_COMPUTER_BOTH;
+    w.calendar.current_turn = w.calendar.last_turn;
+    w.victory_points[0] += 100000;
+    ASSERT_EQ(get_victory_outcome(w), 0);
+    for (int force = 0; force < FORCE_COUNT; ++force) {
+        const int leader = find_next_unit(w, first_unit_of_force(force), 1, 1);
+        add_bomber(find_free_unit(w, force), w.units[leader].x, w.units[leader].y);
+    }
+    svc.clear();
+    game_settings().po_log_on = 1;
+    for (int force : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "force " << force);
+        w.current_force = force;
+        std::filesystem::remove(po_log_path());
+        ASSERT_EQ(run_po_move(w, 1), po_move_result::finished);
+        const bool banzai = logged("PO general emphasis: Ignore losses.");
+        EXPECT_EQ(banzai, force == 1);
+        EXPECT_EQ(opponent_state().po_general_emphasis == LOSS_EMPHASIS_IGNORE, force == 1);
+        int missions = 0;
+        for (const std::string& line : log_lines())
+            if (line.starts_with("PO sets ")) {
+                ++missions;
+                EXPECT_EQ(line.find("mission to status"), std::string::npos) << line;
+            }
+        EXPECT_GT(missions, 0);
+    }
 }
 
 TEST_F(GeneralOrdersTest, EnemyFighterStrength)
@@ -232,7 +272,21 @@ TEST_F(StrikeTest, EqualScoresDrawOneToTenAlsoAgainstNoTarget)
         draws.then(1, 10, 5);
         EXPECT_EQ(find_strike_target(w, 1, strike_kind::naval_unit), (objective_triple{6, 5, 0}));
     }
-    opponent_rules().is_hex_near_attack_event = [](const World&, int, int, int) { return 1; };
+    // An armed attack event of the striking force within its radius (the rules' own
+    // test, as the program runs it).
+    event_record& e = w.events[3];
+    e.trigger = EVENT_TRIGGER_FORCE1_ATTACKS;
+    e.effect = EVENT_EFFECT_NEWS_ONLY;
+    e.state = EVENT_STATE_ARMED;
+    e.x = 6;
+    e.y = 7;
+    e.value = 1;
+    {
+        ScriptedDraws draws;
+        draws.then(1, 10, 5);
+        EXPECT_EQ(find_strike_target(w, 1, strike_kind::naval_unit), (objective_triple{6, 5, 0}));
+    }
+    e.value = 2;
     EXPECT_EQ(find_strike_target(w, 1, strike_kind::naval_unit), NO_OBJECTIVE);
 }
 

@@ -251,9 +251,10 @@ TEST_F(UnitObjectivesTest, FallingBackLeavesTheRouteToTheObjectiveAndTheUnitGoes
     expect_invariants();
 }
 
-TEST_F(UnitObjectivesTest, AConsolidatingUnitMakesItsAssaultInsteadOfDiggingIn)
+TEST_F(UnitObjectivesTest, AConsolidatingUnitDigsInBeforeItsAssault)
 {
-    // Digging in would spend the points the assault of this pass needs.
+    // The dig-in step comes first, also when the pass's assault follows: it spends the
+    // unit's points, and the assault is no longer open to it.
     place(10, 10);
     enemy(2001, 10, 11);
     w.units[2001].flags |= UNIT_FLAG_OVERRUN_FAILED;
@@ -262,10 +263,12 @@ TEST_F(UnitObjectivesTest, AConsolidatingUnitMakesItsAssaultInsteadOfDiggingIn)
     po_attack_kind(w) = UNIT_STATUS_ATTACK;
     ASSERT_TRUE(can_assault_hex(w, 1, 10, 11));  // the search's one-step attack route
     {
-        ScriptedDraws none;
+        ScriptedDraws d;
+        d.then(1, 100, 100).then(1, 100, 100);  // the dig-in step's two rolls
         EXPECT_EQ(execute_unit_objective(w, 10, 11, 0), 0);
     }
-    EXPECT_EQ(orders, (std::vector<order>{{1, 10, 11, UNIT_STATUS_ATTACK}}));
-    EXPECT_EQ(w.units[1].status, uint32_t(UNIT_STATUS_MOBILE));
+    EXPECT_TRUE(orders.empty());
+    EXPECT_EQ(w.units[1].status, uint32_t(UNIT_STATUS_DEFENDING));
+    EXPECT_EQ(w.units[1].movement_left, 0);
     expect_invariants();
 }

@@ -191,6 +191,28 @@ TEST_F(ReactionTest, InterdictionOddsHalveOffTheRailsAndOffTheRoads)
     EXPECT_EQ(roll_air_interdiction(w, mover, MOVEMENT_CLASS_FOOT, 0, 5, 5), 1);
 }
 
+// The interception's odds divide two sums that each roll proficiencies: the enemy's
+// fighters roll first, then the transport's own, then the 1..100.
+TEST_F(ReactionTest, AnInterceptionRollsTheEnemysFightersFirst)
+{
+    const int own = 1, theirs = UNITS_PER_FORCE + 1;
+    add(own, AIR, {{fighter, 4}}, 8, 8);
+    add(theirs, AIR, {{fighter, 4}}, 9, 8);
+    for (int u : {own, theirs}) {
+        w.units[u].status = UNIT_STATUS_ENTRENCHED;  // air superiority
+        w.units[u].proficiency = 50;
+        w.units[u].flags &= ~uint32_t(UNIT_FLAG_VETERAN);
+    }
+    w.units[mover].flags |= UNIT_FLAG_VETERAN;
+    {
+        ScriptedDraws d;
+        d.then(0, 50, 0).then(0, 50, 50).then(1, 100, 100);
+        intercept_air_transport(w, mover, 8, 8, false);
+    }
+    EXPECT_EQ(w.units[theirs].proficiency, 25);
+    EXPECT_EQ(w.units[own].proficiency, 75);
+}
+
 TEST_F(ReactionTest, APlayersUnitStruckFromTheAirIsToldSo)
 {
     svc.answer_box(1, "AIR STRIKE!");

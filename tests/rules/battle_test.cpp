@@ -138,6 +138,39 @@ TEST_F(BattleTest, TheDefendedPlaceMakesTheNewsOnlyOnANamedUrbanHex)
     }
 }
 
+// The urban ruin roll of an assault round beats the integer part of (km per hex)
+// squared: 6 at 2.5 km per hex.
+TEST_F(BattleTest, UrbanRuinNeedsMoreThanTheSquareOfTheHexScale)
+{
+    struct row {
+        int roll;
+        bool ruined;
+    } rows[] = {{6, false}, {7, true}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.roll);
+        SetUp();
+        w.environment.hex_scale = 0;
+        at(6, 5).set_terrain(TERRAIN_URBAN, TERRAIN_WHOLE_HEX);
+        add(UNITS_PER_FORCE, INFANTRY, {{armored, 300}, {soft, 300}}, 6, 5);
+        add(UNITS_PER_FORCE + 1, ARTILLERY, {{gun, 40}}, 7, 5);
+        attacker(0, {{soft, 1}});
+        add(1, ARTILLERY, {{gun, 40}}, 4, 5);
+        bool rolled = false;
+        runtime_random().script = [&](int lo, int hi, const draw_site& site) {
+            if (std::string(site.function) == "assault_rounds" && lo == 0 && !rolled && hi >= r.roll) {
+                rolled = true;
+                return r.roll;
+            }
+            return lo;
+        };
+        resolve_battle(w, battle_at(6, 5), 0);
+        runtime_random().script = nullptr;
+        ASSERT_TRUE(rolled);
+        EXPECT_EQ(at(6, 5).terrain(TERRAIN_URBAN_RUIN) != 0, r.ruined);
+        expect_invariants();
+    }
+}
+
 TEST_F(BattleTest, AForceThatStartedWithoutItemsGetsNoLossLine)
 {
     // Nothing stands on the target: only the attacker's loss line.

@@ -84,6 +84,7 @@ TEST_F(CombatSupportTest, ArtilleryInTheDefendedHexStopsWhenTheStackIsPassive)
     ASSERT_GE(get_passive_item_share(w, 5, 5), 90);
     EXPECT_EQ(get_ground_support_fire(w, 0, 5, 5, SUPPORT_DEFENCE, SUPPORT_CHECK_ROUND), 0);
     add(4, ARTILLERY, {{gun, 10}}, 5, 6);
+    w.units[4].flags |= UNIT_FLAG_VETERAN;  // its proficiency known: the check rolls nothing
     EXPECT_EQ(get_ground_support_fire(w, 0, 5, 5, SUPPORT_DEFENCE, SUPPORT_CHECK_ROUND),
               get_unit_strength(w, 4, STRENGTH_BOMBARD, 1, 1));
     // In sea transport no unit supports.
@@ -103,17 +104,26 @@ TEST_F(CombatSupportTest, ChecksPostNothingAndCostNothing)
     w.units[guns].target_y = 5;
     w.units[guns].status = UNIT_STATUS_ATTACK;
     svc.clear();
-    const uint64_t draws = runtime_random().draws;
-    const std::vector<unit_record> before(w.units, w.units + MAX_UNITS);
+    std::vector<unit_record> before(w.units, w.units + MAX_UNITS);
 
-    EXPECT_GT(get_ground_support_fire(w, 0, 5, 5, SUPPORT_DEFENCE, SUPPORT_CHECK_ROUND), 0);
-    EXPECT_GT(get_air_support_fire(w, 0, 0, SUPPORT_DEFENCE, SUPPORT_CHECK_ROUND), 0);
-    EXPECT_GT(get_bombardment_fire(w, 0, 1, BOMBARDMENT_CHECK_ROUND), 0);
+    // A check may make a supporter's proficiency known (a roll of 25 keeps it as it
+    // was); the bombardment check draws nothing here (no bombers).
+    {
+        ScriptedDraws d;
+        d.then(0, 50, 25).then(0, 50, 25);
+        EXPECT_GT(get_ground_support_fire(w, 0, 5, 5, SUPPORT_DEFENCE, SUPPORT_CHECK_ROUND), 0);
+        EXPECT_GT(get_air_support_fire(w, 0, 0, SUPPORT_DEFENCE, SUPPORT_CHECK_ROUND), 0);
+        EXPECT_GT(get_bombardment_fire(w, 0, 1, BOMBARDMENT_CHECK_ROUND), 0);
+    }
     EXPECT_TRUE(svc.notes.empty());
-    EXPECT_EQ(runtime_random().draws, draws);
-    EXPECT_EQ(std::memcmp(before.data(), w.units, sizeof w.units), 0);
+    for (int u : {artillery, support}) {
+        EXPECT_TRUE(w.units[u].flags & UNIT_FLAG_VETERAN);
+        before[std::size_t(u)].flags |= UNIT_FLAG_VETERAN;
+    }
+    EXPECT_EQ(std::memcmp(before.data(), w.units, sizeof w.units), 0) << "no supply, readiness or other change";
 
-    // A real round: the proficiency rolls, the lines and the supply.
+    // A real round: the lines and the supply; known proficiencies are not rolled again.
+    w.units[artillery].flags &= ~uint32_t(UNIT_FLAG_VETERAN);
     get_ground_support_fire(w, 0, 5, 5, SUPPORT_DEFENCE, 0);
     EXPECT_TRUE(
         svc.saw(AddCombatMessage{std::string(get_unit_full_name(w, artillery).c_str()) + " supports the defense."}));

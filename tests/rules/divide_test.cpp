@@ -73,6 +73,23 @@ TEST_F(DivideTest, WhoCannotDivide)
     EXPECT_EQ(can_divide_unit(w, UNIT), 0) << "a hex holding 7 units";
 }
 
+// The loss rules let a unit under reaction fire divide, then rout it and may take
+// more items before the reaction fire splits it: dividing a Routed unit whose largest
+// slot fell to 2 is a path the rules take.
+TEST_F(DivideTest, AUnitRoutedByTheFireThatLetItDivideStillDivides)
+{
+    w.units[UNIT].status = UNIT_STATUS_ROUTED;
+    w.units[UNIT].equipment[0].count = 2;
+    ASSERT_EQ(can_divide_unit(w, UNIT), 0);
+    const int first = divide_unit(w, UNIT, 1, 0);
+    expect_invariants();
+    EXPECT_EQ(first, sub(0));
+    EXPECT_EQ(count_sub_units_in_hex(w, UNIT, 5, 5), 0) << "Routed sub-units are unfit";
+    EXPECT_EQ(count_sub_units(w, UNIT), 3);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(w.units[sub(k)].status, uint32_t(UNIT_STATUS_ROUTED));
+}
+
 // Ten items into three: 4, 3, 3 as Regiments; names, values and flags copied, the
 // parent off the map with empty slots of the same types.
 TEST_F(DivideTest, DividingIntoThree)
@@ -110,6 +127,29 @@ TEST_F(DivideTest, DividingIntoThree)
     EXPECT_TRUE(svc.saw(RedrawHex{5, 5, 0, 1}));
     EXPECT_EQ(can_divide_unit(w, sub(0)), 0) << "a sub-unit never divides again";
     EXPECT_EQ(can_divide_or_recombine_unit(w, UNIT), 0) << "the parent is off the map";
+}
+
+// A name of 12 characters or fewer is kept whole; a longer one is cut at its first
+// space or after 12 characters, whichever comes first.
+TEST_F(DivideTest, SubUnitNames)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"E Inf 1", "1st/E Inf 1"},           {"Guards Rifle", "1st/Guards Rifle"},
+        {"Guards Rifles", "1st/Guards"},      {"Panzergrenadier", "1st/Panzergrenad"},
+        {"Mountain Brigade", "1st/Mountain"},
+    };
+    for (auto [name, first] : cases) {
+        SCOPED_TRACE(name);
+        brigade();
+        set_field_text(w.units[UNIT].name, name);
+        divide_unit(w, UNIT, 0, 0);
+        EXPECT_EQ(field_text(w.units[sub(0)].name), first);
+        for (int k = 0; k < 3; ++k) {
+            take_off(sub(k));
+            init_unit(w, sub(k), 0);
+            w.formations[0][2].units[1 + k] = NO_UNIT;
+        }
+    }
 }
 
 TEST_F(DivideTest, DividingIntoTwoAsThePlayerChooses)
@@ -193,3 +233,17 @@ TEST_F(DivideTest, AUnitOfNoFormationDividesIntoNone)
 }
 
 }  // namespace
+
+// A parent that stands on the map itself (no game makes one, a damaged file may) is
+// taken out of its own chain when a sub-unit recombines into it.
+TEST_F(DivideTest, RecombiningIntoAParentOnTheMapLeavesItInOneChain)
+{
+    soldier(9, 7, 7);
+    w.units[9].parent = UNIT;
+    w.formations[0][2].units[1] = 9;
+    ASSERT_EQ(can_recombine_unit(w, 9), 1);
+    EXPECT_EQ(recombine_unit(w, 9, 0), UNIT);
+    expect_invariants();
+    EXPECT_EQ(get_hex_top_unit(w, 7, 7), UNIT);
+    EXPECT_EQ(w.hex_stack_top[hex_index(5, 5)], NO_UNIT);
+}

@@ -12,6 +12,8 @@
 #include "shortest_path.h"
 #include "world/geometry.h"
 #include "world/invariants.h"
+#include "world/ownership.h"
+#include "world/stacks.h"
 #include "world/strength.h"
 #include "world/unit_types.h"
 
@@ -19,6 +21,7 @@ namespace {
 
 constexpr int GROUND = 1;
 constexpr int AIR = 40;
+constexpr int NAVAL = 65;
 constexpr int MOVER = 0;
 
 class RoutesTest : public RulesTest {
@@ -246,6 +249,31 @@ TEST_F(RoutesTest, EmptyRoutesAndAirLines)
     EXPECT_TRUE(r.back().x == 12 && r.back().y == 20);
 }
 
+// Carrier aircraft plan to a carrier at sea with room for them; air and air-transport
+// classes keep their tests on land.
+TEST_F(RoutesTest, CarrierAircraftPlanToACarrierAtSea)
+{
+    w.map_max_x = w.map_max_y = 29;
+    const int carrier = find_type([](uint32_t f) { return (f & EQUIPMENT_FLAG_CARRIER) != 0; });
+    const int carrier_plane = find_type([](uint32_t f) { return (f & EQUIPMENT_FLAG_CARRIER_BASED) != 0; });
+    ASSERT_GE(carrier, 0);
+    ASSERT_GE(carrier_plane, 0);
+    for (int x = 8; x <= 14; ++x)
+        for (int y = 8; y <= 14; ++y)
+            paint(x, y, TERRAIN_DEEP_WATER);
+    add_unit(5, NAVAL, {{carrier, 1}}, 12, 12);
+    place_mover(4, 4, AIR, carrier_plane);
+    ASSERT_EQ(get_unit_class(w, MOVER), MOVEMENT_CLASS_CARRIER_AIR);
+    ASSERT_EQ(can_air_unit_base_at(w, 12, 12, 1, MOVER), 1);
+    plan_route(w, 4, 4, 12, 12, MOVER, 1);
+    const std::vector<route_step> r = checked_route(MOVER);
+    ASSERT_EQ(int(r.size()), get_hex_distance(4, 4, 12, 12) + 1);
+    EXPECT_TRUE(r.back().x == 12 && r.back().y == 12);
+    // Open sea without a carrier is no base.
+    plan_route(w, 4, 4, 10, 10, MOVER, 1);
+    EXPECT_EQ(count_route_entries(w), 1);
+}
+
 TEST_F(RoutesTest, AirLinesLongerThanARouteAreRefused)
 {
     w.map_max_x = w.map_max_y = MAP_SIZE - 1;
@@ -345,14 +373,55 @@ TEST_F(RoutesTest, MatchDetourHexTable)
     paint(6, 6, TERRAIN_SHALLOW_WATER);
     paint(7, 7, TERRAIN_SHALLOW_WATER);
     paint(7, 7, TERRAIN_ROAD, HEXSIDE_N);
+    // Hexes that are not playable: one pointed at by a river, a river one, and one
+    // whose river points at a playable hex.
+    paint(9, 10, TERRAIN_RIVER);  // points at all its neighbours
+    at(9, 9).flags |= HEX_NON_PLAYABLE;
+    at(9, 11).set_terrain(TERRAIN_RIVER, TERRAIN_WHOLE_HEX);
+    at(9, 11).flags |= HEX_NON_PLAYABLE;
+    paint(15, 10, TERRAIN_RIVER);
+    at(15, 10).flags |= HEX_NON_PLAYABLE;
     struct Case {
         int x, y, kind, expected;
     } cases[] = {
-        {2, 2, 0, 1}, {2, 2, 1, 0}, {2, 2, 2, 1}, {4, 4, 1, 1}, {2, 3, 0, 0}, {2, 3, 1, 1},  {2, 3, 2, 0},
-        {0, 0, 1, 0}, {6, 6, 0, 2}, {6, 6, 1, 1}, {6, 6, 2, 0}, {7, 7, 2, 1}, {-1, 0, 0, 0},
+        {2, 2, 0, 1}, {2, 2, 1, 0},  {2, 2, 2, 1},  {4, 4, 1, 1},   {2, 3, 0, 0},   {2, 3, 1, 1},  {2, 3, 2, 0},
+        {0, 0, 1, 0}, {6, 6, 0, 2},  {6, 6, 1, 1},  {6, 6, 2, 0},   {7, 7, 2, 1},   {-1, 0, 0, 0}, {8, 10, 1, 1},
+        {9, 9, 1, 0}, {9, 11, 0, 0}, {9, 11, 1, 0}, {15, 11, 1, 0}, {15, 10, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(match_detour_hex(w, c.x, c.y, c.kind), c.expected) << c.x << "," << c.y << " kind " << c.kind;
+}
+
+// A river hex the line of march cannot enter (an enemy-owned hex under a cease fire)
+// sends the planner to the nearest waypoint round the river: a bridge, not the hex
+// beside it that is not playable.
+TEST_F(RoutesTest, TheCrossingDetourSkipsHexesThatAreNotPlayable)
+{
+    w.map_max_x = w.map_max_y = 19;
+    for (int x = 0; x <= 19; ++x)
+        for (int y = 0; y <= 19; ++y)
+            paint(x, y, TERRAIN_ALPINE);  // no way, and no waypoint
+    auto land = [&](int x, int y) { at(x, y) = hex_cell{}; };
+    // The line of march ends at (9, 5); the way round runs south over the bridge.
+    for (int x = 2; x <= 9; ++x)
+        land(x, 5);
+    for (auto [x, y] : {std::pair{5, 6}, {5, 7}, {6, 7}, {7, 7}, {8, 7}, {9, 7}, {10, 7}, {11, 7}, {12, 6}, {12, 5}})
+        land(x, y);
+    // The blocked river hex, whose river side points north only; the bridge.
+    at(7, 5).set_terrain(TERRAIN_RIVER, TERRAIN_WHOLE_HEX | HEXSIDE_N);
+    set_hex_owner(w, 7, 5, 1);
+    w.cease_fire = 1;
+    at(7, 7).set_terrain(TERRAIN_RIVER, TERRAIN_WHOLE_HEX);
+    paint(7, 7, TERRAIN_ROAD, HEXSIDE_ALL);
+    at(7, 4) = hex_cell{};
+    at(7, 4).flags |= HEX_NON_PLAYABLE;
+    place_mover(2, 5);
+    plan_route(w, 2, 5, 12, 5, MOVER, 1);
+    const std::vector<route_step> r = checked_route(MOVER);
+    ASSERT_FALSE(r.empty());
+    EXPECT_TRUE(r.back().x == 12 && r.back().y == 5);
+    for (const route_step& s : r)
+        EXPECT_FALSE(s.x == 7 && s.y == 5) << "through the blocked hex";
 }
 
 TEST_F(RoutesTest, SearchModeScopeResetsOnExit)

@@ -375,6 +375,24 @@ TEST_F(StepCostTest, RiverCrossingStrengthBands)
     EXPECT_TRUE(found[0] && found[1] && found[2]);
 }
 
+// Strengths of the hex and the mover that each fill an int add up without wrapping:
+// the crossing is the easiest there is, the super river is bridged.
+TEST_F(StepCostTest, HugeCrossingStrengthsSaturate)
+{
+    mover(GROUND, engineer, 0xffffffffu);
+    paint(4, 5, TERRAIN_RIVER);
+    add_unit(1, GROUND, {{engineer, 0xffffffffu}}, 4, 5);
+    ASSERT_GT(crossing(4, 5), INT32_MAX / 2);
+    EXPECT_EQ(cost(4, 4, 4, 5, MOVEMENT_CLASS_FOOT), 1);
+    reset_scenario(w);
+    SetUp();
+    mover(GROUND, bridging, 0xffffffffu);
+    paint(4, 5, TERRAIN_SUPER_RIVER);
+    add_unit(1, GROUND, {{bridging, 0xffffffffu}}, 4, 5);
+    ASSERT_GT(get_hex_crossing_strength(w, 4, 5, STRENGTH_BRIDGING), INT32_MAX / 2);
+    EXPECT_NE(cost(4, 4, 4, 5, MOVEMENT_CLASS_FOOT), ROUTE_IMPASSABLE);
+}
+
 TEST_F(StepCostTest, ZoneOfControlSurcharges)
 {
     // A seen enemy ground unit next to the source (4, 4) but not next to (4, 3).

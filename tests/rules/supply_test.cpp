@@ -45,6 +45,24 @@ protected:
         f.support_scope = scope;
     }
     void point(int force, int slot, int x, int y) { w.supply_points[force][slot] = {x, y, 0}; }
+    // Both forces' bands in a copy of the world by the fast fills and here by one fill
+    // per hex: the same bits on every hex of the map in use, no mark left behind.
+    void expect_fast_bands_match_reference()
+    {
+        auto fast = make_world();
+        *fast = w;
+        for (int f = 0; f < 2; ++f) {
+            compute_supply_reach(*fast, f);
+            compute_supply_reach_reference(w, f);
+        }
+        for (int x = 0; x <= w.map_max_x; ++x)
+            for (int y = 0; y <= w.map_max_y; ++y) {
+                const hex_cell& a = fast->map_hexes[hex_index(x, y)];
+                ASSERT_EQ(a.supply_reach, at(x, y).supply_reach) << "at " << x << "," << y;
+                ASSERT_EQ(a.visibility, at(x, y).visibility) << "at " << x << "," << y;
+            }
+        EXPECT_TRUE(are_reach_marks_clear(*fast));
+    }
     int item = -1;
 };
 
@@ -59,6 +77,16 @@ TEST_F(SupplyTest, SupplyPointsAreOwnedSlotsInTheGame)
     EXPECT_EQ(is_supply_point(w, 2, 2, 1), 0);
     EXPECT_EQ(is_supply_point(w, NO_LOCATION, NO_LOCATION, 0), 0);  // the unused slots
     EXPECT_EQ(is_supply_point(w, 2, 2, 2), 0);
+    // A slot off the map is none, in play and in the editors.
+    point(0, 5, 25, 10);
+    point(0, 6, -1, 3);
+    point(1, 7, 30, 4);
+    for (int mode : {PROGRAM_MODE_GAME, PROGRAM_MODE_DEPLOYMENT}) {
+        game_settings().program_mode = mode;
+        EXPECT_EQ(is_supply_point(w, 25, 10, 0), 0);
+        EXPECT_EQ(is_supply_point(w, -1, 3, 0), 0);
+        EXPECT_EQ(is_supply_point(w, 30, 4, 1), 0);
+    }
     game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
     EXPECT_EQ(is_supply_point(w, 12, 2, 0), 1);
     game_settings().program_mode = PROGRAM_MODE_GAME;
@@ -296,19 +324,66 @@ TEST_F(SupplyTest, FastBandsMatchTheReferenceOnRandomMaps)
                 point(f, roll(36), roll(22), roll(20));
             w.supply_radius[f] = roll(6);
         }
-        auto fast = make_world();
-        *fast = w;
-        for (int f = 0; f < 2; ++f) {
-            compute_supply_reach(*fast, f);
-            compute_supply_reach_reference(w, f);
-        }
-        for (int x = 0; x <= 19; ++x)
-            for (int y = 0; y <= 19; ++y) {
-                const hex_cell& a = fast->map_hexes[hex_index(x, y)];
-                ASSERT_EQ(a.supply_reach, at(x, y).supply_reach) << "round " << round << " at " << x << "," << y;
-                ASSERT_EQ(a.visibility, at(x, y).visibility) << "round " << round << " at " << x << "," << y;
+        SCOPED_TRACE(round);
+        expect_fast_bands_match_reference();
+    }
+}
+
+// The stages' fills made at once against one fill per hex: winding walls, patches
+// of the other force, units, extra distances and radii up to beyond the map, so that
+// hexes one fill reaches only round another's radius come up.
+TEST_F(SupplyTest, AllAtOnceStagesMatchOneFillPerHexOnWindingMaps)
+{
+    std::mt19937 gen(23);
+    auto roll = [&](int n) { return int(gen() % uint32_t(n)); };
+    w.map_max_x = 39;
+    w.map_max_y = 29;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        for (int x = 0; x <= 39; ++x)
+            for (int y = 0; y <= 29; ++y) {
+                hex_cell& c = at(x, y);
+                c = hex_cell{};
+                if (roll(3) == 0)
+                    c.set_terrain(TERRAIN_ROAD, HEXSIDE_ALL);
+                if (roll(9) == 0)
+                    c.set_terrain(TERRAIN_RAIL, HEXSIDE_ALL);
+                if (roll(4) == 0)
+                    c.set_terrain(TERRAIN_FOREST, TERRAIN_WHOLE_HEX);
+                if (roll(12) == 0)
+                    c.conditions |= HEX_OWNER_FORCE2;
+                if (roll(15) == 0)
+                    c.extra_distance = uint8_t(1 + roll(3));
             }
-        EXPECT_TRUE(are_reach_marks_clear(*fast));
+        // Walls of water with a gap or two.
+        for (int n = 0; n < 6; ++n) {
+            const bool across = roll(2);
+            const int at_line = roll(across ? 30 : 40), from = roll(20), length = 5 + roll(20),
+                      gap = from + roll(length);
+            for (int k = from; k < from + length; ++k)
+                if (k != gap) {
+                    const int x = across ? k : at_line, y = across ? at_line : k;
+                    if (x <= 39 && y <= 29)
+                        at(x, y).set_terrain(TERRAIN_SHALLOW_WATER, TERRAIN_WHOLE_HEX);
+                }
+        }
+        for (int u = 0; u < 20; ++u) {
+            take_off(u);
+            take_off(2000 + u);
+        }
+        for (int u = 0; u < 6; ++u) {
+            unit(u, roll(40), roll(30));
+            unit(2000 + u, roll(40), roll(30));
+        }
+        for (int f = 0; f < 2; ++f) {
+            for (supply_point& p : w.supply_points[f])
+                p = {NO_LOCATION, NO_LOCATION, 0};
+            for (int s = 0; s < 1 + roll(5); ++s)
+                point(f, roll(36), roll(40), roll(30));
+            const int radii[] = {1, 2, 3, 5, 8, 13, 40, 100};
+            w.supply_radius[f] = radii[roll(8)];
+        }
+        expect_fast_bands_match_reference();
     }
 }
 

@@ -115,12 +115,14 @@ TEST_F(CalendarTest, ScaleTables)
     const int stacking[] = {62, 100, 250, 500, 850, 1300, 5050};
     const int clear_sight[] = {16, 8, 4, 2, 2, 1, 1};
     const int light_sight[] = {8, 4, 2, 1, 1, 1, 1};
+    const int km_squared[] = {6, 25, 100, 225, 400, 625, 2500};  // 2.5 x 2.5 = 6.25
     w.game_options[OPTION_ENVIRONMENT] = 1;
     hex_cell& c = w.map_hexes[hex_index(10, 10)];
     c.flags = HEX_PEAK;
     for (int s = 0; s <= 6; ++s) {
         w.environment.hex_scale = s;
         EXPECT_EQ(get_stacking_limit(w), stacking[s]) << s;
+        EXPECT_EQ(km_per_hex_squared(w), km_squared[s]) << s;
         c.conditions = 0;
         EXPECT_EQ(get_observation_range(w, 10, 10), clear_sight[s]) << s;
         c.conditions = HEX_LIGHT_PRECIPITATION;

@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "world/blocks.h"
+#include "world/events.h"
 #include "world/implode.h"
+#include "world/invariants.h"
+#include "world/oob.h"
 #include "world/playback.h"
 #include "world/services.h"
 #include "world/world.h"
@@ -67,8 +70,11 @@ inline void fill_valid_world(World& w, unsigned seed)
         unit_record& u = w.units[i];
         random_bytes(rng, u);
         random_text(rng, u.name);
-        for (equipment_slot& s : u.equipment)
+        for (equipment_slot& s : u.equipment) {
             s.type = uint32_t(pick(rng, 0, EQUIPMENT_TYPE_COUNT - 1));
+            s.count %= EQUIPMENT_ITEMS_MAX + 1;
+            s.authorized %= EQUIPMENT_ITEMS_MAX + 1;
+        }
         u.size = pick(rng, 0, 8);
         u.icon = uint32_t(pick(rng, 0, 110 * 128 - 1));
         u.status = uint32_t(pick(rng, 0, UNIT_STATUS_COUNT - 1));
@@ -106,6 +112,10 @@ inline void fill_valid_world(World& w, unsigned seed)
         }
         w.hex_stack_top[hex_index(x, y)] = int16_t(i);
     }
+    // A parent is divided, off the map: a link to a unit standing on it becomes the unit's own.
+    for (int i = 0; i < MAX_UNITS; ++i)
+        if (is_unit_alive(w, w.units[i].parent, 1))
+            w.units[i].parent = i;
     for (auto& force : w.formations)
         for (formation_record& f : force) {
             random_bytes(rng, f);
@@ -167,6 +177,11 @@ inline void fill_valid_world(World& w, unsigned seed)
           &w.victory_points, &w.chemicals_allowed, &w.chemicals_used, &w.nuclear_used, &w.microview_colour,
           &w.theater_interdiction, &w.aircraft_lost, &w.start_strength, &w.reinforcements_arrived, &w.icon_tint})
         random_bytes(rng, *pair);
+    for (int32_t& r : w.supply_radius)
+        r = int32_t(uint32_t(r) % (SUPPLY_RADIUS_MAX + 1));
+    for (event_record& e : w.events)
+        if (e.effect == EVENT_EFFECT_SUPPLY_RADIUS1 || e.effect == EVENT_EFFECT_SUPPLY_RADIUS2)
+            e.value = int32_t(uint32_t(e.value) % (SUPPLY_RADIUS_MAX + 1));
     random_bytes(rng, w.nuclear_attacks);
     for (auto* t : {&w.rail_transport, &w.air_transport, &w.sea_transport})
         for (transport_capacity& c : *t)
@@ -198,6 +213,8 @@ inline void fill_valid_world(World& w, unsigned seed)
     w.session.play_mode = pick(rng, PLAY_MODE_COMPUTER_FORCE1, PLAY_MODE_PBEM);
     w.session.pbem_phase = pick(rng, 0, 3);
     w.session.is_pbem = 0;
+    for (int32_t& chosen : w.session.password_chosen)
+        chosen &= 1;
     for (auto& p : w.session.pbem_password)
         random_text(rng, p);
 

@@ -178,6 +178,7 @@ TEST_F(MapFilesTest, OrderOfBattleFiles)
     fill_valid_world(w, 3);
     w.formations[0][2].units[1] = 1234;  // names a record not in use
     w.units[1234] = {};
+    w.units[1234].parent = 1234;  // as a free record is
     svc.answer_save_file(path("forces.OOL"));
     ASSERT_EQ(save_oob_file(w), 1);
     std::vector<uint8_t> good = read_all("forces.OOL");

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "world/events.h"
 #include "world/invariants.h"
 #include "world/loader.h"
+#include "world/oob.h"
 #include "world/playback.h"
 #include "world/reset.h"
 #include "world/scenario_file.h"
@@ -136,6 +139,9 @@ TEST_F(RepairTest, LegitimateEdgesLoadWithoutARepair)
         ++hx;
     for (int u : full)
         push(w, u, hx, 4);
+    for (int u = 0; u < MAX_UNITS; ++u)
+        if (std::find(full.begin(), full.end(), w.units[u].parent) != full.end())
+            w.units[u].parent = u;  // a parent stands off the map
     w.calendar.last_turn = 999;
     w.calendar.current_turn = 1000;
     w.current_formation = NO_FORMATION;
@@ -190,5 +196,96 @@ TEST_F(RepairTest, LegitimateEdgesLoadWithoutARepair)
         EXPECT_EQ(l->current_formation, NO_FORMATION);
         EXPECT_EQ(l->current_unit, MAX_UNITS - 1);
         EXPECT_EQ(l->panel_unit, NO_UNIT);
+    }
+}
+
+namespace {
+
+// The k-th unit of force 1 alive on the map, and the first not alive there.
+int u_on_map(const World& x, int k)
+{
+    for (int u = 0; u < UNITS_PER_FORCE; ++u)
+        if (is_unit_alive(x, u, 1) && k-- == 0)
+            return u;
+    return NO_UNIT;
+}
+int u_off_map(const World& x)
+{
+    for (int u = 0; u < UNITS_PER_FORCE; ++u)
+        if (!is_unit_alive(x, u, 1))
+            return u;
+    return NO_UNIT;
+}
+
+}  // namespace
+
+// Values that no game produces are held to the ranges of play, with the one box; the
+// rest of the world loads as it was saved.
+TEST_F(RepairTest, ValuesNoGameReachesAreHeldToTheirRanges)
+{
+    struct Case {
+        const char* name;
+        std::function<void(World&)> damage;
+        std::function<void(const World&)> check;
+    };
+    const Case cases[] = {
+        {"items past what a slot holds",
+         [](World& x) {
+             x.units[1].equipment[0].count = 0xffffffffu;
+             x.units[1].equipment[0].authorized = 0xffffffffu;
+             x.units[2].equipment[3].count = 1000;
+         },
+         [](const World& x) {
+             EXPECT_EQ(x.units[1].equipment[0].count, EQUIPMENT_ITEMS_MAX);
+             EXPECT_EQ(x.units[1].equipment[0].authorized, EQUIPMENT_ITEMS_MAX);
+             EXPECT_EQ(x.units[2].equipment[3].count, EQUIPMENT_ITEMS_MAX);
+         }},
+        {"a supply radius past 100, and events that would set one",
+         [](World& x) {
+             x.supply_radius[0] = 133956103;
+             x.supply_radius[1] = -3;
+             x.events[7] = {};
+             x.events[7].trigger = EVENT_TRIGGER_TURN;
+             x.events[7].effect = EVENT_EFFECT_SUPPLY_RADIUS2;
+             x.events[7].value = 4001;
+         },
+         [](const World& x) {
+             EXPECT_EQ(x.supply_radius[0], SUPPLY_RADIUS_MAX);
+             EXPECT_EQ(x.supply_radius[1], 0);
+             EXPECT_EQ(x.events[7].value, SUPPLY_RADIUS_MAX);
+         }},
+        {"password flags other than 0 and 1",
+         [](World& x) {
+             x.session.password_chosen[0] = -7;
+             x.session.password_chosen[1] = 123456;
+         },
+         [](const World& x) {
+             EXPECT_EQ(x.session.password_chosen[0], 1);
+             EXPECT_EQ(x.session.password_chosen[1], 1);
+         }},
+        {"a parent living on the map",
+         [](World& x) {
+             x.units[u_on_map(x, 0)].parent = u_on_map(x, 1);
+             x.units[u_on_map(x, 2)].parent = u_off_map(x);  // a divided or lost parent stays
+         },
+         [](const World& x) {
+             EXPECT_EQ(x.units[u_on_map(x, 0)].parent, u_on_map(x, 0));
+             EXPECT_EQ(x.units[u_on_map(x, 2)].parent, u_off_map(x));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_scenario(w);
+        fill_valid_world(w, 5);
+        ASSERT_EQ(describe_findings(check_world_invariants(w)), "");
+        auto sound = make_world();
+        *sound = w;
+        c.damage(w);
+        svc.clear();
+        svc.answer_box(1, "REPAIRED");
+        auto l = round_trip(w, SCENARIO_KIND_SAVED_GAME);
+        EXPECT_EQ(svc.count_asked("show_message_box REPAIRED"), 1);
+        EXPECT_EQ(describe_findings(check_world_invariants(*l)), "");
+        c.check(*l);
     }
 }

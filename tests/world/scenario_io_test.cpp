@@ -528,22 +528,28 @@ TEST_F(ScenarioIoTest, SavesUseAFreshTemporaryAndClearWhatKilledSavesLeft)
 {
     new_scenario(w);
     ASSERT_EQ(::mkdir(path("Saves").c_str(), 0777), 0);
-    // What killed saves of auto.sal left (an older build's fixed name too), next to files
-    // that are not ours or not stale: another target's, a folder, a longer name, and one
-    // a running save still holds locked.
+    // What killed saves of auto.sal and of other files left (an older build's fixed name
+    // for auto.sal too), next to files that are not ours or not stale: another name with
+    // the older fixed mark, a folder, longer names, and two a running save still holds.
     for (const char* name : {"auto.sal.tmp", "auto.sal.tmpAb12Cd", "auto.sal.tmpzzzzzz", "auto.sal.tmpLocked",
-                             "auto.sal.tmp.keep", "auto.sal.tmpAb12Cd7", "other.sal.tmpAb12Cd"})
+                             "auto.sal.tmp.keep", "auto.sal.tmpAb12Cd7", "other.sal.tmpAb12Cd", "k.SCE.tmp0a9ZyX",
+                             "other.sal.tmp", "other.sal.tmpHeld00", ".tmpAb12Cd"})
         write_all(path(std::string("Saves/") + name), {1, 2, 3});
     ASSERT_EQ(::mkdir(path("Saves/auto.sal.tmpFolder").c_str(), 0777), 0);
     const int held = ::open(path("Saves/auto.sal.tmpLocked").c_str(), O_RDONLY);
+    const int held_too = ::open(path("Saves/other.sal.tmpHeld00").c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
+    ASSERT_GE(held_too, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_EQ(::flock(held_too, LOCK_EX), 0);
 
     save_game_snapshot(w, "auto");
     ::close(held);
+    ::close(held_too);
     EXPECT_GT(read_all(path("Saves/auto.sal")).size(), 33100u);
-    const std::vector<std::string> expected = {"auto.sal",           "auto.sal.tmp.keep",  "auto.sal.tmpAb12Cd7",
-                                               "auto.sal.tmpFolder", "auto.sal.tmpLocked", "other.sal.tmpAb12Cd"};
+    const std::vector<std::string> expected = {".tmpAb12Cd",          "auto.sal",           "auto.sal.tmp.keep",
+                                               "auto.sal.tmpAb12Cd7", "auto.sal.tmpFolder", "auto.sal.tmpLocked",
+                                               "other.sal.tmp",       "other.sal.tmpHeld00"};
     EXPECT_EQ(names_in(path("Saves")), expected);
 
     // The file being written has a name of its own in the target's folder each time.

@@ -83,16 +83,21 @@ TEST_F(ParallelPlanningTest, PlansMadeAheadAreThePlainPlansOnRandomFixtures)
     }
 }
 
-// The computer plays the small sample on four threads as on one.
+// The computer plays the small sample and the coast (ships, aircraft and trains)
+// on four threads as on one.
 TEST_F(ParallelPlanningTest, AComputerGameOnSeveralThreadsIsTheGameOnOne)
 {
-    const computer_game one = play_sample("Border Crossing.SCE", 2);
-    set_work_threads(4);
-    route_cache_stats() = {};
-    const computer_game four = play_sample("Border Crossing.SCE", 2);
-    ASSERT_FALSE(one.hashes.empty());
-    EXPECT_EQ(four.hashes, one.hashes);
-    EXPECT_EQ(describe_first_trace_difference(one.draws, four.draws), "");
-    EXPECT_TRUE(four.log == one.log);
-    EXPECT_GT(route_cache_stats().made_ahead, 0);
+    for (const char* name : {"Border Crossing.SCE", "Kestrel Coast.SCE"}) {
+        SCOPED_TRACE(name);
+        set_work_threads(1);
+        const computer_game one = play_sample(name, 2);
+        set_work_threads(4);
+        route_cache_stats() = {};
+        const computer_game four = play_sample(name, 2);
+        ASSERT_FALSE(one.hashes.empty());
+        EXPECT_EQ(four.hashes, one.hashes);
+        EXPECT_EQ(describe_first_trace_difference(one.draws, four.draws), "");
+        EXPECT_TRUE(four.log == one.log);
+        EXPECT_GT(route_cache_stats().made_ahead, 0);
+    }
 }

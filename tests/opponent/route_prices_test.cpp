@@ -34,16 +34,18 @@ protected:
 
 }  // namespace
 
-// The computer plays the samples with every kept price compared with the rules'
-// at each plan: a change the tables missed shows as a finding.
+// The computer plays the samples (the coast has ships, aircraft and trains) with
+// every kept price compared with the rules' at each plan: a change the tables
+// missed shows as a finding.
 TEST_F(RoutePricesTest, KeptPricesAreTheRulesThroughSampleGames)
 {
     set_route_price_audit(true);
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer tree plays the small sample only (the normal tree both).
-    const std::vector<std::pair<const char*, int>> games = {{"Border Crossing.SCE", 4}};
+    const std::vector<std::pair<const char*, int>> games = {{"Border Crossing.SCE", 4}, {"Kestrel Coast.SCE", 2}};
 #else
-    const std::vector<std::pair<const char*, int>> games = {{"Border Crossing.SCE", 6}, {"Harrow Gap.SCE", 1}};
+    const std::vector<std::pair<const char*, int>> games = {
+        {"Border Crossing.SCE", 6}, {"Kestrel Coast.SCE", 4}, {"Harrow Gap.SCE", 1}};
 #endif
     for (const auto& [name, turns] : games) {
         route_price_stats() = {};

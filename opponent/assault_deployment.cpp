@@ -10,6 +10,7 @@
 #include "rules/routes.h"
 #include "rules/step_cost.h"
 #include "rules/supply.h"
+#include "rules/work_pool.h"
 #include "world/helpers.h"
 #include "world/map.h"
 #include "world/oob.h"
@@ -137,16 +138,18 @@ int deploy_for_specific_assault(World& w, objective_triple& target)
     // Made ahead: the candidates that no earlier one can prune (none scores
     // higher before them), and the approach to the target itself.
     std::vector<hex_pos> ahead;
-    int highest = -1;
-    for (const hex_pos& n : get_hex_neighbours(target.x, target.y)) {
-        if (!is_hex_land(w, n.x, n.y))
-            continue;
-        const int score = specific_assault_score(w, n.x, n.y);
-        if (!prune || score >= highest)
-            ahead.push_back(n);
-        highest = std::max(highest, score);
+    if (work_threads() > 1) {
+        int highest = -1;
+        for (const hex_pos& n : get_hex_neighbours(target.x, target.y)) {
+            if (!is_hex_land(w, n.x, n.y))
+                continue;
+            const int score = specific_assault_score(w, n.x, n.y);
+            if (!prune || score >= highest)
+                ahead.push_back(n);
+            highest = std::max(highest, score);
+        }
+        ahead.push_back({target.x, target.y});
     }
-    ahead.push_back({target.x, target.y});
     const auto planned_ahead = plan_safe_approaches_ahead(w, ahead);
     scored_best best;
     for (const hex_pos& n : get_hex_neighbours(target.x, target.y)) {
@@ -225,11 +228,12 @@ int deploy_to_avoid_concentration(World& w, objective_triple& target)
     const int own = w.current_force, enemy = 1 - own;
     const objective_triple centre = target;
     std::vector<hex_pos> ahead;
-    scan_rings(w, centre.x, centre.y, 3, [&](int i, int j, int) {
-        if (is_hex_land(w, i, j))
-            ahead.push_back({i, j});
-        return true;
-    });
+    if (work_threads() > 1)
+        scan_rings(w, centre.x, centre.y, 3, [&](int i, int j, int) {
+            if (is_hex_land(w, i, j))
+                ahead.push_back({i, j});
+            return true;
+        });
     const auto planned_ahead = plan_safe_approaches_ahead(w, ahead);
     scored_best best;
     const bool finished = scan_rings(w, centre.x, centre.y, 3, [&](int i, int j, int) {

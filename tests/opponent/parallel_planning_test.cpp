@@ -40,7 +40,12 @@ TEST_F(ParallelPlanningTest, PlansMadeAheadAreThePlainPlansOnRandomFixtures)
 {
     std::mt19937 rng(9);
     w.computer_player = COMPUTER_FORCE1;
-    for (int round = 0; round < 8; ++round) {
+#if defined(__SANITIZE_THREAD__)
+    const int rounds = 4;
+#else
+    const int rounds = 8;
+#endif
+    for (int round = 0; round < rounds; ++round) {
         random_terrain(rng);
         std::vector<int> movers;
         for (int k = 0; k < 3; ++k)
@@ -87,13 +92,19 @@ TEST_F(ParallelPlanningTest, PlansMadeAheadAreThePlainPlansOnRandomFixtures)
 // on four threads as on one.
 TEST_F(ParallelPlanningTest, AComputerGameOnSeveralThreadsIsTheGameOnOne)
 {
+#if defined(__SANITIZE_THREAD__)
+    // A turn of each under the thread sanitizer, which is slow.
+    const int turns = 1;
+#else
+    const int turns = 2;
+#endif
     for (const char* name : {"Border Crossing.SCE", "Kestrel Coast.SCE"}) {
         SCOPED_TRACE(name);
         set_work_threads(1);
-        const computer_game one = play_sample(name, 2);
+        const computer_game one = play_sample(name, turns);
         set_work_threads(4);
         route_cache_stats() = {};
-        const computer_game four = play_sample(name, 2);
+        const computer_game four = play_sample(name, turns);
         ASSERT_FALSE(one.hashes.empty());
         EXPECT_EQ(four.hashes, one.hashes);
         EXPECT_EQ(describe_first_trace_difference(one.draws, four.draws), "");

@@ -20,9 +20,11 @@
 #include "opponent/state.h"
 #include "opponent/turn_link.h"
 #include "rules/combat_hooks.h"
+#include "rules/route_prices.h"
 #include "rules/routes.h"
 #include "rules/rules_fixture.h"
 #include "rules/turn.h"
+#include "rules/work_pool.h"
 #include "test_environment.h"
 #include "world/draw_trace.h"
 #include "world/loader.h"
@@ -74,6 +76,11 @@ protected:
         reset_opponent_state();
         reset_opponent_rule_hooks();
         install_po_poll({});
+        // Every fast path on and one planning thread, as a test finds them.
+        set_plain_readings(false);
+        set_work_threads(1);
+        set_route_price_audit(false);
+        take_route_price_findings();
         RulesTest::TearDown();
         std::error_code ec;
         std::filesystem::remove_all(log_dir, ec);

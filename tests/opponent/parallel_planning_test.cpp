@@ -17,14 +17,6 @@ namespace {
 
 class ParallelPlanningTest : public OpponentTest {
 protected:
-    void TearDown() override
-    {
-        set_work_threads(1);
-        set_route_step_memo(true);
-        set_route_cache(true);
-        OpponentTest::TearDown();
-    }
-
     planned_route plan(const route_request& r)
     {
         return plan_for(r.unit, r.x1, r.y1, r.check_enemy, r.search_mode, r.landing);

@@ -30,13 +30,6 @@ struct request {
 
 class RouteCacheTest : public OpponentTest {
 protected:
-    void TearDown() override
-    {
-        set_route_cache(true);
-        set_route_step_memo(true);
-        OpponentTest::TearDown();
-    }
-
     planned_route plan(const request& r)
     {
         return plan_for(r.unit, r.x1, r.y1, r.check_enemy, r.search_mode, r.landing);

@@ -19,18 +19,7 @@
 
 namespace {
 
-class RoutePricesTest : public OpponentTest {
-protected:
-    void TearDown() override
-    {
-        set_route_price_audit(false);
-        set_route_price_reuse(true);
-        set_route_cache(true);
-        set_route_step_memo(true);
-        take_route_price_findings();
-        OpponentTest::TearDown();
-    }
-};
+class RoutePricesTest : public OpponentTest {};
 
 }  // namespace
 

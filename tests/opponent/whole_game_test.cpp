@@ -25,13 +25,6 @@ int whole_game_turns()
 
 class WholeGameTest : public OpponentTest {
 protected:
-    void TearDown() override
-    {
-        set_plain_readings(false);
-        set_work_threads(1);
-        OpponentTest::TearDown();
-    }
-
     // Plays the sample with every plain reading (unless not `plain`) and with the
     // fast paths on one thread and on fifteen, and compares each with the first.
     void check(const std::string& name, int turns, int force_moves, int level, bool with_plain = true)

@@ -345,11 +345,11 @@ price_table& route_prices_for_plan(const World& w, int unit, int movement_class,
     ++s.counts.plans;
     const bool held = route_prices_still_hold(w, unit, landing);
     if (s.pinned > 0) {
-        // Plans are being made ahead from the tables: the world stands still meanwhile,
-        // and what the tables keep is compared again once they are done.
+        // Plans are being made ahead from the tables: the world stands still meanwhile
+        // (the next plan after them looks at what changed as any plan does).
         s.compare_after_pin = true;
     } else if (s.reuse && s.world == &w) {
-        if (s.compare_after_pin || route_cache_epoch() != s.cache_epoch || !is_route_cache_scope_open()) {
+        if (route_cache_epoch() != s.cache_epoch || !is_route_cache_scope_open()) {
             compare_world(w);
             s.cache_epoch = route_cache_epoch();
         } else if (take_journal(w) | compare_unit(w, unit)) {

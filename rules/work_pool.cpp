@@ -30,21 +30,26 @@ namespace {
 
 using slot = work_batch::slot;
 
-void pause_briefly()
+// One turn of a spin: a pause, and now and then the core to whoever waits for
+// it (on a busy machine the thread waited for may be one of them).
+void relax(int spins)
 {
 #if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
+    if ((spins & 31) != 31) {
+        __builtin_ia32_pause();
+        return;
+    }
 #endif
+    (void)spins;
+    std::this_thread::yield();
 }
 
-// Waits on `ready`, spinning first.
+// Waits on `ready`, spinning.
 template <typename Ready>
 void spin_until(Ready ready)
 {
     for (int spins = 0; !ready(); ++spins)
-        spins < 4096 ? pause_briefly() : std::this_thread::yield();
+        relax(spins);
 }
 
 // A worker looks for new batches this long before it sleeps.
@@ -191,7 +196,7 @@ private:
             const auto until = std::chrono::steady_clock::now() + SPIN_BEFORE_SLEEP;
             bool posted = false;
             for (int spins = 1; !(posted = posted_.load(std::memory_order_acquire) != seen); ++spins) {
-                pause_briefly();
+                relax(spins);
                 if ((spins & 63) == 0 && std::chrono::steady_clock::now() > until)
                     break;
             }
@@ -269,7 +274,7 @@ void work_batch::wait(int i)
             spins = 0;
             continue;
         }
-        ++spins < 4096 ? pause_briefly() : std::this_thread::yield();
+        relax(++spins);
     }
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite: the normal build, the sanitizer build, the platform layer without SDL, the audio
-# layer under ThreadSanitizer, and a bounded run of every fuzz target.
+# layer under ThreadSanitizer, and a bounded run of every fuzz target. It runs as on a machine that never
+# ran the game (no configuration folder); the SDL tests run without a display and under one.
 # What does not depend on each other overlaps: the fuzz tree builds and runs beside the sanitizer build,
 # and the small trees build beside the sanitizer tests. Each step's output comes whole when it ends.
 set -euo pipefail
@@ -10,7 +11,13 @@ tools/check_layers.sh
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 jobs=$(nproc)
 logs=$(mktemp -d)
-trap 'rm -rf "$logs"' EXIT
+xvfb_pid=""
+trap '[ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null; rm -rf "$logs"' EXIT
+# As on a machine that never ran the game: an empty configuration folder, no install-paths record, and no
+# display (the SDL tests run under a display of their own as well, below).
+export XDG_CONFIG_HOME=$logs/config
+mkdir -p "$XDG_CONFIG_HOME"
+unset ASHFALL_REGISTRY_FILE DISPLAY WAYLAND_DISPLAY
 begun=$SECONDS
 failed=()
 
@@ -43,6 +50,26 @@ ctest_tree() { # dir
 }
 asan_tests() {
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest_tree build-asan
+}
+# Set-up from nothing: it builds and records where the game lives.
+fresh_setup() {
+  ./setup.sh && grep -qxF "game_path=$PWD/build/data" "$XDG_CONFIG_HOME/brightwend/registry.ini"
+}
+# The SDL tests again with DISPLAY at a live X server, as in a terminal of a desktop session.
+start_xvfb() {
+  local display_file=$logs/display n
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for n in $(seq 100); do
+    grep -q '^[0-9]' "$display_file" 2>/dev/null && break
+    sleep 0.1
+  done
+  grep -q '^[0-9]' "$display_file" || { echo "Xvfb did not start"; return 1; }
+  display=:$(head -n 1 "$display_file")
+}
+sdl_with_display() { # dir
+  [ -n "$xvfb_pid" ] || start_xvfb || return 1
+  DISPLAY=$display ctest --test-dir "$1" --output-on-failure -j "$jobs" -R '^Sdl'
 }
 # The platform layer without SDL.
 nosdl_tests() {
@@ -99,13 +126,17 @@ fuzz_runs() {
   ((failed == 0))
 }
 
-step "build" ./setup.sh || exit 1
+step "build" fresh_setup || exit 1
 # Alone: the tests under Xvfb drive a real window and keep to its pace.
 step "tests" ctest_tree build || true
+step "sdl with a display" sdl_with_display build || true
 spawn "fuzz" fuzz_tree
 if step "build-asan" ./setup.sh --tree asan; then asan_ok=1; else asan_ok=0; fi
 spawn "small trees" small_trees
-if ((asan_ok)); then step "tests-asan" asan_tests || true; fi
+if ((asan_ok)); then
+  step "tests-asan" asan_tests || true
+  step "sdl with a display, asan" sdl_with_display build-asan || true
+fi
 collect "small trees"
 collect "fuzz"
 

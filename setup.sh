@@ -63,8 +63,9 @@ config_home=${XDG_CONFIG_HOME:-}
 [[ $config_home == /* ]] || config_home=${HOME:-}/.config
 registry=${ASHFALL_REGISTRY_FILE:-$config_home/brightwend/registry.ini}
 # A record whose game folder is gone (a moved or removed checkout) is written anew.
-recorded=$(sed -n 's/^game_path=//p' "$registry" 2>/dev/null | head -n 1)
-if [ -e "$registry" ] && [ -n "$recorded" ] && [ ! -d "$recorded" ]; then rm -f "$registry"; fi
+recorded=""
+if [ -f "$registry" ]; then recorded=$(sed -n '/^game_path=/{s///p;q}' "$registry" 2>/dev/null) || recorded=""; fi
+if [ -n "$recorded" ] && [ ! -d "$recorded" ]; then rm -f "$registry"; fi
 if [ ! -e "$registry" ] && mkdir -p "$(dirname "$registry")" 2>/dev/null; then
   printf '%s\n' '[Software\Brightwend\Gravenholt, Ashfall]' "game_path=$PWD/build/data" "cd_path=$PWD/build/data/" \
     >"$registry" || true

@@ -59,5 +59,10 @@ function(ashfall_tests name)
   # unless the environment says otherwise (tests/support/test_environment.cpp).
   target_compile_definitions(${name}_tests PRIVATE
     ASHFALL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ASHFALL_DATA_DIR="${CMAKE_BINARY_DIR}/data")
-  gtest_discover_tests(${name}_tests WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60)
+  # The leak checker passes over what system libraries keep for the life of the process (tests/lsan.supp).
+  set(test_env "")
+  if(ASHFALL_SANITIZE)
+    set(test_env PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+  endif()
+  gtest_discover_tests(${name}_tests WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60 ${test_env})
 endfunction()

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "editor/edit_door.h"
+#include "world/edit_door.h"
 #include "world/world.h"
 
 template <class Apply>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/edit_door.h"
+#include "world/edit_door.h"
 #include "platform/geometry.h"
 #include "world/services.h"
 

@@ -4,7 +4,7 @@
 // scenario through the editor's door; the dialogs ask for the numbers and show the notices.
 #pragma once
 
-#include "editor/edit_door.h"
+#include "world/edit_door.h"
 
 enum : int { MARGIN_TOP = 0, MARGIN_RIGHT = 1, MARGIN_BOTTOM = 2, MARGIN_LEFT = 3 };
 

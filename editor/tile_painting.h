@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "editor/edit_door.h"
+#include "world/edit_door.h"
 #include "world/geometry.h"
 
 enum : int {

@@ -18,7 +18,7 @@ void install_program_cursors(Input& in);
 // The picture with white made transparent, as 0xAARRGGBB.
 Surface with_white_transparent(const Surface& s);
 
-// The program icon "VORL_ICO", 32 x 32.
+// The program icon "ASHFALL_ICO", 32 x 32.
 Surface program_icon();
 
 }  // namespace plat

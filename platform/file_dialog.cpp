@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <filesystem>
 
 #include "platform/files.h"
@@ -197,6 +198,13 @@ private:
                 file += "." + ext;
                 p = dir / file;
             }
+            if (file.size() > NAME_MAX || p.string().size() >= PATH_MAX) {
+                message_box(h_, spec_.title,
+                            "The file name is too long.\nUse a name of at most " + std::to_string(NAME_MAX) +
+                                " characters.",
+                            BoxButtons::ok, BoxIcon::warning);
+                return false;
+            }
             if (fs::exists(p, ec)) {
                 if (fs::is_directory(p, ec)) {
                     change_folder(p);
@@ -361,7 +369,8 @@ private:
         if (!spec_.filters.empty()) {
             ClipScope c(s, filter_r_);
             const FileFilter& flt = spec_.filters[filter_];
-            f.draw(s, filter_r_.left + 4, filter_r_.top + 3, flt.name + " (" + flt.pattern + ")", t.text);
+            f.draw(s, filter_r_.left + 4, filter_r_.top + 3, flt.name + " (" + shown_patterns(flt.pattern) + ")",
+                   t.text);
         }
         draw_button(s, ok_r_, save_ ? "&Save" : "&Open", h_, pressed_ == 1, true);
         draw_button(s, cancel_r_, "Cancel", h_, pressed_ == 2, false);
@@ -424,7 +433,11 @@ std::string default_extension_of(const std::string& pattern)
     return ext;
 }
 
-bool matches_filter(const std::string& name, const std::string& patterns)
+namespace {
+
+// Each pattern of a filter ("*.SAL;*.PBL"), leading spaces dropped, empty ones left out.
+template <class F>
+void for_each_pattern(const std::string& patterns, F&& f)
 {
     size_t start = 0;
     while (start <= patterns.size()) {
@@ -432,15 +445,31 @@ bool matches_filter(const std::string& name, const std::string& patterns)
         std::string p = patterns.substr(start, end == std::string::npos ? std::string::npos : end - start);
         while (!p.empty() && p.front() == ' ')
             p.erase(p.begin());
-        if (p == "*.*")
-            p = "*";
-        if (!p.empty() && wild_match(name, p))
-            return true;
+        if (!p.empty() && f(p))
+            return;
         if (end == std::string::npos)
             break;
         start = end + 1;
     }
-    return false;
+}
+
+}  // namespace
+
+std::string shown_patterns(const std::string& patterns)
+{
+    std::string shown;
+    for_each_pattern(patterns, [&](const std::string& p) {
+        shown += (shown.empty() ? "" : ";") + p;
+        return false;
+    });
+    return shown;
+}
+
+bool matches_filter(const std::string& name, const std::string& patterns)
+{
+    bool matches = false;
+    for_each_pattern(patterns, [&](const std::string& p) { return matches = wild_match(name, p == "*.*" ? "*" : p); });
+    return matches;
 }
 
 std::optional<FileChoice> open_file_dialog(WidgetHost& h, const FileDialogSpec& spec)

@@ -35,6 +35,8 @@ FileDialogLayout file_dialog_layout(const WidgetHost& h, Size client);
 
 // "*.SAL" -> "SAL", "SAL" -> "SAL", "*.*" -> "".
 std::string default_extension_of(const std::string& pattern);
+// The patterns of a filter as the dialog shows them: "*.SAL;" -> "*.SAL".
+std::string shown_patterns(const std::string& patterns);
 // Whether a bare file name matches one pattern of a filter (letter case ignored).
 bool matches_filter(const std::string& name, const std::string& patterns);
 

@@ -69,6 +69,8 @@ public:
     void set_display_info(DisplayInfo d) { display_ = d; }
     void set_physical_memory(uint64_t bytes) { memory_ = bytes; }
     void set_screen_origin(Point p) { origin_ = p; }
+    // What the window's frame adds to the client area and the menu strip (none by default).
+    void set_frame_size(Size extra) { frame_ = extra; }
     // Pumps allowed after the script has run out and before the program is taken to hang.
     void set_idle_pump_limit(uint64_t n) { idle_limit_ = n; }
 
@@ -90,6 +92,7 @@ public:
     Size client_size() const override { return client_; }
 
     // Window
+    Size outer_size() const override { return {client_.w + frame_.w, client_.h + menu_height_ + frame_.h}; }
     void set_title(const std::string& t) override { title_ = t; }
     std::string title() const override { return title_; }
     void set_client_limits(Size min, Size max) override;
@@ -155,6 +158,7 @@ private:
     std::string title_;
     Placement placement_{};
     Point origin_{100, 100};
+    Size frame_{0, 0};
     bool active_ = true;
     bool cursor_visible_ = true;
     bool captured_ = false;

@@ -587,6 +587,9 @@ bool MenuBar::handle(const Msg& m)
     if (menu_.items.empty())
         return false;
     switch (m.id) {
+    case msg::size:
+        draw();  // the strip was resized with the window; the message goes on to the window
+        return false;
     case msg::nc_left_button_down:
         if (m.wparam == hit::menu) {
             if (const auto t = title_at(message_point(m)))

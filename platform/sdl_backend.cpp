@@ -193,6 +193,14 @@ public:
     Size client_size() const override { return client_; }
 
     // Window
+    Size outer_size() const override
+    {
+        int w = 0, h = 0, top = 0, left = 0, bottom = 0, right = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0)
+            top = left = bottom = right = 0;  // no frame known (a dummy or offscreen driver)
+        return {w + left + right, h + top + bottom};
+    }
     void set_title(const std::string& t) override
     {
         title_ = t;

@@ -36,8 +36,28 @@ void TextEdit::set_text(std::u32string t)
     if (limit_ && text_.size() > limit_)
         text_.resize(limit_);
     caret_ = 0;
+    anchor_ = no_anchor;
     first_line_ = 0;
     scroll_x_ = 0;
+}
+
+void TextEdit::select_all()
+{
+    anchor_ = 0;
+    caret_ = text_.size();
+}
+
+bool TextEdit::erase_selection()
+{
+    if (!has_selection()) {
+        anchor_ = no_anchor;
+        return false;
+    }
+    const size_t from = std::min(anchor_, caret_), to = std::max(anchor_, caret_);
+    text_.erase(from, to - from);
+    caret_ = from;
+    anchor_ = no_anchor;
+    return true;
 }
 
 void TextEdit::layout(const Font& f, int width)
@@ -98,10 +118,12 @@ size_t TextEdit::line_of(size_t pos) const
 
 void TextEdit::insert(const std::u32string& s, Input& in)
 {
-    if (limit_ && text_.size() + s.size() > limit_) {
+    const size_t selected = has_selection() ? std::max(anchor_, caret_) - std::min(anchor_, caret_) : 0;
+    if (limit_ && text_.size() - selected + s.size() > limit_) {
         in.beep();
         return;
     }
+    erase_selection();
     text_.insert(caret_, s);
     caret_ += s.size();
 }
@@ -129,6 +151,16 @@ void TextEdit::erase_forward()
 
 bool TextEdit::on_key(uint16_t vk, Input& in)
 {
+    if (vk == key::letter_a && in.key_down(key::control)) {
+        select_all();
+        return true;
+    }
+    if ((vk == key::del || vk == key::back) && erase_selection())
+        return true;
+    const bool moves = vk == key::left || vk == key::right || vk == key::home || vk == key::end || vk == key::up ||
+                       vk == key::down || vk == key::page_up || vk == key::page_down;
+    if (moves)
+        anchor_ = no_anchor;  // moving the caret ends the selection
     const size_t line = lines_.empty() ? 0 : line_of(caret_);
     switch (vk) {
     case key::left:
@@ -193,6 +225,7 @@ void TextEdit::on_click(Point p, Input&)
                                  std::max(int(lines_.size()) - visible_lines_, 0));
         return;
     }
+    anchor_ = no_anchor;
     const Line& l = lines_[size_t(row)];
     int x = area_.left + 3 - scroll_x_;
     size_t pos = l.start;
@@ -255,7 +288,19 @@ void TextEdit::draw_lines(Surface& s, Rect text_area, const WidgetHost& h, bool 
     for (int i = 0; i < visible_lines_ && first_line_ + i < int(lines_.size()); ++i) {
         const Line& l = lines_[size_t(first_line_ + i)];
         const int y = text_area.top + i * line_height_;
-        f.draw(s, text_area.left - scroll_x_, y, to_utf8(text_.substr(l.start, l.end - l.start)), t.text);
+        const int x0 = text_area.left - scroll_x_;
+        f.draw(s, x0, y, to_utf8(text_.substr(l.start, l.end - l.start)), t.text);
+        if (has_selection()) {
+            // The selected part of the line in the selection's colours.
+            const size_t from = std::clamp(std::min(anchor_, caret_), l.start, l.end);
+            const size_t to = std::clamp(std::max(anchor_, caret_), l.start, l.end);
+            if (from < to) {
+                const int sx = x0 + f.width(to_utf8(text_.substr(l.start, from - l.start)));
+                const std::string part = to_utf8(text_.substr(from, to - from));
+                fill_rect(s, Rect::xywh(sx, y, f.width(part), line_height_), t.select);
+                f.draw(s, sx, y, part, t.select_text);
+            }
+        }
         if (focused && first_line_ + i == caret_line) {
             const int cx = f.width(to_utf8(text_.substr(l.start, caret_ - l.start)));
             fill_rect(s, Rect::xywh(text_area.left - scroll_x_ + cx, y + 1, 1, line_height_ - 2), t.text);

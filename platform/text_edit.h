@@ -21,6 +21,9 @@ public:
     void set_text(std::u32string t);
     const std::u32string& text() const { return text_; }
     size_t caret() const { return caret_; }
+    // The whole text selected (Ctrl+A): what is typed next replaces it, Back or Del removes it.
+    void select_all();
+    bool has_selection() const { return anchor_ != no_anchor && anchor_ != caret_; }
 
     // Keys and characters as the queue gives them; refused input beeps. True when handled.
     bool on_key(uint16_t vk, Input& in);
@@ -39,11 +42,16 @@ private:
     void insert(const std::u32string& s, Input& in);
     void erase_back();
     void erase_forward();
+    // Removes the selected text; false when nothing was selected.
+    bool erase_selection();
+
+    static constexpr size_t no_anchor = size_t(-1);
 
     bool multi_line_;
     size_t limit_;
     std::u32string text_;
     size_t caret_ = 0;
+    size_t anchor_ = no_anchor;  // the other end of the selection
     std::vector<Line> lines_;
     int first_line_ = 0;
     int visible_lines_ = 1;

@@ -39,6 +39,8 @@ class Window {
 public:
     virtual ~Window() = default;
     virtual Size client_size() const = 0;
+    // The whole window on the screen: client area, menu bar and the frame around them.
+    virtual Size outer_size() const = 0;
     virtual void set_title(const std::string& title) = 0;
     virtual std::string title() const = 0;
     virtual void set_client_limits(Size min, Size max) = 0;

@@ -388,7 +388,13 @@ void report_air_escorts(World& w, int battle, int side, int)
     });
 }
 
-int get_air_superiority_strength(World& w, int side)
+namespace {
+
+// The side's air units alive on the map on an air mission: Air Superiority adds its
+// high-altitude anti-air strength, the two other missions a quarter of it. `counted` sees
+// each unit before its strength is read.
+template <class Counted>
+int sum_air_superiority(const World& w, int side, Counted&& counted)
 {
     if (!is_force(side))
         return 0;
@@ -399,11 +405,23 @@ int get_air_superiority_strength(World& w, int side)
         const uint32_t s = w.units[v].status;
         if (s != UNIT_STATUS_ENTRENCHED && s != UNIT_STATUS_DEFENDING && s != UNIT_STATUS_FORTIFIED)
             return;
-        reveal_unit_proficiency(w, v);
+        counted(v);
         const int a = get_unit_strength(w, v, STRENGTH_HIGH_AA, 5 + get_precipitation_toward(w, v, 999, 999), 1);
         sum += s == UNIT_STATUS_ENTRENCHED ? a : a / 4;
     });
     return saturate(sum);
+}
+
+}  // namespace
+
+int get_air_superiority_strength(World& w, int side)
+{
+    return sum_air_superiority(w, side, [&](int v) { reveal_unit_proficiency(w, v); });
+}
+
+int peek_air_superiority_strength(const World& w, int side)
+{
+    return sum_air_superiority(w, side, [](int) {});
 }
 
 void interdict_hexes(World& w, int unit, bool whole_map)

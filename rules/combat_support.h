@@ -37,7 +37,10 @@ void resolve_air_engagement(World& w, int unit, int x, int y);
 void resolve_air_defence(World& w, int unit, int battle, int attacking);
 void report_air_escorts(World& w, int battle, int side, int mode);
 int count_attack_directions(const World& w, int battle);
+// Gives every unit it counts its first-combat proficiency roll.
 int get_air_superiority_strength(World& w, int side);
+// The same sum with the proficiencies as they stand: no roll, nothing changed.
+int peek_air_superiority_strength(const World& w, int side);
 
 // The air campaign of the turn.
 void run_air_campaign(World& w);

@@ -291,12 +291,13 @@ const char* const hex_scale_names[7] = {"2.5 kilometers per hex", "5 kilometers 
                                         "15 kilometers per hex",  "20 kilometers per hex", "25 kilometers per hex",
                                         "50 kilometers per hex"};
 const char* const climate_names[3] = {"northern climate area", "southern climate area", "equatorial climate area"};
+}  // namespace
+
 const char* const precipitation_names[5] = {"heavy precipitation", "moderate precipitation", "light precipitation",
                                             "occasional precipitation", "no precipitation"};
 const char* const temperature_names[8] = {"frozen 3", "frozen 2",  "frozen 1", "cold",
                                           "cool",     "temperate", "warm",     "hot"};
-
-}  // namespace
+const char* const sky_names[3] = {"Fair", "Hazy", "Overcast"};
 
 text132 format_environment_summary(const World& w, int precipitation_offset, int temperature_offset)
 {

@@ -28,5 +28,10 @@ void start_storms(World& w);
 void start_cool_front(World& w);
 void start_warm_front(World& w);
 
+// The names of a zone's weather, by value.
+extern const char* const precipitation_names[5];
+extern const char* const temperature_names[8];
+extern const char* const sky_names[3];
+
 text132 format_environment_summary(const World& w, int precipitation_offset, int temperature_offset);
 text132 format_zone_temperatures(const World& w, int temperature_offset);

@@ -4,6 +4,7 @@
 #include "rules/step_cost.h"
 #include "screens/combat_planning_dialog.h"
 #include "screens/unit_orders_popup.h"
+#include "screens/unit_texts.h"
 #include "shell/display.h"
 #include "shell/hit_test.h"
 #include "shell/shell.h"
@@ -288,5 +289,8 @@ void install_order_popup()
     screen_decisions().map_hex_right_click = [](Shell& s, int x, int y) { return handle_map_hex_click(s, x, y); };
     screen_decisions().map_hex_left_click = [](Shell& s, int x, int y) { return handle_map_hex_click(s, x, y); };
     screen_decisions().draw_deployment_button = draw_deployment_mode_button;
+    screen_decisions().click_deployment_button = click_deployment_mode_button;
+    screen_decisions().deployment_button_help = get_deployment_mode_button_help;
+    screen_decisions().unit_status_text = get_unit_status_text;
     install_combat_planning_dialog();
 }

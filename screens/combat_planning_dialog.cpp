@@ -13,7 +13,6 @@
 #include "shell/hex_drawing.h"
 #include "shell/hit_test.h"
 #include "shell/map_view.h"
-#include "shell/map_view_options.h"
 #include "shell/modal.h"
 #include "shell/present.h"
 #include "shell/shell_services.h"
@@ -109,7 +108,7 @@ struct Dialog {
 
     void draw_ring_hex(int entry)
     {
-        const PlanningViewGuard views(s, icon_view);
+        const PlanningViewGuard views(icon_view);
         fill_ring_units(w(), plan, entry);
         const auto& h = plan.ring[size_t(entry)];
         if (h[0] == NO_LOCATION)
@@ -123,7 +122,7 @@ struct Dialog {
 
     void draw_support_list()
     {
-        const PlanningViewGuard views(s, icon_view);
+        const PlanningViewGuard views(icon_view);
         const plat::Point p = add(o, 496, 20);
         draw_panel(d(), p.x, p.y, 100, 310, PANEL_SUNK, 1);
         draw_bold_text_centred(d(), "Support", p.x + 50, p.y + 8, 1);
@@ -138,14 +137,12 @@ struct Dialog {
 
     void draw_target_hex()
     {
-        const PlanningViewGuard views(s, icon_view);
-        MapViewOptions& mo = map_view_options();
+        const PlanningViewGuard views(icon_view);
         ViewSettings& v = view_settings();
-        const MapViewOptions saved_options = mo;
-        const int saved_possession = v.possession_view, saved_mode = v.map_view_mode;
-        mo.place_names_view = 0;
-        mo.weather_view = 0;
-        mo.grid_view = 0;
+        const ViewSettings saved = v;
+        v.place_names_view = 0;
+        v.weather_view = 0;
+        v.grid_view = 0;
         v.possession_view = 0;
         v.map_view_mode = 0;
         const plat::Point t = planning_target_origin(o);
@@ -154,9 +151,7 @@ struct Dialog {
                              WHITE);
         if (on_map(w(), plan.target_x, plan.target_y))
             draw_hex(d(), w(), d().back_buffer, plan.target_x, plan.target_y, t.x, t.y);
-        mo = saved_options;
-        v.possession_view = saved_possession;
-        v.map_view_mode = saved_mode;
+        v = saved;
     }
 
     void draw_time_boxes()
@@ -342,22 +337,17 @@ plat::Point planning_dialog_origin(plat::Size client)
     return {(client.w - PLANNING_DIALOG_WIDTH) / 2, (client.h - PLANNING_DIALOG_HEIGHT) / 2};
 }
 
-PlanningViewGuard::PlanningViewGuard(Shell& s, int icon_view)
-        : s_(s), config_bases_(s.config.unit_bases_view), config_icons_(s.config.unit_icon_view),
-          view_bases_(view_settings().unit_bases_view), map_icons_(map_view_options().unit_icon_view)
+PlanningViewGuard::PlanningViewGuard(int icon_view)
+        : bases_(view_settings().unit_bases_view), icons_(view_settings().unit_icon_view)
 {
-    s.config.unit_bases_view = 1;
-    s.config.unit_icon_view = icon_view;
     view_settings().unit_bases_view = 1;
-    map_view_options().unit_icon_view = icon_view;
+    view_settings().unit_icon_view = icon_view;
 }
 
 PlanningViewGuard::~PlanningViewGuard()
 {
-    s_.config.unit_bases_view = config_bases_;
-    s_.config.unit_icon_view = config_icons_;
-    view_settings().unit_bases_view = view_bases_;
-    map_view_options().unit_icon_view = map_icons_;
+    view_settings().unit_bases_view = bases_;
+    view_settings().unit_icon_view = icons_;
 }
 
 PlanningHover combat_planning_hover(Shell& s, const CombatPlan& plan, plat::Point o, plat::Point m, int icon_view)

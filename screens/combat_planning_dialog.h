@@ -30,14 +30,13 @@ plat::Point planning_dialog_origin(plat::Size client);
 // that saves the configuration) ever sees the forced values; put back on every way out.
 class PlanningViewGuard {
 public:
-    PlanningViewGuard(Shell& s, int icon_view);
+    explicit PlanningViewGuard(int icon_view);
     ~PlanningViewGuard();
     PlanningViewGuard(const PlanningViewGuard&) = delete;
     PlanningViewGuard& operator=(const PlanningViewGuard&) = delete;
 
 private:
-    Shell& s_;
-    int32_t config_bases_, config_icons_, view_bases_, map_icons_;
+    int32_t bases_, icons_;
 };
 
 struct PlanningHover {

@@ -312,8 +312,8 @@ PlaybackKept open_playback_screen(Shell& s, PlaybackState& st, const playback_ch
     World& w = *s.world;
     Display& d = *s.display;
     ViewSettings& v = view_settings();
-    const PlaybackKept kept{w.current_force,   s.config.map_view_mode, game_settings().program_mode,
-                            w.unsaved_changes, w.undo_available,       {v.view_origin[0], v.view_origin[1]}};
+    const PlaybackKept kept{w.current_force,   v.map_view_mode,  game_settings().program_mode,
+                            w.unsaved_changes, w.undo_available, {v.view_origin[0], v.view_origin[1]}};
     st.mover = check.mover;
     st.viewer = 1 - check.mover;
     st.mask = st.viewer == 0 ? 5 : 10;

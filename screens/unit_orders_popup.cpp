@@ -434,19 +434,27 @@ int editor_right_click(World& w, int x, int y, const UnitMenuTracker& track, con
 
 }  // namespace
 
+std::string deployment_mode_message()
+{
+    return std::string(format_text("%s %s.", "Current deployment mode:", deployment_mode_name(deployment_mode())));
+}
+
+void step_deployment_mode()
+{
+    int& mode = deployment_mode();
+    mode = is_in_range(mode, 0, DEPLOY_MODE_COUNT - 2) ? mode + 1 : DEPLOY_PLACE_UNIT;
+    notify(RefreshStatusLines{});
+    notify(ShowMessageLine{deployment_mode_message(), 0});
+}
+
 int handle_map_hex_click(World& w, int x, int y, int right_button, const UnitMenuTracker& track,
                          const UnitReportOpener& open_report)
 {
     if (!right_button) {
         if (is_unit_alive(w, get_hex_top_unit(w, x, y), 1))
             return cycle_hex_stack_at(w, x, y);
-        if (game_settings().program_mode == PROGRAM_MODE_DEPLOYMENT) {
-            int& mode = deployment_mode();
-            mode = is_in_range(mode, 0, DEPLOY_MODE_COUNT - 2) ? mode + 1 : DEPLOY_PLACE_UNIT;
-            notify(RefreshStatusLines{});
-            notify(ShowMessageLine{
-                std::string(format_text("%s %s.", "Current deployment mode:", deployment_mode_name(mode))), 0});
-        }
+        if (game_settings().program_mode == PROGRAM_MODE_DEPLOYMENT)
+            step_deployment_mode();
         return 1;
     }
     if (game_settings().program_mode != PROGRAM_MODE_GAME)
@@ -545,11 +553,41 @@ void draw_deployment_mode_button(Shell& s)
 
 namespace {
 
+plat::Point deployment_button_face(const Shell& s)
+{
+    const plat::Point o = control_panel_origin(s);
+    return {o.x + 13, o.y + 74};
+}
+
+}  // namespace
+
+void click_deployment_mode_button(Shell& s)
+{
+    if (!s.display)
+        return;
+    const plat::Point b = deployment_button_face(s);
+    if (!track_button_press(*s.display, b.x, b.y, 136, 17, 1))
+        return;
+    step_deployment_mode();
+    draw_deployment_mode_button(s);
+}
+
+void get_deployment_mode_button_help(Shell& s, std::string& help, std::string& message)
+{
+    const plat::Point b = deployment_button_face(s);
+    if (!s.display || !is_mouse_in_rect(*s.display, b.x, b.y, 136, 17))
+        return;
+    help = "Click here to change the deployment mode.";
+    message = deployment_mode_message();
+}
+
+namespace {
+
 void switch_view_on(Shell& s, const char* group)
 {
-    for (const OptionGroup& g : option_groups())
-        if (std::string_view(g.name) == group && s.config.*g.field == 0)
-            set_option(s, g, 1, 1);
+    const OptionGroup& g = option_group(group);
+    if (option_value(s, g) == 0)
+        set_option(s, g, 1, 1);
 }
 
 }  // namespace

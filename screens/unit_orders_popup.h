@@ -57,6 +57,10 @@ inline constexpr int DEPLOY_MODE_COUNT = 7;
 int& deployment_mode();
 // The action's name; "" outside 0..6.
 const char* deployment_mode_name(int mode);
+// "Current deployment mode: <name>."
+std::string deployment_mode_message();
+// The next action (the last wraps to the first), then the status lines and that message.
+void step_deployment_mode();
 
 // A click on a map hex. The right button in play gives the current unit an order on
 // the hex, or opens the popup on its own hex; in the editors it performs the
@@ -67,8 +71,11 @@ int handle_map_hex_click(World& w, int x, int y, int right_button, const UnitMen
                          const UnitReportOpener& open_report = {});
 
 struct Shell;
-// The deployment action's button of the control panel, presented at once.
+// The deployment action's button of the control panel, presented at once; a press on it steps
+// the action; its hover texts while the mouse is over it.
 void draw_deployment_mode_button(Shell& s);
+void click_deployment_mode_button(Shell& s);
+void get_deployment_mode_button_help(Shell& s, std::string& help, std::string& message);
 // The same in the window: the popup at the mouse, then both buttons up and no hit
 // test matching until the mouse moves; the button from the click being handled. Placing
 // a unit shows the units and toggling ownership the possession first.

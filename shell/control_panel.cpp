@@ -4,12 +4,15 @@
 #include <cstdio>
 
 #include "rules/attack_orders.h"
+#include "rules/movement.h"
+#include "rules/turn.h"
 #include "shell/bitmaps.h"
 #include "shell/buttons.h"
 #include "shell/end_turn.h"
 #include "shell/hit_test.h"
 #include "shell/main_window.h"
 #include "shell/map_view.h"
+#include "shell/microview.h"
 #include "shell/present.h"
 #include "shell/shell_services.h"
 #include "shell/status_lines.h"
@@ -61,7 +64,7 @@ constexpr int fixed_icons[control_panel_button_count] = {
 // Buttons 20..27 post these commands.
 constexpr uint32_t posted_commands[8] = {40081, 40068, 40070, 40078, 40069, 40071, 40041, 40194};
 
-bool is_3d(const Shell& s) { return is_3d_view(s.config.map_view_mode); }
+bool is_3d() { return is_3d_view(view_settings().map_view_mode); }
 
 int mode() { return game_settings().program_mode; }
 
@@ -72,14 +75,6 @@ std::string fmt(const char* f, auto... a)
     char buf[200];
     std::snprintf(buf, sizeof buf, f, a...);
     return buf;
-}
-
-const OptionGroup& group(const char* name)
-{
-    for (const OptionGroup& g : option_groups())
-        if (std::string_view(g.name) == name)
-            return g;
-    return option_groups().front();
 }
 
 struct OptionSentence {
@@ -115,9 +110,9 @@ const OptionSentence* sentence_of(int button)
     }
 }
 
-int option_value(const Shell& s, int button)
+int option_value(int button)
 {
-    const ConfigRecord& c = s.config;
+    const ViewSettings& c = view_settings();
     switch (button) {
     case B_GRID: return c.grid_view;
     case B_PLACE_NAMES: return c.place_names_view;
@@ -146,42 +141,41 @@ std::string current_unit_message(const World& w)
     return fmt("%s : %s.", "Current Unit", get_unit_full_name(w, w.current_unit).c_str());
 }
 
-// Options without a menu group: stored, published, the menu synced and the hexes redrawn.
-void set_floating_option(Shell& s, int32_t ConfigRecord::*field, int value, int filter)
+// Options without a menu group: stored and the hexes they mark redrawn.
+void set_floating_option(int32_t ViewSettings::*field, int value, int filter)
 {
-    s.config.*field = value;
-    publish_view_settings(s);
+    view_settings().*field = value;
     notify(RefreshMapView{filter});
 }
 
 void change_option(Shell& s, int button)
 {
-    ConfigRecord& c = s.config;
+    const ViewSettings& c = view_settings();
     set_busy_cursor(s, 1);
     switch (button) {
     case B_UNIT_DISPLAY:
-        if (is_3d(s))
-            set_option(s, group("Unit 3d Bases"), c.unit_bases_view == 1 ? 2 : 1, 0);
+        if (is_3d())
+            set_option(s, option_group("Unit 3d Bases"), c.unit_bases_view == 1 ? 2 : 1, 0);
         else
-            set_option(s, group("Unit Icons"), c.unit_icon_view == 1 ? 2 : 1, 0);
+            set_option(s, option_group("Unit Icons"), c.unit_icon_view == 1 ? 2 : 1, 0);
         refresh_unit_panel(s);
         notify(RefreshMapView{MAP_FILTER_UNITS});
         break;
-    case B_GRID: set_option(s, group("Location Grid"), c.grid_view ? 0 : 1, 1); break;
-    case B_PLACE_NAMES: set_option(s, group("Place Names"), (c.place_names_view + 1) % 3, 1); break;
-    case B_POSSESSION: set_option(s, group("Possession"), (c.possession_view + 1) % 3, 1); break;
-    case B_SUPPLY: set_option(s, group("Supply"), (c.supply_view + 1) % 3, 1); break;
-    case B_UNIT_VISIBILITY: set_option(s, group("Unit Visibility"), c.unit_visibility_view ? 0 : 1, 1); break;
-    case B_WEATHER: set_option(s, group("Weather"), c.weather_view == 2 ? 0 : 2, 1); break;
+    case B_GRID: set_option(s, option_group("Location Grid"), c.grid_view ? 0 : 1, 1); break;
+    case B_PLACE_NAMES: set_option(s, option_group("Place Names"), (c.place_names_view + 1) % 3, 1); break;
+    case B_POSSESSION: set_option(s, option_group("Possession"), (c.possession_view + 1) % 3, 1); break;
+    case B_SUPPLY: set_option(s, option_group("Supply"), (c.supply_view + 1) % 3, 1); break;
+    case B_UNIT_VISIBILITY: set_option(s, option_group("Unit Visibility"), c.unit_visibility_view ? 0 : 1, 1); break;
+    case B_WEATHER: set_option(s, option_group("Weather"), c.weather_view == 2 ? 0 : 2, 1); break;
     case B_VIEW_SIZE: {
         static constexpr int next[4] = {1, 0, 3, 2};
         const int m = c.map_view_mode;
         set_map_view_mode(s, m >= 0 && m < 4 ? next[m] : 0, 1, 0);
         break;
     }
-    case B_AIRFIELDS: set_floating_option(s, &ConfigRecord::airfields_view, c.airfields_view == 2 ? 1 : 2, 5); break;
-    case B_PORTS: set_floating_option(s, &ConfigRecord::ports_view, c.ports_view == 2 ? 1 : 2, 6); break;
-    case B_OBJECTIVES: set_floating_option(s, &ConfigRecord::objectives_view, c.objectives_view == 2 ? 1 : 2, 7); break;
+    case B_AIRFIELDS: set_floating_option(&ViewSettings::airfields_view, c.airfields_view == 2 ? 1 : 2, 5); break;
+    case B_PORTS: set_floating_option(&ViewSettings::ports_view, c.ports_view == 2 ? 1 : 2, 6); break;
+    case B_OBJECTIVES: set_floating_option(&ViewSettings::objectives_view, c.objectives_view == 2 ? 1 : 2, 7); break;
     default: break;
     }
     sync_menu(s, window_menu(s), 1, 0);
@@ -207,12 +201,12 @@ plat::Point control_panel_button_position(const Shell& s, int button)
     return {o.x + 13 + 37 * (button % 4), o.y + 37 * (button / 4)};
 }
 
-int option_button_icon(const Shell& s, int button)
+int option_button_icon(const Shell&, int button)
 {
-    const ConfigRecord& c = s.config;
+    const ViewSettings& c = view_settings();
     switch (button) {
     case B_UNIT_DISPLAY:
-        if (is_3d(s))
+        if (is_3d())
             return icon_of(c.unit_bases_view, {{2, 130}, {1, 131}});
         if (mode() == PROGRAM_MODE_GAME || mode() == PROGRAM_MODE_DEPLOYMENT)
             return icon_of(c.unit_icon_view, {{1, 127}, {2, 126}});
@@ -266,10 +260,22 @@ void draw_control_panel_plate(Shell& s)
         blit_masked(d.back_buffer, at[i].x, at[i].y, 16, 16, d.screws_sheet, 16 * i, 0, false);
 }
 
+void draw_turn_banner(Shell& s)
+{
+    Display& d = *s.display;
+    const plat::Rect& r = s.layout.turn_banner;
+    draw_panel(d, r.left, r.top, r.width(), r.height(), PANEL_SUNK, 1);
+    const auto texts = get_turn_banner_texts(*s.world);
+    const int cx = r.left + r.width() / 2;
+    for (int i = 0; i < 3; ++i)
+        draw_text_centred(d, TEXT_BOLD_HIGHLIGHT, texts[size_t(i)], cx, r.top + 5 + 10 * i, 1);
+}
+
 void draw_control_panel(Shell& s)
 {
     Display& d = *s.display;
     draw_current_unit_panel(s);
+    select_current_unit_hex(*s.world, 0);
     for (int b = 0; b < 8; ++b) {
         if (b == B_UNIT_DISPLAY) {
             draw_option_button(s, b, 1);
@@ -278,10 +284,12 @@ void draw_control_panel(Shell& s)
         const plat::Point p = control_panel_button_position(s, b);
         draw_standard_button(d, p.x, p.y, fixed_icons[b], 1, 1);
     }
-    if (mode() == PROGRAM_MODE_DEPLOYMENT && screen_decisions().draw_deployment_button)
-        screen_decisions().draw_deployment_button(s);
-    if (mode() != PROGRAM_MODE_GAME)
-        return;  // the microview draws itself once it exists
+    if (mode() != PROGRAM_MODE_GAME) {
+        if (mode() == PROGRAM_MODE_DEPLOYMENT && screen_decisions().draw_deployment_button)
+            screen_decisions().draw_deployment_button(s);
+        draw_microview(d, *s.world);
+        return;
+    }
     g_rows_drawn = compute_control_panel_rows(s);
     for (int b = 8; b < 4 * g_rows_drawn; ++b) {
         if (fixed_icons[b] < 0) {
@@ -292,24 +300,26 @@ void draw_control_panel(Shell& s)
         }
     }
     draw_control_panel_plate(s);
+    draw_turn_banner(s);
+    draw_microview(d, *s.world);
 }
 
-std::string get_view_option_text(const Shell& s, int button)
+std::string get_view_option_text(const Shell&, int button)
 {
     if (button == B_UNIT_DISPLAY) {
-        if (is_3d(s)) {
-            if (!s.config.unit_visibility_view)
+        if (is_3d()) {
+            if (!view_settings().unit_visibility_view)
                 return "Unit icons are currently invisible.";
-            return s.config.unit_bases_view == 2 ? "Unit icons currently show bases."
-                                                 : "Unit icons currently show no bases.";
+            return view_settings().unit_bases_view == 2 ? "Unit icons currently show bases."
+                                                        : "Unit icons currently show no bases.";
         }
-        return s.config.unit_icon_view == 2 ? "Unit icons currently show movement allowances."
-                                            : "Unit icons currently show attack and defense strengths.";
+        return view_settings().unit_icon_view == 2 ? "Unit icons currently show movement allowances."
+                                                   : "Unit icons currently show attack and defense strengths.";
     }
     const OptionSentence* t = sentence_of(button);
     if (!t)
         return {};
-    const int v = option_value(s, button);
+    const int v = option_value(button);
     if (v < 0 || v > 3 || !t->words[v])
         return {};
     return fmt("%s %s.", t->lead, t->words[v]);
@@ -416,7 +426,7 @@ std::string get_control_panel_button_message(Shell& s, int button)
     return get_view_option_text(s, button);
 }
 
-void get_control_panel_help(Shell& s, std::string& help, std::string& message, plat::CursorId&)
+void get_control_panel_help(Shell& s, std::string& help, std::string& message, plat::CursorId& cursor)
 {
     help.clear();
     message.clear();
@@ -429,7 +439,10 @@ void get_control_panel_help(Shell& s, std::string& help, std::string& message, p
             break;
         }
     }
+    if (mode() == PROGRAM_MODE_DEPLOYMENT && screen_decisions().deployment_button_help)
+        screen_decisions().deployment_button_help(s, help, message);
     get_unit_panel_help(s, help, message);
+    get_microview_status_texts(*s.display, *s.world, help, message, cursor);
 }
 
 void select_next_unit(Shell& s, int step, int on_map)
@@ -451,19 +464,15 @@ void select_next_formation(Shell& s, int step, int on_map)
     const int f = w.current_force;
     if (f < 0 || f >= FORCE_COUNT)
         return;
-    const int start = std::clamp(w.current_formation, 0, FORMATIONS_PER_FORCE - 1);
-    for (int i = 1; i <= FORMATIONS_PER_FORCE; ++i) {
-        const int n = ((start + step * i) % FORMATIONS_PER_FORCE + FORMATIONS_PER_FORCE) % FORMATIONS_PER_FORCE;
-        if (!is_formation_alive(w, f, n, on_map))
-            continue;
-        for (const int32_t u : w.formations[f][n].units)
-            if (u >= 0 && u < MAX_UNITS && is_unit_alive(w, u, on_map)) {
-                w.current_formation = n;
-                select_unit(w, u, 1);
-                refresh_unit_panel(s);
-                return;
-            }
-    }
+    const int n = find_next_formation(w, f, w.current_formation, step, on_map);
+    if (n == w.current_formation || !is_formation_alive(w, f, n, on_map))
+        return;
+    const int u = get_first_formation_unit(w, f, n, on_map, 1);
+    if (u == NO_UNIT)
+        return;
+    w.current_formation = n;
+    select_unit(w, u, 1);
+    refresh_unit_panel(s);
 }
 
 void reveal_hq_units(Shell& s)
@@ -496,7 +505,10 @@ void run_control_panel_button(Shell& s, int button)
     case B_END_TURN: end_turn_command(s); return;
     case B_PREV_FORMATION: select_next_formation(s, -1, on_map); return;
     case B_NEXT_FORMATION: select_next_formation(s, 1, on_map); return;
-    case B_FORMATION_REPORT: return;  // the formation report opens here once it exists
+    case B_FORMATION_REPORT:
+        if (screen_decisions().show_formation_report)
+            screen_decisions().show_formation_report(s, w.current_force, w.current_formation);
+        return;
     case B_UNDO_BUTTON:
         undo_last_action(w, 1);
         refresh_status_lines(s);
@@ -509,7 +521,7 @@ void run_control_panel_button(Shell& s, int button)
         s.backend.queue().post(plat::msg::command, posted_commands[button - 20]);
         return;
     }
-    if (option_value(s, button) >= 0 || button == B_UNIT_DISPLAY)
+    if (option_value(button) >= 0 || button == B_UNIT_DISPLAY)
         change_option(s, button);
 }
 
@@ -561,6 +573,8 @@ void click_map_and_panel(Shell& s, int button)
             break;
         }
     }
+    if (mode() == PROGRAM_MODE_DEPLOYMENT && screen_decisions().click_deployment_button)
+        screen_decisions().click_deployment_button(s);
     click_unit_panel(s);
     refresh_status_lines(s);
 }

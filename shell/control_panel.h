@@ -21,7 +21,10 @@ plat::Point control_panel_button_position(const Shell& s, int button);
 // The standard icon an option button shows, -1 when it draws nothing.
 int option_button_icon(const Shell& s, int button);
 
+// The unit panel, the button grid, the plate, the turn banner and the microview, deferred.
 void draw_control_panel(Shell& s);
+// The force (or "Scenario Ended"), the turn and the date in the layout's banner, deferred.
+void draw_turn_banner(Shell& s);
 // Option buttons of cells (0, 2) and rows 2..4; each draws only in game mode when its row
 // fits (cell (0, 2) in the modes that show the panel). Presented unless deferred.
 void draw_option_button(Shell& s, int button, int defer);

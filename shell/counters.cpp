@@ -4,7 +4,6 @@
 
 #include "shell/bitmaps.h"
 #include "shell/hex_drawing.h"
-#include "shell/map_view_options.h"
 #include "shell/present.h"
 #include "shell/text.h"
 #include "shell/unit_icons.h"
@@ -203,7 +202,7 @@ void draw_unit_counter(Display& d, World& w, plat::Surface& dc, int unit, int x,
         }
     }
 
-    const int icon_view = map_view_options().unit_icon_view;
+    const int icon_view = view_settings().unit_icon_view;
     if (icon_view == 1) {
         draw_number(d, dc, get_unit_rating(w, unit, 1), x + 8, y + 23, digit_row, digit_offset);
         draw_number(d, dc, get_unit_rating(w, unit, 4), x + 23, y + 23, digit_row, digit_offset);

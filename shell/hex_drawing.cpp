@@ -21,16 +21,22 @@
 #include "world/stacks.h"
 #include "world/strength.h"
 
-MapViewOptions& map_view_options()
-{
-    static MapViewOptions options;
-    return options;
-}
-
 HexDrawQueries& hex_draw_queries()
 {
     static HexDrawQueries queries;
     return queries;
+}
+
+RouteMark& route_mark()
+{
+    static RouteMark mark;
+    return mark;
+}
+
+int route_mark_at(int x, int y)
+{
+    const RouteMark& m = route_mark();
+    return m.x == x && m.y == y ? m.step : 0;
 }
 
 namespace {
@@ -134,9 +140,9 @@ void draw_weather_mark(const HexPainter& p, const World& w, int x, int y)
     p.cell(TILE_MISC, {2, row});
 }
 
-void draw_route_mark(const HexPainter& p, const World& w, const hex_cell& c)
+void draw_route_mark(const HexPainter& p, const World& w, int x, int y)
 {
-    const int k = c.scratch;
+    const int k = route_mark_at(x, y);
     if (k < 1 || k >= ROUTE_CAPACITY)
         return;
     p.cell(TILE_ROUTE_ARROWS, get_route_arrow_cell(w, k));
@@ -164,7 +170,6 @@ void draw_hex_layers(Display& d, World& w, plat::Surface& dc, int x, int y, int 
     const bool large_rich = !is_small_view(view) && d.rich_content_enabled;
     const bool environment = w.game_options[OPTION_ENVIRONMENT] != 0;
     const bool playable = (c.flags & HEX_NON_PLAYABLE) == 0;
-    const MapViewOptions& o = map_view_options();
     const ViewSettings& v = view_settings();
 
     bool covered = false;
@@ -246,12 +251,12 @@ void draw_hex_layers(Display& d, World& w, plat::Surface& dc, int x, int y, int 
         p.cell(TILE_MISC, {0, 4});
     if (c.flags & HEX_NON_PLAYABLE)
         p.cell(TILE_MISC, {0, 5});
-    if ((c.flags & HEX_ANCHORAGE) && o.ports_view != 2)
+    if ((c.flags & HEX_ANCHORAGE) && v.ports_view != 2)
         p.cell(TILE_MISC, {0, 1});
-    if ((c.flags & HEX_AIRFIELD) && o.airfields_view != 2)
+    if ((c.flags & HEX_AIRFIELD) && v.airfields_view != 2)
         p.cell(TILE_MISC, {0, 2});
 
-    if (o.grid_view == 1 && playable)
+    if (v.grid_view == 1 && playable)
         p.cell(TILE_GRID, {0, 0});
     if (c.extra_distance)
         p.cell(TILE_MISC, {1, 2});
@@ -265,7 +270,7 @@ void draw_hex_layers(Display& d, World& w, plat::Surface& dc, int x, int y, int 
             } else if (v.possession_view == 2) {
                 draw_possession_borders(d, w, dc, x, y, sx, sy);
             }
-            if (o.objectives_view == 1)
+            if (v.objectives_view == 1)
                 draw_objective_marker(d, w, dc, x, y, sx, sy);
         }
         if (x == w.selected_hex[0] && y == w.selected_hex[1] &&
@@ -305,10 +310,10 @@ void draw_hex_layers(Display& d, World& w, plat::Surface& dc, int x, int y, int 
         draw_supply_sources(p, w, x, y);
     }
 
-    if (o.place_names_view == 1)
+    if (v.place_names_view == 1)
         draw_place_names_in_box(d, w, dc, sx, sy);
     if (v.movement_paths_view == 1)
-        draw_route_mark(p, w, c);
+        draw_route_mark(p, w, x, y);
     if (units)
         draw_hex_units(d, w, dc, x, y, sx, sy);
 }
@@ -393,7 +398,6 @@ void draw_hex_units(Display& d, World& w, plat::Surface& dc, int x, int y, int s
     const int mode = game_settings().program_mode;
     const int view = view_settings().map_view_mode;
     const ViewSettings& v = view_settings();
-    const MapViewOptions& o = map_view_options();
     const int top = w.hex_stack_top[hex_index(x, y)];
 
     const bool skip = !v.unit_visibility_view || !is_unit_defined(w, top) ||
@@ -427,7 +431,8 @@ void draw_hex_units(Display& d, World& w, plat::Surface& dc, int x, int y, int s
         }
 
         if (mode != PROGRAM_MODE_PLAYBACK && seen && hex_draw_queries().stacking_density) {
-            const int u = c.scratch && get_hex_owner(w, x, y) == f && v.movement_paths_view ? w.current_unit : NO_UNIT;
+            const int u =
+                route_mark_at(x, y) && get_hex_owner(w, x, y) == f && v.movement_paths_view ? w.current_unit : NO_UNIT;
             const int density = hex_draw_queries().stacking_density(w, x, y, u, 100);
             if (density > 100)
                 p.cell(TILE_MISC, {1, std::clamp(density / 100 + 2, 3, 6)});
@@ -459,13 +464,13 @@ void draw_hex_units(Display& d, World& w, plat::Surface& dc, int x, int y, int s
         }
     }
 
-    if ((c.flags & HEX_ANCHORAGE) && o.ports_view == 2)
+    if ((c.flags & HEX_ANCHORAGE) && v.ports_view == 2)
         p.cell(TILE_MISC, {0, 1});
-    if ((c.flags & HEX_AIRFIELD) && o.airfields_view == 2)
+    if ((c.flags & HEX_AIRFIELD) && v.airfields_view == 2)
         p.cell(TILE_MISC, {0, 2});
-    if (o.weather_view == 2 && mode != PROGRAM_MODE_MAP_EDITOR && mode != PROGRAM_MODE_PLAYBACK)
+    if (v.weather_view == 2 && mode != PROGRAM_MODE_MAP_EDITOR && mode != PROGRAM_MODE_PLAYBACK)
         draw_weather_mark(p, w, x, y);
-    if (o.place_names_view == 2)
+    if (v.place_names_view == 2)
         draw_place_names_in_box(d, w, dc, sx, sy);
     if (mode == PROGRAM_MODE_DEPLOYMENT) {
         const int force = w.current_force == 1 ? 1 : 0;
@@ -479,14 +484,14 @@ void draw_hex_units(Display& d, World& w, plat::Surface& dc, int x, int y, int s
             }
         if (objective) {
             p.centred_text(TEXT_BOLD_HIGHLIGHT, "Obj " + std::to_string(objective));
-        } else if (o.objectives_view == 2) {
+        } else if (v.objectives_view == 2) {
             draw_objective_marker(d, w, dc, x, y, sx, sy);
         }
-    } else if (o.objectives_view == 2) {
+    } else if (v.objectives_view == 2) {
         draw_objective_marker(d, w, dc, x, y, sx, sy);
     }
     if (v.movement_paths_view == 2)
-        draw_route_mark(p, w, c);
+        draw_route_mark(p, w, x, y);
 }
 
 void draw_possession_borders(Display& d, const World& w, plat::Surface& dc, int x, int y, int sx, int sy)

@@ -23,6 +23,15 @@ TileCell get_route_arrow_cell(const World& w, int step);
 
 int get_viewing_force(const World& w);
 
+// The step number of the shown route painted on the hex being redrawn (step 0: none). The map
+// holds it only while it redraws that hex; the world's cells are never written for it.
+struct RouteMark {
+    int x = 999, y = 999, step = 0;
+};
+RouteMark& route_mark();
+// The route step painted on (x, y) now; 0 for none.
+int route_mark_at(int x, int y);
+
 // Screen position of a hex in the current view.
 void hex_screen_position(int x, int y, int& screen_x, int& screen_y);
 

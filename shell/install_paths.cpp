@@ -66,7 +66,7 @@ int read_install_paths(InstallDirs& dirs, const plat::Registry& registry, int au
                 plat::BoxIcon::question) != plat::box_result::yes)
             return 0;
         // Found beside the current directory, without changing it.
-        const std::string tried = with_separator(plat::current_directory()) + "VORL/setup.exe";
+        const std::string tried = with_separator(plat::current_directory()) + "Ashfall/setup.exe";
         const auto setup = plat::resolve_ci(tried);
         if (setup && plat::file_exists(*setup))
             processes.replace_process(*setup, {*setup});

@@ -17,6 +17,7 @@ ScreenLayout compute_screen_layout(plat::Size client, plat::Size back_buffer, co
     l.microview = plat::Rect::xywh(ox + lw - 168, oy + lh - 200, 160, 160);
     l.microview_cells_origin = {ox + lw - 154, oy + lh - 186};
     l.control_panel_bottom = oy + lh - 242;
+    l.turn_banner = plat::Rect::xywh(ox + lw - 168, oy + lh - 240, 160, 38);
     l.scroll_frame = plat::Rect::xywh(ox, oy, lw - 168, lh);
 
     const int a = (lw - 168) / 3 + 1, b = lh / 3 + 1;

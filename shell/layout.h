@@ -32,6 +32,7 @@ struct ScreenLayout {
     plat::Rect microview;
     plat::Point microview_cells_origin;
     int control_panel_bottom = 0;
+    plat::Rect turn_banner;  // between the button grid and the microview
     plat::Rect scroll_frame;
     std::array<Box, 8> strips;  // the edge cells, compass codes 0..7
     int view_columns = 0;

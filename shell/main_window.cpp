@@ -15,6 +15,7 @@
 #include "shell/end_turn.h"
 #include "shell/hit_test.h"
 #include "shell/interface_bitmaps.h"
+#include "shell/map_metafile.h"
 #include "shell/map_scroll.h"
 #include "shell/map_view.h"
 #include "shell/message_box.h"
@@ -25,6 +26,7 @@
 #include "shell/shell_services.h"
 #include "shell/start_screen.h"
 #include "shell/status_lines.h"
+#include "shell/terrain_tiles.h"
 #include "shell/text.h"
 #include "shell/unit_icons.h"
 #include "shell/unit_panel.h"
@@ -41,34 +43,23 @@
 const std::vector<LaterEntry>& later_commands()
 {
     static const std::vector<LaterEntry> table = {
-        {40008, 40008, "show_about_box"},
         {40021, 40021, "show_environment_editor"},
         {40022, 40022, "enter_force_editor"},
         {40028, 40028, "dump_scenario_command"},
         {40029, 40029, "remove_all_units_command"},
         {40030, 40030, "show_calendar_editor"},
         {40032, 40032, "auto_ownership_command"},
-        {40034, 40034, "show_scenario_properties"},
-        {40041, 40041, "show_inventory_and_replacements (after the order-of-battle check)"},
         {40068, 40068, "show_situation_briefing"},
         {40069, 40069, "show_news_summary"},
-        {40070, 40070, "show_weather_briefing"},
-        {40071, 40071, "show_expected_reinforcements"},
-        {40078, 40078, "show_air_briefing"},
         {40081, 40081, "show_briefing_text"},
         {40093, 40102, "force editor: unit modify commands"},
         {40111, 40117, "force editor: formation modify and rename commands"},
         {40118, 40118, "copy_formation_command"},
         {40123, 40124, "paste_formation_command, cut_formation_command"},
         {40125, 40128, "briefing text dialogs"},
-        {40131, 40132, "set_default_replacement_rates"},
         {40133, 40138, "force editor: randomize commands"},
         {40144, 40189, "force editor: modify commands"},
         {40190, 40190, "open_unit_file_command"},
-        {40192, 40192, "choose_microview_colours_command"},
-        {40193, 40193, "show_air_unit_report"},
-        {40194, 40194, "show_recent_reinforcements_report"},
-        {40195, 40195, "create_map_metafile_command"},
         {40204, 40205, "recolor_unit_icons"},
     };
     return table;
@@ -151,11 +142,8 @@ void redraw_screen(Shell& s)
             screen_decisions().draw_map_editor_panel(s);
             set_busy_cursor(s, 0);
         }
-        if (s.world) {
+        if (s.world)
             draw_map_hexes(d, *s.world, MAP_FILTER_ALL);
-            if (panel)
-                draw_microview(d, *s.world);
-        }
     }
     draw_panel(d, sp.left, sp.top, sp.width(), sp.height(), PANEL_SUNK, 1);
     const bool open = loop_state().dialog_open;
@@ -163,12 +151,12 @@ void redraw_screen(Shell& s)
     draw_message_line(d, s.message_line, 1);
     draw_help_line(d, s.help_line, 1);
     loop_state().dialog_open = open;
+    d.present_enabled = 1;  // a relayout stopped presenting until the screen was whole again
 }
 
 void paint_screen(Shell& s)
 {
     redraw_screen(s);
-    s.display->present_enabled = 1;
     present_back_buffer(*s.display);
 }
 
@@ -215,6 +203,12 @@ int save_configuration(Shell& s)
     plat::Placement p = s.backend.window().placement();
     p.length = 44;
     s.config.main_window_placement = p;
+    store_view_options(s.config);
+    if (s.turn_screen_kept) {  // closed while a turn changed hands: the player's own values
+        s.config.unit_visibility_view = (*s.turn_screen_kept)[0];
+        s.config.supply_view = (*s.turn_screen_kept)[1];
+        s.config.formation_hilight_view = (*s.turn_screen_kept)[2];
+    }
     if (!config_markers_match(s.config))
         return 0;
     return save_configuration_file(s.dirs.game_directory, s.config);
@@ -342,9 +336,12 @@ void open_scenario(Shell& s)
     if (load_scenario_file(*s.world, editor ? 0 : 1) != 1)
         return;
     show_message_line(*s.display, "Opening scenario. Please Wait", 0);
-    if (!editor)
-        sync_menu(s, window_menu(s), 1, 1);
-    paint_screen(s);
+    if (editor) {
+        start_new_game(*s.world);
+        return;
+    }
+    sync_menu(s, window_menu(s), 1, 1);
+    resume_game(*s.world);
 }
 
 void resume(Shell& s, int kind)
@@ -353,7 +350,6 @@ void resume(Shell& s, int kind)
         return;
     enter_mode(s, PROGRAM_MODE_GAME);
     resume_game(*s.world);
-    paint_screen(s);
 }
 
 bool order_of_battle_refused(Shell& s, const char* title)
@@ -416,7 +412,6 @@ void run_command(Shell& s, uint32_t id)
         refresh_status_lines(s);
         return;
     case 40023: deployment(s); return;
-    case 40041: order_of_battle_allows_screen(s, "No Replacements"); return;  // the screen opens here once it exists
     case 40063: show_help_file(s); return;
     case 40080: computer_player_command(s); return;
     case 40079:
@@ -429,6 +424,8 @@ void run_command(Shell& s, uint32_t id)
     case 40121: save_map_file(*s.world); return;
     case 40122: open_map_file(*s.world); return;
     case 40191: save_unit_file(*s.world); return;
+    case 40192: choose_microview_colours_command(*s.display, *s.world); return;
+    case 40195: create_map_metafile_command(*s.display, *s.world); return;
     case 40200: end_turn_command(s); return;
     case 40201: choose_icon_tints(s); return;
     case 40202:
@@ -447,6 +444,14 @@ void handle_key(Shell& s, uint16_t vk)
         return;
     switch (action) {
     case KeyAction::help: show_help_file(s); return;
+    case KeyAction::microview_scroll: {
+        const int direction = get_microview_scroll_direction(*s.display, w, vk);
+        if (direction != COMPASS_NONE)
+            run_microview_scroll_loop(*s.display, w, direction);
+        return;
+    }
+    case KeyAction::next_unit: select_next_unit(s, -1, 1); return;
+    case KeyAction::previous_unit: select_next_unit(s, 1, 1); return;
     case KeyAction::map_scroll:
         if (vk == plat::key::numpad0 + 5) {
             const int u = w.current_unit;
@@ -462,20 +467,19 @@ void handle_key(Shell& s, uint16_t vk)
         return;
     case KeyAction::toggle_unit_visibility:
         set_busy_cursor(s, 1);
-        set_option(s, option_groups()[11], s.config.unit_visibility_view ? 0 : 1, 1);
+        set_option(s, option_group("Unit Visibility"), view_settings().unit_visibility_view ? 0 : 1, 1);
         set_busy_cursor(s, 0);
         return;
     case KeyAction::cycle_unit_icons: {
-        const bool three_d = s.config.map_view_mode >= 2;
-        const OptionGroup& g = option_groups()[three_d ? 12 : 2];
+        const OptionGroup& g = option_group(is_3d_view(view_settings().map_view_mode) ? "Unit 3d Bases" : "Unit Icons");
         set_busy_cursor(s, 1);
-        set_option(s, g, s.config.*g.field == 1 ? 2 : 1, 1);
+        set_option(s, g, option_value(s, g) == 1 ? 2 : 1, 1);
         set_busy_cursor(s, 0);
         return;
     }
     case KeyAction::toggle_weather:
         set_busy_cursor(s, 1);
-        set_option(s, option_groups()[8], s.config.weather_view == 2 ? 0 : 2, 1);
+        set_option(s, option_group("Weather"), view_settings().weather_view == 2 ? 0 : 2, 1);
         set_busy_cursor(s, 0);
         return;
     case KeyAction::undo: undo_last_action(w, 1); return;
@@ -529,15 +533,19 @@ int64_t main_window_proc(Shell& s, const plat::Msg& m)
             return 0;
         s.right_button_pressed = m.id == plat::msg::right_button_down ? 1 : 0;
         d.mouse_position = plat::unpack_point(m.lparam);
-        if (game_settings().program_mode == PROGRAM_MODE_START_SCREEN)
-            on_start_screen_click(s);
-        else if (game_settings().program_mode == PROGRAM_MODE_GAME ||
-                 game_settings().program_mode == PROGRAM_MODE_DEPLOYMENT)
-            click_map_and_panel(s, s.right_button_pressed);
-        else if (game_settings().program_mode == PROGRAM_MODE_MAP_EDITOR && !click_microview(d, *s.world) &&
-                 screen_decisions().click_map_editor)
-            screen_decisions().click_map_editor(s, s.right_button_pressed);
-        // The force editor takes its clicks here once it exists.
+        switch (game_settings().program_mode) {
+        case PROGRAM_MODE_START_SCREEN: on_start_screen_click(s); break;
+        case PROGRAM_MODE_GAME:
+        case PROGRAM_MODE_DEPLOYMENT:
+            if (!click_microview(d, *s.world))
+                click_map_and_panel(s, s.right_button_pressed);
+            break;
+        case PROGRAM_MODE_MAP_EDITOR:
+            if (!click_microview(d, *s.world) && screen_decisions().click_map_editor)
+                screen_decisions().click_map_editor(s, s.right_button_pressed);
+            break;
+        default: break;  // the force editor's clicks; the playback screen reads the mouse itself
+        }
         return 0;
     case plat::msg::nc_mouse_move:
         if (d.cursor_visible)

@@ -5,7 +5,6 @@
 #include "platform/emf_writer.h"
 #include "platform/files.h"
 #include "shell/hex_drawing.h"
-#include "shell/map_view_options.h"
 #include "shell/terrain_tiles.h"
 #include "world/scenario_file.h"
 #include "world/services.h"
@@ -18,15 +17,15 @@ constexpr int picture_column_step = 21, picture_row_step = 24, picture_margin = 
 class SmallViewScope {
 public:
     SmallViewScope(Display& d, World& w)
-            : d_(d), w_(w), mode_(view_settings().map_view_mode), place_names_(map_view_options().place_names_view)
+            : d_(d), w_(w), mode_(view_settings().map_view_mode), place_names_(view_settings().place_names_view)
     {
         if (mode_ != VIEW_SMALL_2D)
             set_view_metrics(d_, w_, VIEW_SMALL_2D, 1);
-        map_view_options().place_names_view = 0;
+        view_settings().place_names_view = 0;
     }
     ~SmallViewScope()
     {
-        map_view_options().place_names_view = place_names_;
+        view_settings().place_names_view = place_names_;
         if (mode_ != VIEW_SMALL_2D)
             set_view_metrics(d_, w_, mode_, 1);
     }

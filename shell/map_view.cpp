@@ -6,6 +6,7 @@
 
 #include "shell/bitmaps.h"
 #include "shell/buttons.h"
+#include "shell/counters.h"
 #include "shell/hex_drawing.h"
 #include "shell/microview.h"
 #include "shell/present.h"
@@ -316,6 +317,135 @@ void animate_explosion_at_hex(Display& d, World& w, int x, int y, const std::str
     }
     draw_one_hex(d, w, x, y);
     present_hex_tile(d, x, y);
+}
+
+namespace {
+
+// While it lives the hex's stack is drawn without its top unit (or without any unit); the
+// stack is put back exactly as it was.
+class StackHidden {
+public:
+    StackHidden(World& w, int x, int y, bool all) : top_(w.hex_stack_top[hex_index(x, y)]), saved_(top_)
+    {
+        const int u = top_;
+        top_ = all || u < 0 || u >= MAX_UNITS ? int16_t(NO_UNIT) : int16_t(w.units[u].next_in_hex);
+        if (top_ < 0 || top_ >= MAX_UNITS)
+            top_ = int16_t(NO_UNIT);
+    }
+    ~StackHidden() { top_ = saved_; }
+    StackHidden(const StackHidden&) = delete;
+    StackHidden& operator=(const StackHidden&) = delete;
+
+private:
+    int16_t& top_;
+    int16_t saved_;
+};
+
+plat::Rect tile_rect(const Display& d, int x, int y)
+{
+    int sx = 0, sy = 0;
+    get_hex_screen_position(x, y, sx, sy);
+    return plat::Rect::xywh(sx, sy, d.hex_tile_width, d.hex_tile_height);
+}
+
+plat::Rect united(const plat::Rect& a, const plat::Rect& b)
+{
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+// One frame of the moving unit with its tile's top-left at (sx, sy), as the hex's top unit is drawn.
+void draw_moving_unit(Display& d, World& w, int unit, int sx, int sy)
+{
+    const ViewSettings& v = view_settings();
+    plat::Surface& dc = d.back_buffer;
+    if (!is_3d_view(v.map_view_mode)) {
+        const bool small = v.map_view_mode == VIEW_SMALL_2D;
+        const int cw = small ? 17 : 31, ch = small ? 16 : 31, step = small ? 0 : 1;
+        draw_unit_counter(d, w, dc, unit, sx + (d.hex_tile_width - cw) / 2 + step,
+                          sy + (v.hex_row_pitch - ch) / 2 + step, 1, small);
+        return;
+    }
+    const int lift = v.map_view_mode == VIEW_LARGE_3D ? 8 : 4;
+    const int cx = sx + d.hex_tile_width / 2;
+    if (v.unit_bases_view == 2)
+        draw_3d_base(d, w, dc, unit, cx, sy + d.hex_tile_height / 2 + lift / 2);
+    draw_3d_unit_icon(d, w, dc, unit, cx, sy + d.hex_tile_height / 2 - lift, 0);
+}
+
+}  // namespace
+
+void animate_unit_move_on_screen(Display& d, World& w, const AnimateUnitMove& m)
+{
+    if (loop_state().noupdate_switch || !on_map(w, m.x1, m.y1))
+        return;
+    ViewSettings& v = view_settings();
+    const bool from_on_map = on_map(w, m.x0, m.y0);
+    const bool three_d = in_3d_view();
+    plat::Rect shown = tile_rect(d, m.x1, m.y1);
+    if (from_on_map)
+        shown = united(shown, tile_rect(d, m.x0, m.y0));
+    const int top = w.hex_stack_top[hex_index(m.x1, m.y1)];
+    if (m.animate && v.unit_visibility_view == 1 && !loop_state().nodelay_switch && from_on_map && top == m.unit) {
+        const int saved_hilight = v.formation_hilight_view;
+        v.formation_hilight_view = 0;
+        plat::Rect work = shown;
+        if (three_d)  // the figures stand taller than a tile
+            work = {work.left - work.width() / 2, work.top - work.height() / 2, work.right + work.width() / 2,
+                    work.bottom + work.height() / 2};
+        work = plat::intersect(work, map_area());
+        {
+            const StackHidden lifted(w, m.x1, m.y1, false);
+            if (three_d)
+                for (const hex_pos& n : get_hex_neighbours(m.x0, m.y0))
+                    if (on_map(w, n.x, n.y))
+                        draw_one_hex(d, w, n.x, n.y);
+            draw_one_hex(d, w, m.x0, m.y0);
+            draw_one_hex(d, w, m.x1, m.y1);
+        }
+        plat::Surface backdrop(std::max(work.width(), 1), std::max(work.height(), 1));
+        plat::blit(backdrop, 0, 0, work.width(), work.height(), d.back_buffer, work.left, work.top, plat::Rop::copy);
+        const plat::Rect from = tile_rect(d, m.x0, m.y0), to = tile_rect(d, m.x1, m.y1);
+        for (int i = 5; i >= 1; --i) {
+            const uint32_t start = d.backend ? d.backend->clock().ticks_ms() : 0;
+            plat::blit(d.back_buffer, work.left, work.top, work.width(), work.height(), backdrop, 0, 0,
+                       plat::Rop::copy);
+            {
+                plat::ClipScope clip(d.back_buffer, work);
+                draw_moving_unit(d, w, m.unit, from.left + (to.left - from.left) / i,
+                                 from.top + (to.top - from.top) / i);
+            }
+            present_rect(d, work.left, work.top, work.width(), work.height());
+            wait_since(d, start, 10);
+        }
+        plat::blit(d.back_buffer, work.left, work.top, work.width(), work.height(), backdrop, 0, 0, plat::Rop::copy);
+        v.formation_hilight_view = saved_hilight;
+        shown = united(shown, work);
+    }
+    const auto redraw = [&](int x, int y, bool hidden) {
+        if (!on_map(w, x, y))
+            return;
+        if (hidden) {
+            const StackHidden none(w, x, y, true);
+            draw_one_hex(d, w, x, y);
+        } else {
+            draw_one_hex(d, w, x, y);
+        }
+        redraw_microview_hex(d, w, x, y, 1);
+    };
+    redraw(m.x0, m.y0, m.hide_from != 0);
+    redraw(m.x1, m.y1, m.hide_to != 0);
+    if (m.kind != 2)
+        for (const hex_pos& n : get_hex_neighbours(m.x1, m.y1))
+            if (on_map(w, n.x, n.y)) {
+                draw_one_hex(d, w, n.x, n.y);
+                shown = united(shown, tile_rect(d, n.x, n.y));
+            }
+    if (three_d)
+        draw_map_hexes(d, w, MAP_FILTER_UNIT_LAYER);
+    shown = plat::intersect(shown, map_area());
+    present_rect(d, shown.left, shown.top, shown.width(), shown.height());
+    const plat::Rect& mv = microview_state().panel;
+    present_rect(d, mv.left, mv.top, mv.width(), mv.height());
 }
 
 std::string get_heavy_fire_sound_name()

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/display.h"
+#include "world/services.h"
 #include "world/world.h"
 
 // Filters 5..7 beyond those in world/services.h.
@@ -24,6 +25,10 @@ void redraw_hex_and_neighbours(Display& d, World& w, int x, int y, int defer);
 int is_hex_on_screen(const Display& d, int x, int y, int fully);
 // (300, 300) when the mouse is over no hex position; the hex may lie off the map.
 void get_hex_under_mouse(const Display& d, int& x, int& y);
+// A step the viewer sees, on a hex wholly on screen: the counter carried over in five frames
+// (none with nodelay or units hidden), then both hexes redrawn (a hidden one without units) and,
+// unless kind is 2, the neighbours of the new hex.
+void animate_unit_move_on_screen(Display& d, World& w, const AnimateUnitMove& m);
 void animate_explosion_at_hex(Display& d, World& w, int x, int y, const std::string& sound_name);
 std::string get_heavy_fire_sound_name();
 void show_please_wait_box(Display& d, int framed);

@@ -1,7 +1,9 @@
 #include "shell/map_view_notifications.h"
 
+#include "shell/hex_drawing.h"
 #include "shell/map_view.h"
 #include "shell/microview.h"
+#include "shell/present.h"
 #include "shell/terrain_tiles.h"
 #include "shell/view_centring.h"
 #include "world/oob.h"
@@ -48,6 +50,20 @@ bool serve_map_notification(Display& d, World& w, const Notification& note)
         redraw_microview_hex(d, w, n->x, n->y, 0);
         if (view_settings().possession_view)
             redraw_hex_and_neighbours(d, w, n->x, n->y, 0);
+    } else if (const auto* n = std::get_if<AnimateUnitMove>(&note)) {
+        if (!is_hex_on_screen(d, n->x1, n->y1, 1))
+            centre_view_on_hex(d, w, n->x1, n->y1);
+        else
+            animate_unit_move_on_screen(d, w, *n);
+    } else if (const auto* n = std::get_if<RouteHexMarked>(&note)) {
+        route_mark() = {n->x, n->y, n->number};
+        redraw_hex(d, w, n->x, n->y, 1, 0);
+        route_mark() = {};
+    } else if (std::holds_alternative<RouteMarksDone>(note)) {
+        if (in_3d_view())
+            draw_map_hexes(d, w, MAP_FILTER_UNIT_LAYER);
+        const int* a = view_settings().map_area_rect;
+        present_rect(d, a[0], a[1], a[2], a[3]);
     } else if (const auto* n = std::get_if<FormationChanged>(&note)) {
         redraw_formation_change(w, n->old_force, n->new_force, n->old_formation, n->new_formation);
     } else if (std::holds_alternative<StackShown>(note)) {

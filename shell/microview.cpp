@@ -1,13 +1,14 @@
 #include "shell/microview.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <unordered_map>
 
 #include "shell/bitmaps.h"
 #include "shell/buttons.h"
 #include "shell/hex_drawing.h"
 #include "shell/map_view.h"
-#include "shell/map_view_options.h"
 #include "shell/present.h"
 #include "shell/text.h"
 #include "shell/view_centring.h"
@@ -263,13 +264,76 @@ void draw_microview_cell(Display& d, const World& w, plat::Surface& dc, int x, i
             p.cell(MICRO_MISC, 1, side < FORCE_COUNT ? w.microview_colour[side] : 0);
         }
     }
-    if (map_view_options().weather_view == 2) {
+    if (view_settings().weather_view == 2) {
         const int precipitation = get_hex_precipitation(w, x, y);
         if (precipitation == 1)
             p.cell(MICRO_MISC, 2, 0);
         else if (precipitation == 2)
             p.cell(MICRO_MISC, 2, 1);
     }
+}
+
+namespace {
+
+// What a cell's picture depends on with the unit marks off: the hex's bytes and, in the
+// weather view, its precipitation.
+struct CellLook {
+    uint8_t bytes[sizeof(hex_cell) + sizeof(int32_t)];
+    bool operator==(const CellLook& o) const { return std::memcmp(bytes, o.bytes, sizeof bytes) == 0; }
+};
+
+struct CellLookHash {
+    size_t operator()(const CellLook& k) const
+    {
+        uint64_t h = 0x9E3779B97F4A7C15u;
+        const uint8_t* p = k.bytes;
+        for (size_t i = 0; i < sizeof k.bytes; i += 8) {
+            uint64_t v = 0;
+            std::memcpy(&v, p + i, std::min<size_t>(8, sizeof k.bytes - i));
+            h = (h ^ v) * 0xFF51AFD7ED558CCDu;
+            h ^= h >> 32;
+        }
+        return size_t(h);
+    }
+};
+
+}  // namespace
+
+plat::Surface draw_microview_map_without_units(Display& d, const World& w)
+{
+    const int columns = std::max(w.map_max_x, 0), rows = std::max(w.map_max_y, 0);
+    plat::Surface out(2 * columns, 2 * rows + 1, 0);
+    ViewSettings& v = view_settings();
+    const int32_t units = v.unit_visibility_view;
+    v.unit_visibility_view = 0;
+    const bool weather = view_settings().weather_view == 2;
+    std::unordered_map<CellLook, std::array<uint32_t, 4>, CellLookHash> painted;
+    plat::Surface tile(2, 2, 0);
+    CellLook key{}, last{};
+    const std::array<uint32_t, 4>* look = nullptr;
+    for (int x = 0; x < columns; ++x)
+        for (int y = 0; y < rows; ++y) {
+            const int32_t precipitation = weather ? get_hex_precipitation(w, x, y) : 0;
+            std::memcpy(key.bytes, &w.map_hexes[hex_index(x, y)], sizeof(hex_cell));
+            std::memcpy(key.bytes + sizeof(hex_cell), &precipitation, sizeof precipitation);
+            if (!look || !(key == last)) {  // the hex below is most often alike
+                auto [it, fresh] = painted.try_emplace(key);
+                if (fresh) {
+                    std::fill(tile.px.begin(), tile.px.end(), 0u);
+                    draw_microview_cell(d, w, tile, x, y, 0, 0);
+                    std::copy(tile.px.begin(), tile.px.end(), it->second.begin());
+                }
+                look = &it->second;
+                last = key;
+            }
+            const int sx = 2 * x, sy = 2 * y + ((x & 1) == 0 ? 1 : 0);
+            out.at(sx, sy) = (*look)[0];
+            out.at(sx + 1, sy) = (*look)[1];
+            out.at(sx, sy + 1) = (*look)[2];
+            out.at(sx + 1, sy + 1) = (*look)[3];
+        }
+    v.unit_visibility_view = units;
+    return out;
 }
 
 void draw_track_point_numbers(Display& d, const World& w)

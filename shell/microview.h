@@ -34,6 +34,10 @@ void draw_microview(Display& d, World& w);
 void refresh_microview(Display& d, World& w);
 void draw_microview_hexes(Display& d, World& w);
 void draw_microview_cell(Display& d, const World& w, plat::Surface& dc, int x, int y, int sx, int sy);
+// The cells of columns 0..map_max_x - 1 and rows 0..map_max_y - 1 into a surface of their own
+// (2 x map_max_x by 2 x map_max_y + 1, even columns one pixel lower), as the microview draws
+// them with the unit marks off. Hexes alike are painted once.
+plat::Surface draw_microview_map_without_units(Display& d, const World& w);
 void draw_track_point_numbers(Display& d, const World& w);
 void redraw_microview_hex(Display& d, World& w, int x, int y, int defer);
 void set_microview_centre(const World& w, int x, int y);

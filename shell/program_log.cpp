@@ -6,10 +6,10 @@ void ProgramLog::open(const std::string& game_directory, int on)
 {
     if (!on || file_)
         return;
-    path_ = plat::resolve_for_write(game_directory + "/vorl_log.txt");
+    path_ = plat::resolve_for_write(game_directory + "/ashfall_log.txt");
     file_ = open_file(path_, "w");
     if (file_)
-        write_line("Open VORL log.");
+        write_line("Open Ashfall log.");
 }
 
 void ProgramLog::write_line(const std::string& text)
@@ -25,6 +25,6 @@ void ProgramLog::close()
 {
     if (!file_)
         return;
-    write_line("Close VORL log.");
+    write_line("Close Ashfall log.");
     file_.close();
 }

@@ -23,16 +23,3 @@ void set_cursor(Shell& s, plat::CursorId c)
     s.current_cursor = c;
     s.backend.input().set_cursor(c);
 }
-
-void publish_view_settings(Shell& s)
-{
-    ViewSettings& v = view_settings();
-    const ConfigRecord& c = s.config;
-    v.map_view_mode = c.map_view_mode;
-    v.unit_visibility_view = c.unit_visibility_view;
-    v.supply_view = c.supply_view;
-    v.formation_hilight_view = c.formation_hilight_view;
-    v.movement_paths_view = c.movement_paths_view;
-    v.unit_bases_view = c.unit_bases_view;
-    v.possession_view = c.possession_view;
-}

@@ -3,10 +3,12 @@
 // directories, the log, the layout, and the state of the modes, screens and status lines.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/audio.h"
@@ -69,6 +71,8 @@ struct Shell {
 
     // The start screen's button row, kept from the last draw
     plat::Point start_buttons{0, 0};
+    // Unit visibility, supply and highlighting while a turn changes hands (they read 0 meanwhile).
+    std::optional<std::array<int32_t, 3>> turn_screen_kept;
 
     // Screens of later parts that the start screen opens directly; empty does nothing.
     std::function<void(int)> show_game_options;
@@ -77,5 +81,3 @@ struct Shell {
 // The window's menu bar as a menu (empty before one is set).
 plat::Menu& window_menu(Shell& s);
 void set_cursor(Shell& s, plat::CursorId c);
-// Copies the view options of the configuration into the settings the world reads.
-void publish_view_settings(Shell& s);

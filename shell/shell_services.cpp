@@ -5,8 +5,10 @@
 #include "shell/commands.h"
 #include "shell/end_turn.h"
 #include "shell/main_window.h"
+#include "shell/map_view.h"
 #include "shell/map_view_notifications.h"
 #include "shell/message_box.h"
+#include "shell/microview.h"
 #include "shell/modal.h"
 #include "shell/present.h"
 #include "shell/status_lines.h"
@@ -14,6 +16,8 @@
 #include "shell/text.h"
 #include "shell/unit_icons.h"
 #include "shell/unit_panel.h"
+#include "shell/view_centring.h"
+#include "world/oob.h"
 
 namespace {
 
@@ -38,15 +42,59 @@ void draw_wait_box(Shell& s, int framed)
     present_rect(d, x, y, w, h);
 }
 
+// While a turn changes hands the map shows no units, no supply and no highlighting, the panel
+// shows no unit and the status lines are empty; the options come back when the turn opens.
+void hide_turn_screen(Shell& s)
+{
+    World& w = *s.world;
+    ViewSettings& v = view_settings();
+    if (!s.turn_screen_kept)
+        s.turn_screen_kept = {v.unit_visibility_view, v.supply_view, v.formation_hilight_view};
+    v.unit_visibility_view = v.supply_view = v.formation_hilight_view = 0;
+    set_view_centre(w, w.map_max_x / 2, w.map_max_y / 2);
+    s.message_line.clear();
+    s.help_line.clear();
+    redraw_screen(s);
+    draw_unit_panel(s, NO_UNIT);
+    present_back_buffer(*s.display);
+}
+
+void show_turn_screen(Shell& s)
+{
+    if (s.turn_screen_kept) {
+        ViewSettings& v = view_settings();
+        v.unit_visibility_view = (*s.turn_screen_kept)[0];
+        v.supply_view = (*s.turn_screen_kept)[1];
+        v.formation_hilight_view = (*s.turn_screen_kept)[2];
+        s.turn_screen_kept.reset();
+    }
+    paint_screen(s);
+}
+
+// A player's unit became current: off screen the view goes to it, else the highlighting follows.
+void unit_selected(Shell& s, const UnitSelected& u)
+{
+    Display& d = *s.display;
+    World& w = *s.world;
+    if (u.on_map && !is_hex_on_screen(d, u.x, u.y, 1)) {
+        centre_view_on_hex(d, w, u.x, u.y);
+        if (game_settings().program_mode == PROGRAM_MODE_DEPLOYMENT) {
+            set_busy_cursor(s, 1);
+            refresh_microview(d, w);
+            set_busy_cursor(s, 0);
+        }
+    } else {
+        redraw_formation_change(w, u.old_force, u.new_force, u.old_formation, u.new_formation);
+    }
+}
+
 }  // namespace
 
 const std::vector<LaterService>& later_services()
 {
     static const std::vector<LaterService> table = {
-        {"UnitSelected", "the map view"},
         {"ShowAttackRouteOf", "the map view"},
         {"RedrawForceEditorPanels", "the force editor"},
-        {"AnimateUnitMove, RouteHexMarked, RouteMarksDone", "the map view"},
         {"AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss", "the combat message log"},
         {"choose_new_game_scenario (the scenario open dialog meanwhile)", "the new-game selection"},
         {"show_situation_briefing, show_news_summary, show_end_of_scenario", "the briefings and news"},
@@ -80,6 +128,10 @@ void ShellServices::notify(const Notification& n)
         return;
     if (s.world && serve_map_notification(d, *s.world, n))
         return;
+    if (std::holds_alternative<TurnScreenHidden>(n))
+        hide_turn_screen(s);
+    else if (const auto* u = std::get_if<UnitSelected>(&n))
+        unit_selected(s, *u);
     std::visit(overloaded{
                    [&](const PresentRect& p) { present_rect(d, p.x, p.y, p.width, p.height); },
                    [&](const PresentBackBuffer&) { present_back_buffer(d); },
@@ -105,8 +157,8 @@ void ShellServices::notify(const Notification& n)
                    [&](const RefreshUnitPanel&) { refresh_unit_panel(s); },
                    [&](const RefreshUnitPanelFor& r) { refresh_unit_panel_for(s, r.unit); },
                    [&](const StackShown& n) { show_unit_panel(s, n.unit); },
-                   // a force's turn opens: its current unit in the panel
-                   [&](const TurnScreenShown&) { refresh_unit_panel(s); },
+                   // a force's turn opens: the views and panels come back
+                   [&](const TurnScreenShown&) { show_turn_screen(s); },
                    [&](const ScenarioEnded&) { s.backend.queue().post(end_of_scenario_message); },
                    [](const auto&) {},  // later_services(), and what others add to the seam
                },

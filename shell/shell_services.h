@@ -67,6 +67,11 @@ struct ScreenDecisions {
     std::function<void(Shell&)> draw_deployment_button;
     // The combat planning dialog for the unit and its target hex.
     std::function<int(Shell&, int unit, int x, int y)> show_combat_planning_dialog;
+    // The deployment-action button's click (after the panel's own buttons) and its hover texts.
+    std::function<void(Shell&)> click_deployment_button;
+    std::function<void(Shell&, std::string& help, std::string& message)> deployment_button_help;
+    // The status word of a unit the unit panel shows ("Mobile", "Attack: 12,7", ...).
+    std::function<std::string(const World&, int unit)> unit_status_text;
     // The PBEM password steps, the turn-end panels and the playback of the opponent's turn.
     std::function<int(Shell&, int kind)> ask_pbem_passwords;
     std::function<int(Shell&)> confirm_opponent_pbem_password;
@@ -76,6 +81,8 @@ struct ScreenDecisions {
     std::function<void(Shell&, int unit)> show_unit_report;
     // The editor's "Set Events" box.
     std::function<void(Shell&)> show_events_editor;
+    // The formation report of the force and formation (the control panel's button).
+    std::function<void(Shell&, int force, int formation)> show_formation_report;
 
     // The map editor: the right-hand column's panel, a click that missed the microview, the
     // hover texts over the panel, the help over the map, entering the mode from a menu (after

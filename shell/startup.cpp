@@ -64,7 +64,7 @@ int apply_startup_settings(Shell& s, const plat::Registry& registry)
         w.game_options[i] = s.config.game_options[i];
     w.po_intelligence = s.config.po_intelligence;
     w.po_handicap = s.config.po_handicap;
-    publish_view_settings(s);
+    load_view_options(s.config);
 
     const plat::DisplayInfo screen = s.backend.display_info();
     s.tier = memory_tier(s.backend.physical_memory(), {screen.width, screen.height});
@@ -76,7 +76,7 @@ int apply_startup_settings(Shell& s, const plat::Registry& registry)
 std::vector<std::string> intro_player_argv(Shell& s, plat::Size client)
 {
     const plat::Point p = s.backend.window().client_to_screen({(client.w - 600) / 2, (client.h - 344) / 2});
-    return {s.dirs.cd_directory + "smackplw.exe", s.dirs.cd_directory + "VORLIntro.smk", "/I4",
+    return {s.dirs.cd_directory + "smackplw.exe", s.dirs.cd_directory + "AshfallIntro.smk", "/I4",
             "/X" + std::to_string(p.x), "/Y" + std::to_string(p.y)};
 }
 
@@ -195,7 +195,7 @@ int init_display(Shell& s, plat::ShowCmd show, int no_intro)
     d.interface_style = s.config.interface_style;
     sync_frame_to_interface_style(d);
     win.set_client_limits({632, 434}, d.back_buffer_size);
-    set_view_metrics(d, *s.world, s.config.map_view_mode, 0);
+    set_view_metrics(d, *s.world, view_settings().map_view_mode, 0);
     relayout_window(s, 1);
     s.backend.queue().invalidate(nullptr);
     s.display_up = 1;

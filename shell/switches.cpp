@@ -9,7 +9,7 @@ const SwitchWord switch_words[13] = {
     {"nosound", &Switches::nosound_switch},
     {"norandom", &Switches::norandom_switch},
     {"polog", &Switches::po_log_on},
-    {"vorllog", &Switches::program_log_on},
+    {"ashlog", &Switches::program_log_on},
     {"stringdump", &Switches::stringdump_switch},
     {"nointro", &Switches::nointro},
     {"vantrosk", &Switches::debug_flag},

@@ -1,5 +1,6 @@
 #include "shell/unit_panel.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/surface.h"
@@ -116,6 +117,21 @@ Column column_under_mouse(const Shell& s, int& row)
     return Column::none;
 }
 
+// The 3d figure stands at px + 64 unless the widest value text would reach under it: then it
+// stands just right of that text (inside the panel), so that figures and values never overlap.
+int figure_centre_x(const Display& d, World& w, int unit, int px)
+{
+    const int slot = get_unit_picture_slot(w, unit), side = get_unit_side(unit);
+    if (slot < 0 || side < 0 || side > 1 || unit_shown_unknown(w, unit))
+        return px + 64;
+    const int half = d.icon_frame_table[size_t(side)][size_t(slot)].frame_width / 2;
+    size_t widest = 0;
+    for (int r = 1; r <= 3; ++r)
+        widest = std::max(widest, unit_panel_value_text(w, unit, r).size());
+    const int text_right = px + 22 + 8 * int(widest);
+    return std::clamp(text_right + 2 + half, px + 64, px + unit_panel_width - 4 - half);
+}
+
 }  // namespace
 
 UnitPanelStack build_unit_panel_stack(Shell& s, int unit)
@@ -198,9 +214,13 @@ void draw_unit_panel(Shell& s, int unit)
         return;
     const unit_record& u = w.units[unit];
     if (d.interface_style != 2) {
-        draw_3d_unit_icon(d, w, d.back_buffer, unit, p.x + 64, p.y + 45, 1);
+        const int fx = figure_centre_x(d, w, unit, p.x);
+        const bool water = draw_hex_picture_base(d, w, u.x, u.y, p.x + 4, p.y + 4) != 0;
+        draw_3d_unit_icon(d, w, d.back_buffer, unit, fx, p.y + 45, 1);
+        if (!water)
+            draw_hex_picture_features(d, w, u.x, u.y, p.x + 4, p.y + 4);
         if (is_air_unit(w, unit))
-            draw_3d_unit_icon(d, w, d.back_buffer, unit, p.x + 64, p.y + 45, 1);
+            draw_3d_unit_icon(d, w, d.back_buffer, unit, fx, p.y + 45, 1);
     }
     const int cx = p.x + 80;
     if (unit_shown_unknown(w, unit)) {
@@ -223,9 +243,14 @@ void draw_unit_panel(Shell& s, int unit)
         }
     draw_text_centred(d, TEXT_BOLD_HIGHLIGHT, force_name(w, unit), cx, p.y + 6, 1);
     const int f = get_unit_formation(w, unit);
-    if (f < FORMATIONS_PER_FORCE)
+    if (f < FORMATIONS_PER_FORCE) {
         draw_text_centred(d, TEXT_BOLD_HIGHLIGHT, std::string(field_text(w.formations[get_unit_side(unit)][f].name)),
                           cx, p.y + 16, 1);
+        const auto& status = screen_decisions().unit_status_text;
+        if (status && (get_unit_side(unit) == w.current_force || w.game_over ||
+                       game_settings().program_mode != PROGRAM_MODE_GAME))
+            draw_text_centred(d, TEXT_BOLD_HIGHLIGHT, status(w, unit), cx, p.y + 96, 1);
+    }
     draw_text_centred(d, TEXT_BOLD_HIGHLIGHT, std::string(field_text(u.name)), cx, p.y + 26, 1);
     draw_unit_panel_stack(s, unit);
 }

@@ -17,25 +17,77 @@
 const std::vector<OptionGroup>& option_groups()
 {
     using R = ConfigRecord;
+    using V = ViewSettings;
     using O = OptionRedraw;
     static const std::vector<OptionGroup> groups = {
-        {"Possession", &R::possession_view, {{1, 40035}, {0, 40036}, {2, 40037}}, O::whole_map},
-        {"Place Names", &R::place_names_view, {{0, 40038}, {2, 40039}, {1, 40040}}, O::whole_map},
-        {"Unit Icons", &R::unit_icon_view, {{1, 40042}, {2, 40043}}, O::units},
-        {"Formation Hilight", &R::formation_hilight_view, {{1, 40045}, {0, 40046}}, O::current_force},
-        {"Location Grid", &R::grid_view, {{1, 40047}, {0, 40048}}, O::whole_map},
-        {"Movement Paths", &R::movement_paths_view, {{1, 40059}, {0, 40060}, {2, 40061}}, O::none},
-        {"Map View", &R::map_view_mode, {{0, 40064}, {1, 40065}, {2, 40066}, {3, 40067}}, O::map_view_mode},
-        {"Supply", &R::supply_view, {{1, 40072}, {0, 40073}, {2, 40074}}, O::whole_map},
-        {"Weather", &R::weather_view, {{2, 40075}, {0, 40076}}, O::whole_map_microview},
-        {"Background", &R::background_sound_mode, {{0, 40087}, {1, 40088}, {2, 40089}, {4, 40090}}, O::background},
-        {"Sound Effects", &R::sound_effects_switch, {{3, 40091}, {4, 40092}}, O::none},
-        {"Unit Visibility", &R::unit_visibility_view, {{0, 40196}, {1, 40197}}, O::units_microview},
-        {"Unit 3d Bases", &R::unit_bases_view, {{2, 40198}, {1, 40199}}, O::units},
-        {"Text Contrast", &R::interface_style, {{0, 40207}, {1, 40208}, {2, 40209}}, O::interface_style},
-        {"Intro Cinematic", &R::intro_option, {{1, 40211}, {0, 40212}}, O::none},
+        {"Possession", &V::possession_view, nullptr, {{1, 40035}, {0, 40036}, {2, 40037}}, O::whole_map},
+        {"Place Names", &V::place_names_view, nullptr, {{0, 40038}, {2, 40039}, {1, 40040}}, O::whole_map},
+        {"Unit Icons", &V::unit_icon_view, nullptr, {{1, 40042}, {2, 40043}}, O::units},
+        {"Formation Hilight", &V::formation_hilight_view, nullptr, {{1, 40045}, {0, 40046}}, O::current_force},
+        {"Location Grid", &V::grid_view, nullptr, {{1, 40047}, {0, 40048}}, O::whole_map},
+        {"Movement Paths", &V::movement_paths_view, nullptr, {{1, 40059}, {0, 40060}, {2, 40061}}, O::none},
+        {"Map View", &V::map_view_mode, nullptr, {{0, 40064}, {1, 40065}, {2, 40066}, {3, 40067}}, O::map_view_mode},
+        {"Supply", &V::supply_view, nullptr, {{1, 40072}, {0, 40073}, {2, 40074}}, O::whole_map},
+        {"Weather", &V::weather_view, nullptr, {{2, 40075}, {0, 40076}}, O::whole_map_microview},
+        {"Background",
+         nullptr,
+         &R::background_sound_mode,
+         {{0, 40087}, {1, 40088}, {2, 40089}, {4, 40090}},
+         O::background},
+        {"Sound Effects", nullptr, &R::sound_effects_switch, {{3, 40091}, {4, 40092}}, O::none},
+        {"Unit Visibility", &V::unit_visibility_view, nullptr, {{0, 40196}, {1, 40197}}, O::units_microview},
+        {"Unit 3d Bases", &V::unit_bases_view, nullptr, {{2, 40198}, {1, 40199}}, O::units},
+        {"Text Contrast", nullptr, &R::interface_style, {{0, 40207}, {1, 40208}, {2, 40209}}, O::interface_style},
+        {"Intro Cinematic", nullptr, &R::intro_option, {{1, 40211}, {0, 40212}}, O::none},
     };
     return groups;
+}
+
+const OptionGroup& option_group(std::string_view name)
+{
+    for (const OptionGroup& g : option_groups())
+        if (g.name == name)
+            return g;
+    return option_groups().front();
+}
+
+int32_t& option_value(Shell& s, const OptionGroup& g) { return g.view ? view_settings().*g.view : s.config.*g.setting; }
+
+namespace {
+
+struct ViewOptionField {
+    int32_t ConfigRecord::*config;
+    int32_t ViewSettings::*view;
+};
+constexpr ViewOptionField view_option_fields[] = {
+    {&ConfigRecord::possession_view, &ViewSettings::possession_view},
+    {&ConfigRecord::unit_icon_view, &ViewSettings::unit_icon_view},
+    {&ConfigRecord::place_names_view, &ViewSettings::place_names_view},
+    {&ConfigRecord::formation_hilight_view, &ViewSettings::formation_hilight_view},
+    {&ConfigRecord::grid_view, &ViewSettings::grid_view},
+    {&ConfigRecord::movement_paths_view, &ViewSettings::movement_paths_view},
+    {&ConfigRecord::map_view_mode, &ViewSettings::map_view_mode},
+    {&ConfigRecord::supply_view, &ViewSettings::supply_view},
+    {&ConfigRecord::weather_view, &ViewSettings::weather_view},
+    {&ConfigRecord::unit_bases_view, &ViewSettings::unit_bases_view},
+    {&ConfigRecord::airfields_view, &ViewSettings::airfields_view},
+    {&ConfigRecord::ports_view, &ViewSettings::ports_view},
+    {&ConfigRecord::objectives_view, &ViewSettings::objectives_view},
+    {&ConfigRecord::unit_visibility_view, &ViewSettings::unit_visibility_view},
+};
+
+}  // namespace
+
+void load_view_options(const ConfigRecord& c)
+{
+    for (const ViewOptionField& f : view_option_fields)
+        view_settings().*f.view = c.*f.config;
+}
+
+void store_view_options(ConfigRecord& c)
+{
+    for (const ViewOptionField& f : view_option_fields)
+        c.*f.config = view_settings().*f.view;
 }
 
 std::optional<OptionCommand> find_option_command(uint32_t command)
@@ -49,23 +101,16 @@ std::optional<OptionCommand> find_option_command(uint32_t command)
 
 namespace {
 
-const OptionGroup& group_named(const char* name)
-{
-    for (const OptionGroup& g : option_groups())
-        if (std::string(g.name) == name)
-            return g;
-    return option_groups().front();
-}
-
 void check_group(Shell& s, plat::Menu& menu, const char* name)
 {
-    const OptionGroup& g = group_named(name);
+    const OptionGroup& g = option_group(name);
+    const int32_t value = option_value(s, g);
     uint32_t first = UINT32_MAX, last = 0, checked = 0;
     for (const OptionChoice& c : g.choices) {
         first = std::min(first, c.command);
         last = std::max(last, c.command);
         enable_item(menu, c.command, true);
-        if (c.value == s.config.*g.field)
+        if (c.value == value)
             checked = c.command;
     }
     plat::check_radio(menu, first, last, checked);
@@ -125,15 +170,15 @@ void set_option(Shell& s, const OptionGroup& g, int32_t value, int redraw)
         set_map_view_mode(s, value, redraw, 0);
         return;
     }
-    if (s.config.*g.field == value)
+    int32_t& field = option_value(s, g);
+    if (field == value)
         return;
-    s.config.*g.field = value;
-    publish_view_settings(s);
+    field = value;
     if (g.redraw == OptionRedraw::interface_style)
         s.display->interface_style = value;
     if (g.redraw == OptionRedraw::background)
         s.sound_settings.background_sound_mode = value;
-    if (g.redraw == OptionRedraw::none && g.field == &ConfigRecord::sound_effects_switch)
+    if (g.setting == &ConfigRecord::sound_effects_switch)
         s.sound_settings.sound_effects_switch = value;
     sync_menu(s, window_menu(s), 1, 0);
     if (!redraw)
@@ -172,15 +217,13 @@ bool map_view_change_rebuilds_3d_icons(int from, int to) { return (from == 3) !=
 
 void set_map_view_mode(Shell& s, int mode, int redraw, int force)
 {
-    if (mode == s.config.map_view_mode && !force)
+    if (mode == view_settings().map_view_mode && !force)
         return;
-    const bool rebuild = map_view_change_rebuilds_3d_icons(s.config.map_view_mode, mode);
+    const bool rebuild = map_view_change_rebuilds_3d_icons(view_settings().map_view_mode, mode);
     if (redraw) {
         set_busy_cursor(s, 1);
         notify(PleaseWaitBox{1});
     }
-    s.config.map_view_mode = mode;
-    publish_view_settings(s);
     set_view_metrics(*s.display, *s.world, mode, 1);
     relayout_window(s, 0);
     if (rebuild)

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/menu.h"
 #include "shell/shell.h"
+#include "world/services.h"
 
 enum class OptionRedraw {
     none,
@@ -29,15 +31,24 @@ struct OptionChoice {
     uint32_t command;
 };
 
+// A view option lives in view_settings(), a sound or display option in the configuration.
 struct OptionGroup {
     const char* name;
-    int32_t ConfigRecord::*field;
+    int32_t ViewSettings::*view;
+    int32_t ConfigRecord::*setting;
     std::vector<OptionChoice> choices;
     OptionRedraw redraw;
 };
 
 // The fifteen groups.
 const std::vector<OptionGroup>& option_groups();
+const OptionGroup& option_group(std::string_view name);
+int32_t& option_value(Shell& s, const OptionGroup& g);
+
+// The view options between the configuration record and the store the map reads: taken
+// from the record once it is loaded, written into it before it is saved.
+void load_view_options(const ConfigRecord& c);
+void store_view_options(ConfigRecord& c);
 // The group and value of an option command, or none.
 struct OptionCommand {
     const OptionGroup* group;

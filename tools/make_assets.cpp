@@ -118,6 +118,8 @@ void button_edges(Surface& s, Rect r, bool pressed)
 // Pictograms for the standard buttons whose meaning the screens give.
 void pictogram(Surface& s, int x, int y, int n)
 {
+    if (draw_button_picture(s, x, y, n))
+        return;
     const uint32_t ink = pal::ink, hi = pal::red;
     const double cx = x + 12.5, cy = y + 12.5;
     const auto arrow = [&](double dx, double dy, uint32_t c) {
@@ -133,10 +135,6 @@ void pictogram(Surface& s, int x, int y, int n)
     case 0:  // exit: a tick
         line(s, x + 6, y + 13, x + 10, y + 18, 3, pal::olive_dark);
         line(s, x + 10, y + 18, x + 19, y + 7, 3, pal::olive_dark);
-        return;
-    case 4:  // cancel / undo: a cross
-        line(s, x + 7, y + 7, x + 18, y + 18, 3, hi);
-        line(s, x + 18, y + 7, x + 7, y + 18, 3, hi);
         return;
     case 10: polygon(s, x, y, {{12.5, 6}, {20, 17}, {5, 17}}, ink); return;
     case 11: polygon(s, x, y, {{5, 8}, {20, 8}, {12.5, 19}}, ink); return;
@@ -479,7 +477,7 @@ Surface numbers()
             digit(s, 6 * d, r, d, fg);
         for (int size = 0; size <= 8; ++size)
             size_mark(s, 60 + 19 * size, r + 1, size, fg);
-        fill(s, Rect::xywh(232, r + 2, 4, 4), pal::red);  // losses
+        fill(s, Rect::xywh(232, r + 2, 4, 3), pal::red);  // loss emphasis: a gap below each mark
         // Posture letters: local and tactical reserve, defending, entrenched, fortified, then the
         // air missions interdiction, air superiority and combat support.
         static const char* const postures[8][5] = {
@@ -788,13 +786,18 @@ Surface landscape(int w, int h, uint32_t seed, bool vehicles)
     return s;
 }
 
+// The product picture: the emblem above a parchment band that carries the version and credit
+// lines (rows 118 to 170), the valley below.
 Surface about_picture()
 {
     Surface s = landscape(256, 256, 41, false);
-    disc(s, 128, 118, 70, pal::dark_brown);
-    disc(s, 128, 118, 64, pal::olive);
-    polygon(s, 0, 0, {{90, 100}, {128, 140}, {166, 100}, {166, 116}, {128, 156}, {90, 116}}, pal::parchment);
-    disc(s, 128, 80, 12, pal::red);
+    disc(s, 128, 62, 50, pal::dark_brown);
+    disc(s, 128, 62, 45, pal::olive);
+    polygon(s, 0, 0, {{98, 50}, {128, 80}, {158, 50}, {158, 62}, {128, 94}, {98, 62}}, pal::parchment);
+    disc(s, 128, 34, 9, pal::red);
+    fill(s, Rect::xywh(0, 116, 256, 2), pal::brass);
+    fill(s, Rect::xywh(0, 118, 256, 52), pal::parchment);
+    fill(s, Rect::xywh(0, 170, 256, 2), pal::brass);
     return s;
 }
 
@@ -814,22 +817,61 @@ Surface news_picture()
     return s;
 }
 
-// The order of battle's table: a dark ground with a caption band, 17 row bands of 17 pixels
-// and the rules between the columns (unit, formation, location, unit info).
-Surface all_units_picture()
+// A report table 592 x 312: a dark ground with a caption band, alternate row bands and the
+// rules between the columns.
+struct TableLook {
+    int caption_h;
+    int first_row;  // top of row 0
+    int row_h;
+    int rows;
+    std::vector<int> rules;  // columns of the rules
+    uint32_t seed;
+};
+
+Surface table_picture(const TableLook& t)
 {
     Surface s(592, 312);
     for (int y = 0; y < 312; ++y)
         for (int x = 0; x < 592; ++x)
-            s.at(x, y) = ramp(0x2A2418, 0x3A3222, value_noise(x, y, 40, 53), 6);
-    fill(s, Rect::xywh(0, 0, 592, 17), pal::dark_brown);
-    fill(s, Rect::xywh(0, 17, 592, 1), pal::brass);
-    for (int r = 1; r < 17; r += 2)
-        for (int y = 19 + 17 * r; y < 36 + 17 * r; ++y)
+            s.at(x, y) = ramp(0x2A2418, 0x3A3222, value_noise(x, y, 40, t.seed), 6);
+    fill(s, Rect::xywh(0, 0, 592, t.caption_h), pal::dark_brown);
+    fill(s, Rect::xywh(0, t.caption_h, 592, 1), pal::brass);
+    for (int r = 1; r < t.rows; r += 2)
+        for (int y = t.first_row + t.row_h * r; y < std::min(312, t.first_row + t.row_h * (r + 1)); ++y)
             for (int x = 0; x < 592; ++x)
                 s.at(x, y) = mix(s.at(x, y), 0x443A28, 96);
-    for (int x : {136, 272, 410})
-        fill(s, Rect::xywh(x - 2, 2, 1, 306), 0x5C4E34);
+    for (int x : t.rules)
+        fill(s, Rect::xywh(x, 2, 1, 306), 0x5C4E34);
+    return s;
+}
+
+// The order of battle: 17 rows of 17 pixels; unit, formation, location, unit info.
+Surface all_units_picture() { return table_picture({17, 19, 17, 17, {134, 270, 408}, 53}); }
+
+// The expected reinforcements: 16 rows of 19 pixels; turn, date, location, unit name, unit
+// info; a column of arrows coming in at the left edge.
+Surface reinforcements_picture()
+{
+    // Rows are written at their tops: the bands start 5 pixels higher, around the text.
+    Surface s = table_picture({13, 14, 19, 16, {40, 114, 234, 414}, 61});
+    for (int r = 0; r < 16; ++r) {
+        const double y = 14 + 19 * r + 9;
+        if (y + 4 >= 312)
+            break;
+        polygon(s, 0, 0, {{0, y - 1}, {4, y - 1}, {4, y - 4}, {9, y}, {4, y + 4}, {4, y + 1}, {0, y + 1}}, pal::brass);
+    }
+    return s;
+}
+
+// The inventory: 15 rows of 19 pixels; the equipment column and five value columns on darker
+// panels.
+Surface replacements_picture()
+{
+    Surface s = table_picture({20, 21, 19, 15, {256}, 67});
+    for (int c = 0; c < 5; ++c)
+        for (int y = 21; y < 306; ++y)
+            for (int x = 262 + 64 * c; x < 317 + 64 * c; ++x)
+                s.at(x, y) = mix(s.at(x, y), 0x1E1A12, 80);
     return s;
 }
 
@@ -1101,10 +1143,12 @@ int main(int argc, char** argv)
     save("qen_about", about_picture());
     save("news", news_picture());
     save("all_units", all_units_picture());
+    save("reinforcements", reinforcements_picture());
+    save("replacements", replacements_picture());
     save("ts_bitmap", map_picture());
     for (int i = int(plat::CursorId::north); i <= int(plat::CursorId::box); ++i)
         save(plat::cursor_resource_name(plat::CursorId(i)), plat::cursor_picture(plat::CursorId(i)));
-    save("VORL_ICO", plat::program_icon());
+    save("ASHFALL_ICO", plat::program_icon());
     failures += make_terrain_sheets(out_dir + "/graphics/");
     failures += make_unit_pictures(out_dir + "/graphics/");
     failures += make_logo_movie(out_dir + "/");

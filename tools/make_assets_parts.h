@@ -84,6 +84,8 @@ inline bool save_picture(const std::string& graphics_dir, const std::string& nam
 
 // The terrain and feature sheets of the four view modes (graphics_dir ends in a separator).
 int make_terrain_sheets(const std::string& graphics_dir);
+// The picture of standard button icon n on its face at (x, y); false when icon n has none.
+bool draw_button_picture(plat::Surface& s, int x, int y, int n);
 // The unit icon sets, the 3d pictures of every slot and tint, and the 3d bases.
 int make_unit_pictures(const std::string& graphics_dir);
 // The logo movie in the game folder (game_dir ends in a separator).

@@ -35,6 +35,22 @@ const char completeness_messages[COMPLETENESS_FINDING_COUNT][132] = {
     "Use Edit Deployment to check force 2 reinforcements. (critical)",
 };
 
+const char* get_completeness_verdict(uint32_t mask)
+{
+    if (mask & COMPLETENESS_CRITICAL_MASK)
+        return "Caution: This scenario is not fully defined.";
+    return mask ? "This scenario is valid, but may need additional work." : "This scenario is valid.";
+}
+
+std::vector<std::string> list_completeness_findings(uint32_t mask)
+{
+    std::vector<std::string> lines;
+    for (int b = 0; b < COMPLETENESS_FINDING_COUNT; ++b)
+        if (mask & (1u << b))
+            lines.emplace_back(completeness_messages[b]);
+    return lines;
+}
+
 namespace {
 
 bool is_force(int force) { return force == 0 || force == 1; }
@@ -90,7 +106,15 @@ int force_has_no_unit(const World& w, int force)
 
 int has_unassigned_unit(const World& w, int force)
 {
-    return any_live_unit(w, force, [&](const unit_record&, int u) { return get_unit_formation(w, u) == NO_FORMATION; });
+    if (!is_force(force))
+        return 0;
+    // The units some formation of the force lists, once, rather than a search per unit.
+    std::vector<bool> listed(MAX_UNITS, false);
+    for (const formation_record& f : w.formations[force])
+        for (const int32_t slot : f.units)
+            if (slot >= 0 && slot < MAX_UNITS)
+                listed[size_t(slot)] = true;
+    return any_live_unit(w, force, [&](const unit_record&, int u) { return !listed[size_t(u)]; });
 }
 
 int has_undeployed_unit(const World& w, int force)

@@ -4,12 +4,20 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "world/world.h"
 
 inline constexpr int COMPLETENESS_FINDING_COUNT = 27;
 inline constexpr uint32_t COMPLETENESS_CRITICAL_MASK = 0x700ffc0;
 extern const char completeness_messages[COMPLETENESS_FINDING_COUNT][132];
+
+// The verdict on a findings mask: the caution with a critical finding, the note with only
+// optional ones, else valid.
+const char* get_completeness_verdict(uint32_t mask);
+// The messages of the set bits, from bit 0 up (bits without a finding give none).
+std::vector<std::string> list_completeness_findings(uint32_t mask);
 
 // The findings mask; reads the world and changes nothing.
 uint32_t check_scenario_completeness(const World& w);

@@ -457,8 +457,8 @@ int load_scenario_path(World& w, const std::string& path, int kind)
     int32_t computer_player = w.computer_player;
     if (!probe_scenario_file(path)) {
         if (!path.empty())
-            decisions().show_message_box("NOT LOADABLE", "This version of|VORL can not load|this scenario.", "Continue",
-                                         "", "", "");
+            decisions().show_message_box("NOT LOADABLE", "This version of|Ashfall can not load|this scenario.",
+                                         "Continue", "", "", "");
         notify(ShowMessageLine{"", 0});
         notify(BusyCursor{0});
         w.computer_player = computer_player;

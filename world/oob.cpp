@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "world/helpers.h"
+#include "world/scenario_file.h"
 #include "world/services.h"
 
 const char unit_size_names[9][10] = {"Section", "Platoon",  "Company", "Battalion", "Regiment",
@@ -327,6 +328,34 @@ int find_first_formation(const World& w, int force, int on_map_only)
     return NO_FORMATION;
 }
 
+int find_next_formation(const World& w, int force, int formation, int step, int on_map_only)
+{
+    if (!valid_force(force))
+        return formation;
+    const int dir = step < 0 ? -1 : 1;
+    const bool none = formation < 0 || formation >= FORMATIONS_PER_FORCE;
+    int at = none ? (dir > 0 ? -1 : FORMATIONS_PER_FORCE) : formation;
+    for (int i = none ? 0 : 1; i < FORMATIONS_PER_FORCE; ++i) {
+        at = (at + dir + FORMATIONS_PER_FORCE) % FORMATIONS_PER_FORCE;
+        if (is_formation_alive(w, force, at, on_map_only))
+            return at;
+    }
+    return formation;
+}
+
+int get_first_formation_unit(World& w, int force, int formation, int on_map_only, int exit_code)
+{
+    if (valid_formation(force, formation))
+        for (const int32_t unit : w.formations[force][formation].units)
+            if (is_unit_alive(w, unit, on_map_only))
+                return unit;
+    if (exit_code != 0) {
+        save_game_snapshot(w, "nvu_debug");
+        fatal_exit("-ERROR-", "Selected formation|has no|valid units.", exit_code);
+    }
+    return NO_UNIT;
+}
+
 int find_next_unit(const World& w, int unit, int step, int on_map_only)
 {
     if (!valid_unit(unit))
@@ -373,6 +402,14 @@ text132 get_formation_label(const World& w, int force, int n)
     const text132 name = display_unit_name(field_text(w.formations[force][n].name));
     const std::string_view force_name = field_text(w.forces[force].name);
     return format_text("%.*s %s", int(force_name.size()), force_name.data(), name.c_str());
+}
+
+text132 get_formation_orders_name(const World& w, int force, int n)
+{
+    text132 out;
+    const uint32_t o = valid_formation(force, n) ? w.formations[force][n].orders : 12;
+    out.assign(o < 12 ? formation_orders_names[o] : "?");
+    return out;
 }
 
 text132 get_unit_full_name(const World& w, int unit)

@@ -66,6 +66,14 @@ int get_force_colour_group(const World& w, int force);
 int count_filled_formation_slots(const World& w, int force, int n);
 // First formation with a live unit (on the map when asked); 400 when none.
 int find_first_formation(const World& w, int force, int on_map_only);
+// Next formation after `formation` in direction step within the force that has a live unit
+// (on the map when asked), wrapping; the formation itself when there is no other. From 400
+// (none) the search starts at the first or the last formation.
+int find_next_formation(const World& w, int force, int formation, int step, int on_map_only);
+// The first of the formation's slots holding a live unit (on the map when asked); 4000 when
+// none. With an exit code the caller expected one: the game is kept as "nvu_debug" and the
+// program ends with that code.
+int get_first_formation_unit(World& w, int force, int formation, int on_map_only, int exit_code);
 // Next live unit after `unit` in direction step within its force, wrapping;
 // the unit itself when there is no other.
 int find_next_unit(const World& w, int unit, int step, int on_map_only);
@@ -78,6 +86,8 @@ void redraw_formation_change(const World& w, int force_a, int force_b, int forma
 // Names
 // ---------------------------------------------------------------------------
 text132 get_formation_label(const World& w, int force, int n);
+// The name of the formation's orders; "?" for a formation or orders out of range.
+text132 get_formation_orders_name(const World& w, int force, int n);
 text132 get_unit_full_name(const World& w, int unit);
 
 // ---------------------------------------------------------------------------

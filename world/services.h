@@ -38,13 +38,21 @@ struct GameSettings {
 // the view origin after a load.
 struct ViewSettings {
     int32_t map_view_mode = 0;
-    // View options
+    // The view options: the one store the map reads and the menu, the control panel, the
+    // keys and the configuration file write.
     int32_t unit_visibility_view = 1;
     int32_t supply_view = 0;
     int32_t formation_hilight_view = 1;
     int32_t movement_paths_view = 1;
     int32_t unit_bases_view = 2;
     int32_t possession_view = 0;
+    int32_t unit_icon_view = 1;    // 1 strength figures, 2 movement figures
+    int32_t place_names_view = 1;  // 0 off, 1 below units, 2 floating
+    int32_t grid_view = 0;
+    int32_t weather_view = 0;                 // 0 off, 2 floating
+    int32_t objectives_view = 1;              // 1 in the terrain layer, 2 floating
+    int32_t airfields_view = 1;               // 2 floating
+    int32_t ports_view = 1;                   // 2 floating
     int32_t view_origin[2] = {0, 0};          // first visible column and row
     int32_t map_area_rect[4] = {0, 0, 0, 0};  // left, top, width, height
     int32_t hex_column_pitch = 40;

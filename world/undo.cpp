@@ -48,6 +48,7 @@ void for_each_snapshot_item(undo_snapshot& s, World& w, Visit visit)
     visit(s.reentry_point, w.reentry_point);
     visit(s.environment, w.environment);
     visit(s.weather_zones, w.weather_zones);
+    visit(s.replacements, w.replacements);
 }
 
 void copy_to_snapshot(World& w, undo_snapshot& s)
@@ -62,6 +63,17 @@ void copy_from_snapshot(undo_snapshot& s, World& w)
     for_each_snapshot_item(s, w, [](const auto& snap, auto& live) { copy_item(live, snap); });
 }
 
+// The snapshot holds what the world holds now: the last action changed nothing.
+bool snapshot_matches(undo_snapshot& s, World& w)
+{
+    bool same = true;
+    for_each_snapshot_item(s, w, [&](const auto& snap, const auto& live) {
+        static_assert(sizeof(snap) == sizeof(live));
+        same = same && std::memcmp(static_cast<const void*>(&snap), static_cast<const void*>(&live), sizeof(snap)) == 0;
+    });
+    return same;
+}
+
 }  // namespace
 
 void take_undo_snapshot(World& w)
@@ -73,7 +85,7 @@ void take_undo_snapshot(World& w)
 
 void undo_last_action(World& w, int show)
 {
-    if (!w.undo_available) {
+    if (!w.undo_available || (show && snapshot_matches(w.undo, w))) {
         if (show) {
             notify(ShowMessageLine{"Can not undo last action.", 0});
             return;

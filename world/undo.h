@@ -11,8 +11,9 @@
 #include "world/world.h"
 
 void take_undo_snapshot(World& w);
-// show 1: the Undo command (refused without a snapshot; the playback record is
-// cut back and marked). show 0: restores the snapshot regardless of the flag.
+// show 1: the Undo command (refused without a snapshot, or when the snapshot holds what the
+// world holds now: the last click changed nothing; else the playback record is cut back and
+// marked). show 0: restores the snapshot regardless of the flag.
 // Either way `current_force` follows the restored `current_unit`.
 void undo_last_action(World& w, int show);
 // The snapshot's map copy (4,230,000 bytes). File blocks have their own staging

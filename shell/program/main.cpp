@@ -14,6 +14,7 @@
 #include "rules/work_pool.h"
 #include "screens/attack_popup.h"
 #include "screens/pbem_panels.h"
+#include "screens/report_lists.h"
 #include "screens/reports.h"
 #include "shell/computer_poll.h"
 #include "shell/startup.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
     install_pbem_screens();
     install_map_editor();
     install_report_screens();
+    install_report_lists();
     install_events_editor();
     // A long computer move keeps the window answering through this poll.
     install_computer_poll(shell);
@@ -63,7 +65,7 @@ int main(int argc, char** argv)
     remove_computer_poll();
     shell.sound.reset();
     if (code != 0)
-        std::fprintf(stderr, "ashfall: start-up stopped (the switch vorllog writes vorl_log.txt in %s)\n",
+        std::fprintf(stderr, "ashfall: start-up stopped (the switch ashlog writes ashfall_log.txt in %s)\n",
                      shell.dirs.game_directory.c_str());
     return code;
 }

@@ -110,6 +110,9 @@ TEST_F(MapEditorHygieneTest, ThePopupTheBoundaryBoxAndThePromptsLeftEveryWay)
 {
     ShellServices shell_services(s);
     w().map_hexes[hex_index(6, 6)].set_terrain(TERRAIN_URBAN, TERRAIN_WHOLE_HEX);
+    // The grid as the command that ends a screen (Location Grid, visible) leaves it: what the
+    // command itself sets is not taken for a change by a screen.
+    view_settings().grid_view = 1;
     const auto key = [&](char c) {
         backend.script().after(5).key_down(plat::key::letter_a + (c - 'a')).key_up(plat::key::letter_a + (c - 'a'));
     };

@@ -78,6 +78,8 @@ const Sheet sheets[] = {
     {"panthers256", 580, 276, White::none},
     {"qen_about", 256, 256, White::none},
     {"news", 592, 312, White::none},
+    {"reinforcements", 592, 312, White::none},
+    {"replacements", 592, 312, White::none},
     {"ts_bitmap", 256, 256, White::none},
 };
 
@@ -144,7 +146,7 @@ TEST(Assets, CursorsIconHelpAndSettingsOfTheGameFolder)
         ASSERT_TRUE(p) << cursor_resource_name(id);
         EXPECT_EQ(p->px, cursor_picture(id).px) << cursor_resource_name(id);
     }
-    const auto icon = load_bmp_file(graphics + "VORL_ICO.bmp");
+    const auto icon = load_bmp_file(graphics + "ASHFALL_ICO.bmp");
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->px, program_icon().px);
     EXPECT_TRUE(file_exists(game + "/Harnox.hlp"));

@@ -177,6 +177,107 @@ TEST(FileDialog, SaveAddsTheDefaultExtensionAndConfirmsBeforeReplacing)
     EXPECT_EQ(std::filesystem::path(fresh->folder), std::filesystem::path(g.saves()));
 }
 
+// The proposed name, edited: Ctrl+A selects it for what comes next; a click ends the selection and
+// puts the caret where it falls.
+TEST(FileDialog, CtrlASelectsTheNameAndAClickPutsTheCaretWhereItFalls)
+{
+    GameFolder g;
+    const std::string proposed = "Border Crossing 3.SAL";
+    const auto ctrl_a = [](Script& s) {
+        s.key_down(key::control).after(20).key_down(key::letter_a).after(20).key_up(key::letter_a).key_up(key::control);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Script&, const FileDialogLayout&, int end)> edit;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"Ctrl+A, typing",
+         [&](Script& s, const FileDialogLayout&, int) {
+             ctrl_a(s);
+             s.text("Mine");
+         },
+         "Mine.SAL"},
+        {"Ctrl+A, Back, typing",
+         [&](Script& s, const FileDialogLayout&, int) {
+             ctrl_a(s);
+             keys(s, {key::back});
+             s.text("x");
+         },
+         "x.SAL"},
+        {"Ctrl+A, End, typing",
+         [&](Script& s, const FileDialogLayout&, int) {
+             ctrl_a(s);
+             keys(s, {key::end});
+             s.text("z");
+         },
+         proposed + "z"},
+        {"a click past the end",
+         [&](Script& s, const FileDialogLayout& l, int end) {
+             s.move(end + 20, l.name.top + 5).click(MouseButton::left);
+             s.text("z");
+         },
+         proposed + "z"},
+        {"a click after the B",
+         [&](Script& s, const FileDialogLayout& l, int) {
+             s.move(l.name.left + 3 + 1, l.name.top + 5).click(MouseButton::left);
+             s.text("z");
+         },
+         "z" + proposed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WidgetBench w;
+        FileDialogSpec spec = saved_games(g);
+        spec.initial_name = proposed;
+        const FileDialogLayout l = file_dialog_layout(w.h, {632, 434});
+        Script& s = w.script().at(10);
+        c.edit(s, l, l.name.left + 3 + w.h.font().width(proposed));
+        keys(s, {key::enter});
+        const auto got = save_file_dialog(w.h, spec);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->name, c.want);
+    }
+}
+
+// A name longer than a file name may be is refused with a box, by Enter as by Save, and the
+// dialog stays for a shorter one.
+TEST(FileDialog, ANameTooLongIsRefusedByEnterAndBySave)
+{
+    GameFolder g;
+    for (const bool by_button : {false, true}) {
+        SCOPED_TRACE(by_button ? "Save" : "Enter");
+        WidgetBench w;
+        const FileDialogLayout l = file_dialog_layout(w.h, {632, 434});
+        Script& s = w.script().at(10);
+        s.text(std::string(300, 'q'));
+        if (by_button)
+            s.move(l.ok.left + 10, l.ok.top + 10).click(MouseButton::left);
+        else
+            keys(s, {key::enter});
+        // Typing the name takes a while of the virtual clock; the box is answered well after.
+        std::vector<uint32_t> dialog_only, with_box;
+        w.at(2000, [&](const Surface& f) { with_box = f.px; });
+        s.at(2500);
+        keys(s, {key::enter});  // the box's OK
+        w.at(3000, [&](const Surface& f) { dialog_only = f.px; });
+        s.at(3500).key_down(key::control).after(20).key_down(key::letter_a).after(20).key_up(key::letter_a);
+        s.key_up(key::control).text("Short");
+        keys(s, {key::enter});
+        const auto got = save_file_dialog(w.h, saved_games(g));
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->name, "Short.SAL");
+        EXPECT_NE(with_box, dialog_only) << "no box";
+    }
+}
+
+TEST(FileDialog, AFilterShowsItsPatternsWithoutEmptyOnes)
+{
+    EXPECT_EQ(shown_patterns("*.SAL;"), "*.SAL");
+    EXPECT_EQ(shown_patterns("*.SAL; *.PBL"), "*.SAL;*.PBL");
+    EXPECT_EQ(shown_patterns(""), "");
+}
+
 // The key that ends a dialog is its own: no character of it is left for the next box.
 TEST(Dialogs, TheKeyThatEndsADialogLeavesNoCharacterBehind)
 {

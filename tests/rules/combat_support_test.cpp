@@ -6,8 +6,10 @@
 #include "combat_fixture.h"
 #include "rules/attack_orders.h"
 #include "rules/losses.h"
+#include "world/calendar.h"
 #include "world/draw_trace.h"
 #include "world/strength.h"
+#include "world/world_hash.h"
 
 namespace {
 
@@ -303,6 +305,34 @@ TEST_F(CombatSupportTest, InterdictionOverTheRangeBoxEqualsTheWholeMap)
         EXPECT_EQ(differing, 0);
         take_off(b);
     }
+}
+
+TEST_F(CombatSupportTest, AirSuperiorityPeekCountsTheSameMissionsAndChangesNothing)
+{
+    const int superiority = add(2, AIR, {{fighter, 10}}, 4, 4);
+    w.units[superiority].status = UNIT_STATUS_ENTRENCHED;
+    const int interdiction = add(3, AIR, {{fighter, 8}}, 5, 4);
+    w.units[interdiction].status = UNIT_STATUS_DEFENDING;
+    const int grounded = add(4, AIR, {{fighter, 8}}, 6, 4);
+    w.units[grounded].status = UNIT_STATUS_MOVING;
+    add(5, INFANTRY, {{soft, 10}}, 7, 4);
+    // Untried units: the peek rolls nothing, draws nothing and writes nothing.
+    const uint64_t before = hash_world(w);
+    const runtime_random_position draws = save_runtime_random();
+    const int peeked = peek_air_superiority_strength(w, 0);
+    EXPECT_GT(peeked, 0);
+    EXPECT_EQ(hash_world(w), before);
+    EXPECT_EQ(save_runtime_random(), draws);
+    // Once the proficiencies are known both answer the same: a full and a quarter strength.
+    make_veterans();
+    EXPECT_EQ(peek_air_superiority_strength(w, 0), get_air_superiority_strength(w, 0));
+    EXPECT_EQ(
+        peek_air_superiority_strength(w, 0),
+        get_unit_strength(w, superiority, STRENGTH_HIGH_AA, 5 + get_precipitation_toward(w, superiority, 999, 999), 1) +
+            get_unit_strength(w, interdiction, STRENGTH_HIGH_AA,
+                              5 + get_precipitation_toward(w, interdiction, 999, 999), 1) /
+                4);
+    EXPECT_EQ(peek_air_superiority_strength(w, 2), 0);
 }
 
 TEST_F(CombatSupportTest, AirEngagementHitsBothSides)

@@ -6,7 +6,6 @@
 #include "platform/files.h"
 #include "rules/attack_orders.h"
 #include "shell/config.h"
-#include "shell/map_view_options.h"
 #include "shell/text.h"
 #include "world/services.h"
 
@@ -29,17 +28,13 @@ protected:
     }
     void set_views(int v)
     {
-        s().config.unit_bases_view = v;
-        s().config.unit_icon_view = v;
         view_settings().unit_bases_view = v;
-        map_view_options().unit_icon_view = v;
+        view_settings().unit_icon_view = v;
     }
     void expect_views(int v)
     {
-        EXPECT_EQ(s().config.unit_bases_view, v);
-        EXPECT_EQ(s().config.unit_icon_view, v);
         EXPECT_EQ(view_settings().unit_bases_view, v);
-        EXPECT_EQ(map_view_options().unit_icon_view, v);
+        EXPECT_EQ(view_settings().unit_icon_view, v);
     }
     plat::Point attacker_counter() const { return planning_ring_counter_origin(origin, 3, 0); }
     // A digest of the icon button's pixels.
@@ -68,7 +63,7 @@ TEST_F(PlanningDialogTest, EveryWayOutRestoresTheViewsTheBackBufferAndTheWorld)
         int views_during = 0;
         at_time(30, [&] {
             during = snapshot();
-            views_during = view_settings().unit_bases_view * 10 + map_view_options().unit_icon_view;
+            views_during = view_settings().unit_bases_view * 10 + view_settings().unit_icon_view;
             switch (out) {
             case Out::esc: backend.script().after(5).text("\x1b"); break;
             case Out::enter: backend.script().after(5).text("\r"); break;

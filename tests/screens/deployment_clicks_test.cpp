@@ -164,16 +164,16 @@ TEST_F(DeploymentWindowTest, PlacingShowsTheUnitsTogglingShowsPossessionStepping
     const int u = add(3, INFANTRY, {{soft, 10}}, 2, 2);
     take_off(u);
     w.current_unit = u;
-    s().config.unit_visibility_view = 0;
-    s().config.possession_view = 0;
+    view_settings().unit_visibility_view = 0;
+    view_settings().possession_view = 0;
     s().right_button_pressed = 1;
     deployment_mode() = DEPLOY_PLACE_UNIT;
     handle_map_hex_click(s(), 10, 10);
-    EXPECT_EQ(s().config.unit_visibility_view, 1);
+    EXPECT_EQ(view_settings().unit_visibility_view, 1);
     EXPECT_TRUE(is_unit_alive(w, u, 1));
     deployment_mode() = DEPLOY_TOGGLE_OWNERSHIP;
     handle_map_hex_click(s(), 12, 12);
-    EXPECT_EQ(s().config.possession_view, 1);
+    EXPECT_EQ(view_settings().possession_view, 1);
 
     const plat::Point o = control_panel_origin(s());
     const auto button = [&] {
@@ -201,6 +201,27 @@ TEST_F(DeploymentWindowTest, PlacingShowsTheUnitsTogglingShowsPossessionStepping
     fill_back_buffer_rect(*s().display, o.x + 9, o.y + 70, 144, 25, 0, 1);
     draw_control_panel(s());
     EXPECT_EQ(button(), shown);
+    deployment_mode() = DEPLOY_PLACE_UNIT;
+}
+
+TEST_F(DeploymentWindowTest, TheModeButtonGivesItsHelpAndAClickOnItStepsTheAction)
+{
+    game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
+    install_order_popup();
+    draw_control_panel(s());
+    const plat::Point o = control_panel_origin(s());
+    s().display->mouse_position = {o.x + 60, o.y + 80};
+    std::string help, message;
+    plat::CursorId cursor{};
+    get_control_panel_help(s(), help, message, cursor);
+    EXPECT_EQ(help, "Click here to change the deployment mode.");
+    EXPECT_EQ(message, "Current deployment mode: Place Unit.");
+    // The panel's click reaches the button after its own buttons; a press beside it does nothing.
+    click_map_and_panel(s(), 0);
+    EXPECT_EQ(deployment_mode(), DEPLOY_REMOVE_UNIT);
+    s().display->mouse_position = {o.x + 60, o.y + 100};
+    click_map_and_panel(s(), 0);
+    EXPECT_EQ(deployment_mode(), DEPLOY_REMOVE_UNIT);
     deployment_mode() = DEPLOY_PLACE_UNIT;
 }
 

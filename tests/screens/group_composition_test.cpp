@@ -4,7 +4,6 @@
 
 #include "planning_dialog_fixture.h"
 #include "screens/unit_orders_popup.h"
-#include "shell/map_view_options.h"
 #include "shell/modal.h"
 #include "shell/unit_icons.h"
 #include "shell/shell_services.h"
@@ -52,8 +51,8 @@ TEST_F(GroupCompositionTest, AnEnemyStackSeenButNotSpottedShowsUnknownUnitsWitho
         EXPECT_FALSE(g.press());
     }
     // Details are the strengths the counters show.
-    const int icon_view = map_view_options().unit_icon_view;
-    map_view_options().unit_icon_view = 1;
+    const int icon_view = view_settings().unit_icon_view;
+    view_settings().unit_icon_view = 1;
     g.open();
     const plat::Surface unspotted = cells(g);
     // Spotted, the same counters show their details and their names.
@@ -63,7 +62,7 @@ TEST_F(GroupCompositionTest, AnEnemyStackSeenButNotSpottedShowsUnknownUnitsWitho
     EXPECT_NE(cells(seen).px, unspotted.px);
     hover_over(seen, 1);
     EXPECT_EQ(seen.hover_texts().message, std::string(get_unit_full_name(w, 2000)));
-    map_view_options().unit_icon_view = icon_view;
+    view_settings().unit_icon_view = icon_view;
 }
 
 TEST_F(GroupCompositionTest, OwnStackPicksAUnitAndOpensItselfAgainFromAUnitsPopup)

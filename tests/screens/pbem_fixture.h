@@ -15,6 +15,7 @@
 #include "shell/shell_services.h"
 #include "shell/terrain_tiles.h"
 #include "shell/unit_icons.h"
+#include "shell/view_options.h"
 #include "world/helpers.h"
 #include "world/loader.h"
 #include "world/pbem_password.h"
@@ -49,7 +50,7 @@ struct PbemTest : ShellTest {
         // What the load's notifications would have loaded in the window.
         load_terrain_tiles(*s.display, w);
         load_unit_icon_sets(*s.display, w, 1);
-        publish_view_settings(s);  // as start-up leaves the view options
+        load_view_options(s.config);  // as start-up leaves the view options
         set_mode_menu(s, "GAME_MENU");
         paint_screen(s);
         s.host->answers = &answers;

@@ -8,8 +8,10 @@
 #include "platform/headless.h"
 #include "platform/process.h"
 #include "rules/combat_fixture.h"
+#include "rules/move_display.h"
 #include "shell/interface_bitmaps.h"
 #include "shell/main_window.h"
+#include "shell/microview.h"
 #include "shell/shell.h"
 #include "shell/toolkit_fixture.h"
 #include "test_environment.h"
@@ -33,6 +35,9 @@ protected:
         d.graphics_directory = data_dir() + "/graphics/";
         ASSERT_EQ(load_interface_bitmaps(d), 1);
         const int mode = game_settings().program_mode;
+        // What the map keeps between screens: a shown route, the microview's frame and save-under.
+        reset_shown_route();
+        microview_state() = MicroviewState{};
         relayout_window(sh, 1);
         sh.host = std::make_unique<plat::WidgetHost>(backend);
         sh.menu_bar = std::make_unique<plat::MenuBar>(*sh.host);

@@ -7,20 +7,37 @@
 #include "editor/events_editor.h"
 #include "planning_dialog_fixture.h"
 #include "rules/attack_orders.h"
+#include "screens/about_box.h"
+#include "screens/air_reports.h"
 #include "screens/attack_popup.h"
 #include "screens/combat_planning_dialog.h"
+#include "screens/formation_report.h"
 #include "screens/group_composition.h"
 #include "screens/order_of_battle.h"
+#include "screens/reinforcement_reports.h"
+#include "screens/replacements_screen.h"
+#include "screens/report_edits.h"
+#include "screens/scenario_properties.h"
+#include "screens/unit_orders_popup.h"
 #include "screens/unit_report.h"
 #include "screens/weapon_system_info.h"
-#include "screens/unit_orders_popup.h"
+#include "screens/weather_briefing.h"
 #include "shell/main_window.h"
-#include "shell/map_view_options.h"
 #include "shell/shell_services.h"
 #include "shell/text.h"
+#include "shell/view_options.h"
 #include "world/services.h"
+#include "world/world_hash.h"
 
 namespace {
+
+// The configuration as it would be saved now: with the view options the store holds.
+ConfigRecord settings_as_saved(Shell& s)
+{
+    ConfigRecord c = s.config;
+    store_view_options(c);
+    return c;
+}
 
 enum class Out { esc, command, resize, close };
 
@@ -198,8 +215,7 @@ TEST_F(ScreenHygieneTest, TheReportScreensLeftEveryWay)
     const plat::Point below = group.cell_origin(1);
     for (const Out out : {Out::esc, Out::command, Out::resize, Out::close}) {
         SCOPED_TRACE(int(out));
-        const MapViewOptions options = map_view_options();
-        const ConfigRecord config = s().config;
+        const ConfigRecord config = settings_as_saved(s());
         leave_by(out, [&] { show_order_of_battle_report(s()); });
         leave_by(out, [&] { show_unit_report(s(), attacker, 1); });
         // The weapon panel alone and over the report.
@@ -216,11 +232,79 @@ TEST_F(ScreenHygieneTest, TheReportScreensLeftEveryWay)
         EXPECT_TRUE(answers.menus.empty());
         // The view options as they were (the command and the close change some themselves).
         if (out == Out::esc || out == Out::resize) {
-            EXPECT_EQ(std::memcmp(&options, &map_view_options(), sizeof options), 0);
-            EXPECT_EQ(std::memcmp(&config, &s().config, sizeof config), 0);
+            const ConfigRecord now = settings_as_saved(s());
+            EXPECT_EQ(std::memcmp(&config, &now, sizeof config), 0);
         }
     }
     s().host->answers = nullptr;
+}
+
+TEST_F(ScreenHygieneTest, TheReportListsAndBriefingsLeftEveryWay)
+{
+    ShellServices shell_services(s());
+    game_settings().program_mode = PROGRAM_MODE_GAME;
+    set_mode_menu(s(), "GAME_MENU");
+    const int air = add(4, AIR, {{fighter, 6}}, 6, 6);
+    w.units[air].status = UNIT_STATUS_ENTRENCHED;
+    w.units[attacker].flags |= UNIT_FLAG_ARRIVED;
+    w.map_max_x = w.map_max_y = 299;  // the weather box at its largest
+    select_unit(w, attacker, 1);
+    paint_screen(s());
+    clear_status_lines(*s().display, 0);
+    const std::vector<formation_record> formations(&w.formations[0][0], &w.formations[0][0] + 2 * FORMATIONS_PER_FORCE);
+    for (const Out out : {Out::esc, Out::command, Out::resize, Out::close}) {
+        SCOPED_TRACE(int(out));
+        const ConfigRecord options = settings_as_saved(s());
+        const uint64_t before = hash_world(w);
+        leave_by(out, [&] { show_air_briefing(s()); });
+        leave_by(out, [&] { show_air_unit_report(s()); });
+        leave_by(out, [&] { show_formation_report(s(), 0, 0); });
+        leave_by(out, [&] { show_recent_reinforcements_report(s()); });
+        leave_by(out, [&] { show_expected_reinforcements(s()); });
+        leave_by(out, [&] { show_inventory_and_replacements(s()); });
+        leave_by(out, [&] { show_scenario_properties(s()); });
+        leave_by(out, [&] { show_weather_briefing(s()); });
+        leave_by(out, [&] { show_about_box(s()); });
+        EXPECT_EQ(hash_world(w), before);
+        if (out == Out::esc || out == Out::resize) {
+            const ConfigRecord now = settings_as_saved(s());
+            EXPECT_EQ(std::memcmp(&options, &now, sizeof options), 0);
+        }
+    }
+    w.map_max_x = w.map_max_y = 19;
+
+    // In deployment, with the activation and the replacement prompts open above the screens:
+    // leaving them changes nothing.
+    game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
+    set_mode_menu(s(), "DEPLOYMENT_MENU");
+    w.formations[0][0].orders = FORMATION_ORDERS_WAIT;
+    sum_assigned_systems(w);
+    paint_screen(s());
+    clear_status_lines(*s().display, 0);
+    FormationReport report(s(), 0, 0);
+    report.open();
+    report.close_box();
+    const plat::Rect activate = report.activate_button();
+    ReplacementsScreen inventory(s());
+    inventory.open();
+    inventory.close_box();
+    const plat::Rect rate = inventory.value_cell(0, 1);
+    w.unsaved_changes = 0;
+    paint_screen(s());
+    clear_status_lines(*s().display, 0);
+    for (const Out out : {Out::esc, Out::command, Out::resize, Out::close}) {
+        SCOPED_TRACE(int(out));
+        const uint64_t before = hash_world(w);
+        leave_by(
+            out, [&] { show_formation_report(s(), 0, 0); },
+            [&] { backend.script().move(activate.left + 10, activate.top + 5).click(plat::MouseButton::left); });
+        leave_by(
+            out, [&] { show_inventory_and_replacements(s()); },
+            [&] { backend.script().move(rate.left + 10, rate.top + 5).click(plat::MouseButton::left); });
+        EXPECT_EQ(hash_world(w), before);
+        EXPECT_EQ(w.unsaved_changes, 0);
+    }
+    w.formations[0][0].orders = formations[0].orders;
 }
 
 }  // namespace
@@ -245,7 +329,7 @@ protected:
         World& w = world();
         const plat::Surface before = snapshot();
         const ViewSettings view = view_settings();
-        const int view_mode = s.config.map_view_mode;
+        const int view_mode = view_settings().map_view_mode;
         auto world_before = make_world();
         std::memcpy(static_cast<void*>(world_before.get()), &w, sizeof(World));
         switch (way) {
@@ -265,7 +349,7 @@ protected:
         if (!changes_world) {
             EXPECT_EQ(first_differing_saved_item(*world_before, w), "");
         }
-        EXPECT_EQ(s.config.map_view_mode, view_mode);
+        EXPECT_EQ(view_settings().map_view_mode, view_mode);
         EXPECT_EQ(std::memcmp(view.view_origin, view_settings().view_origin, sizeof view.view_origin), 0);
         EXPECT_EQ(view.unit_visibility_view, view_settings().unit_visibility_view);
         EXPECT_EQ(game_settings().program_mode, PROGRAM_MODE_GAME);

@@ -171,7 +171,7 @@ TEST(InstallPaths, RegistryAndLauncherAnswers)
          {plat::box_result::yes, plat::box_result::ok},
          0,
          {install,
-          "Could Not Install Game.\nSetup.exe no found on path:\n" + plat::current_directory() + "/VORL/setup.exe"},
+          "Could Not Install Game.\nSetup.exe no found on path:\n" + plat::current_directory() + "/Ashfall/setup.exe"},
          false},
     };
     for (const LauncherCase& c : cases) {

@@ -54,6 +54,7 @@ protected:
 TEST_F(Counters, MarksByOwnerModeAndState)
 {
     const int r = counter_digit_row(0);
+    view_settings().unit_icon_view = 0;  // no figures over the bar's row
     // Own unit in play: size, posture, dot, two emphasis marks, no bar (ready).
     EXPECT_EQ(piece_at(own, 6, 3), (plat::Point{60 + 19 * 4, r + 1}));
     EXPECT_EQ(piece_at(own, 26, 13), (plat::Point{244, r + 1}));
@@ -90,7 +91,7 @@ TEST_F(Counters, MarksByOwnerModeAndState)
 
 TEST_F(Counters, ReadinessBarsAndTheirDigits)
 {
-    map_view_options().unit_icon_view = 2;
+    view_settings().unit_icon_view = 2;
     w.units[own].status = UNIT_STATUS_ROUTED;
     EXPECT_EQ(get_counter_bar_kind(w, own), 1);
     EXPECT_EQ(piece_at(own, 3, 23), (plat::Point{10, 775}));
@@ -119,14 +120,14 @@ TEST_F(Counters, ReadinessBarsAndTheirDigits)
 
 TEST_F(Counters, NumbersArePlacedByTheirLength)
 {
-    map_view_options().unit_icon_view = 2;
+    view_settings().unit_icon_view = 2;
     w.units[own].movement_left = 12;
     const int moves = get_unit_movement_allowance(w, own, 2);
     ASSERT_EQ(moves, 12) << "the allowance follows movement_left";
     const int r = counter_digit_row(0);
     EXPECT_EQ(piece_at(own, 10, 23), (plat::Point{6 * 1, r}));
     EXPECT_EQ(piece_at(own, 16, 23), (plat::Point{6 * 2, r}));
-    map_view_options().unit_icon_view = 0;
+    view_settings().unit_icon_view = 0;
     EXPECT_EQ(piece_at(own, 10, 23), cell(10, 10, 23));
 }
 

@@ -1,18 +1,35 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <set>
 
+#include "rules/move_display.h"
+#include "rules/movement.h"
+#include "rules/turn.h"
+#include "shell/buttons.h"
+#include "shell/config.h"
 #include "shell/control_panel.h"
 #include "shell/end_turn.h"
 #include "shell/hex_drawing.h"
 #include "shell/map_help.h"
 #include "shell/map_scroll.h"
 #include "shell/map_view.h"
+#include "shell/microview.h"
+#include "shell/shell_services.h"
+#include "shell/start_screen.h"
+#include "shell/status_lines.h"
+#include "shell/terrain_tiles.h"
+#include "shell/unit_icons.h"
 #include "shell/unit_panel.h"
+#include "shell/view_centring.h"
 #include "shell/view_options.h"
 #include "shell_fixture.h"
+#include "world/geometry.h"
 #include "world/hex_weather.h"
 #include "world/loader.h"
+#include "world/map.h"
 #include "world/mobility.h"
 #include "world/oob.h"
 #include "world/stacks.h"
@@ -90,25 +107,25 @@ TEST_F(GameScreenTest, RowsInUseDecideWhatDrawsClicksAndHelps)
 
 TEST_F(GameScreenTest, OptionIconsFollowTheValuesAndUnlistedValuesDrawNothing)
 {
-    s.config.weather_view = 2;
+    view_settings().weather_view = 2;
     EXPECT_EQ(option_button_icon(s, 13), 146);
-    s.config.weather_view = 1;  // no menu sets it
+    view_settings().weather_view = 1;  // no menu sets it
     EXPECT_EQ(option_button_icon(s, 13), -1);
     fit_rows(7);
     const plat::Point p = control_panel_button_position(s, 13);
     const plat::Surface before = snapshot();
     draw_option_button(s, 13, 1);
     EXPECT_EQ(s.display->back_buffer.px, before.px);  // not even the frame
-    s.config.place_names_view = 2;
+    view_settings().place_names_view = 2;
     EXPECT_EQ(option_button_icon(s, 9), 98);
-    s.config.map_view_mode = 3;
+    view_settings().map_view_mode = 3;
     EXPECT_EQ(option_button_icon(s, 14), 133);
 
     // Cell (0, 2) during playback: the bases icon in a 3d view, nothing in a 2d view.
     game_settings().program_mode = PROGRAM_MODE_PLAYBACK;
-    s.config.unit_bases_view = 2;
+    view_settings().unit_bases_view = 2;
     EXPECT_EQ(option_button_icon(s, 2), 130);
-    s.config.map_view_mode = 0;
+    view_settings().map_view_mode = 0;
     EXPECT_EQ(option_button_icon(s, 2), -1);
     (void)p;
 }
@@ -117,28 +134,28 @@ TEST_F(GameScreenTest, OptionButtonsCycleAndSayTheirState)
 {
     fit_rows(7);
     draw_control_panel(s);
-    s.config.place_names_view = 0;
+    view_settings().place_names_view = 0;
     for (int want : {1, 2, 0}) {
         run_control_panel_button(s, 9);
-        EXPECT_EQ(s.config.place_names_view, want);
+        EXPECT_EQ(view_settings().place_names_view, want);
     }
-    s.config.weather_view = 0;
+    view_settings().weather_view = 0;
     run_control_panel_button(s, 13);
-    EXPECT_EQ(s.config.weather_view, 2);
+    EXPECT_EQ(view_settings().weather_view, 2);
     EXPECT_EQ(s.message_line, "");  // the status line's own copy is kept by the status-line update
     EXPECT_EQ(get_view_option_text(s, 13), "Weather is currently visible.");
     run_control_panel_button(s, 13);
-    EXPECT_EQ(s.config.weather_view, 0);
-    s.config.airfields_view = 1;
+    EXPECT_EQ(view_settings().weather_view, 0);
+    view_settings().airfields_view = 1;
     run_control_panel_button(s, 16);
-    EXPECT_EQ(s.config.airfields_view, 2);
+    EXPECT_EQ(view_settings().airfields_view, 2);
     EXPECT_EQ(get_view_option_text(s, 16), "Airfields are currently floating.");
     EXPECT_EQ(svc.last<RefreshMapView>()->filter, 5);
     run_control_panel_button(s, 18);
     EXPECT_EQ(svc.last<RefreshMapView>()->filter, 7);
-    s.config.supply_view = 2;
+    view_settings().supply_view = 2;
     EXPECT_EQ(get_view_option_text(s, 11), "Current supply view option: trace.");
-    s.config.map_view_mode = 1;
+    view_settings().map_view_mode = 1;
     EXPECT_EQ(get_view_option_text(s, 14), "The current mapview is small 2d mode.");
 }
 
@@ -387,6 +404,322 @@ TEST_F(GameScreenTest, TheMouseScrollEndsWhenItLeavesTheStrips)
     EXPECT_EQ(v.view_origin[0], 2);  // one step at 200 ms
     EXPECT_EQ(v.view_origin[1], 0);
     EXPECT_LT(backend.virtual_clock().peek() - t0, 300u);  // ended at once
+}
+
+// A digest of a rectangle of the back buffer.
+uint64_t digest(const plat::Surface& b, const plat::Rect& r)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            h = (h ^ b.at(x, y)) * 1099511628211ull;
+    return h;
+}
+
+// The screen served by the window's own services: what a notification asks for is drawn.
+struct WindowScreenTest : GameScreenTest {
+    void SetUp() override
+    {
+        GameScreenTest::SetUp();
+        // The first turn of a game of two players, begun as the program begins it.
+        s.world->computer_player = COMPUTER_NEITHER;
+        svc.answer_box(1, "Begin Turn");
+        start_new_game(*s.world);
+        services = std::make_unique<ShellServices>(s);
+        set_mode_menu(s, "GAME_MENU");
+        World& w = *s.world;
+        load_terrain_tiles(*s.display, w);
+        load_unit_icon_sets(*s.display, w, 0);
+        w.computer_player = COMPUTER_NEITHER;
+        // Force 1 sees the whole map, as after its first turn's fog pass.
+        for (int x = 0; x <= w.map_max_x; ++x)
+            for (int y = 0; y <= w.map_max_y; ++y)
+                w.map_hexes[hex_index(x, y)].visibility |= HEX_UNITS_SEEN_F1 | HEX_IN_VIEW_F1;
+        const unit_record& u = w.units[w.current_unit];
+        set_view_centre(w, u.x, u.y);
+        paint_screen(s);
+    }
+    void TearDown() override { services.reset(); }
+    uint64_t map_digest() const { return digest(s.display->back_buffer, s.layout.map_area); }
+    std::unique_ptr<ShellServices> services;
+};
+
+TEST_F(WindowScreenTest, EveryWriterOfAViewOptionRedrawsTheMapFromTheOneStore)
+{
+    struct Writer {
+        const char* name;
+        std::function<void()> write;
+        int32_t ViewSettings::*option;
+        int value;
+    };
+    const Writer writers[] = {
+        {"menu: grid visible", [&] { run_command(s, 40047); }, &ViewSettings::grid_view, 1},
+        {"panel: grid button", [&] { run_control_panel_button(s, 8); }, &ViewSettings::grid_view, 1},
+        {"menu: movement figures", [&] { run_command(s, 40043); }, &ViewSettings::unit_icon_view, 2},
+        {"key M", [&] { handle_key(s, 'M'); }, &ViewSettings::unit_icon_view, 2},
+        {"panel: unit display button", [&] { run_control_panel_button(s, 2); }, &ViewSettings::unit_icon_view, 2},
+        {"menu: floating names", [&] { run_command(s, 40039); }, &ViewSettings::place_names_view, 2},
+        {"key I", [&] { handle_key(s, 'I'); }, &ViewSettings::unit_visibility_view, 0},
+        {"menu: possession borders", [&] { run_command(s, 40037); }, &ViewSettings::possession_view, 2},
+    };
+    for (const Writer& wr : writers) {
+        SCOPED_TRACE(wr.name);
+        view_settings().grid_view = 0;
+        view_settings().unit_icon_view = 1;
+        view_settings().place_names_view = 0;
+        view_settings().unit_visibility_view = 1;
+        view_settings().possession_view = 0;
+        paint_screen(s);
+        const uint64_t before = map_digest();
+        wr.write();
+        EXPECT_EQ(view_settings().*wr.option, wr.value);
+        const uint64_t after = map_digest();
+        EXPECT_NE(after, before) << "the map did not change";
+        // What the writer redrew is what the map draws from the store.
+        redraw_screen(s);
+        EXPECT_EQ(map_digest(), after);
+    }
+}
+
+TEST_F(WindowScreenTest, AReachableHexShowsItsRouteWhileTheMouseRestsOnIt)
+{
+    World& w = *s.world;
+    view_settings().movement_paths_view = 1;
+    const int u = w.current_unit;
+    const unit_record& r = w.units[u];
+    // An empty reachable hex next to it, wholly on screen (a counter would cover the mark).
+    int gx = -1, gy = -1;
+    for (int x = r.x - 3; x <= r.x + 3 && gx < 0; ++x)
+        for (int y = r.y - 3; y <= r.y + 3 && gx < 0; ++y)
+            if (get_hex_distance(r.x, r.y, x, y) == 1 && is_on_map(w, x, y) &&
+                w.hex_stack_top[hex_index(x, y)] == NO_UNIT && is_hex_on_screen(*s.display, x, y, 1) &&
+                can_reach_hex(w, u, x, y))
+                gx = x, gy = y;
+    ASSERT_GE(gx, 0);
+    int sx = 0, sy = 0;
+    hex_screen_position(gx, gy, sx, sy);
+    // The middle of the hex, which no neighbour's tile overlaps.
+    const plat::Rect goal = plat::Rect::xywh(sx + 14, sy + 10, 22, 24);
+    const uint64_t plain = digest(s.display->back_buffer, goal);
+    const size_t presents = backend.presents().size();
+    mouse_at({sx + s.display->hex_tile_width / 2, sy + view_settings().hex_row_pitch / 2});
+    update_status_lines(s, std::nullopt, 1);
+    EXPECT_TRUE(is_route_shown());
+    EXPECT_NE(digest(s.display->back_buffer, goal), plain) << "no route mark on the goal";
+    bool map_presented = false;  // the marks reach the window
+    for (size_t i = presents; i < backend.presents().size(); ++i)
+        map_presented = map_presented || backend.presents()[i].rect == s.layout.map_area;
+    EXPECT_TRUE(map_presented);
+    // The mouse leaves the map: the marks go.
+    mouse_at({s.layout.unit_panel.left + 80, s.layout.unit_panel.top + 50});
+    update_status_lines(s, std::nullopt, 1);
+    EXPECT_FALSE(is_route_shown());
+    EXPECT_EQ(digest(s.display->back_buffer, goal), plain);
+}
+
+TEST_F(WindowScreenTest, EveryMapViewModeIsPresentedWholeAndAResizeRedrawsTheMenuBar)
+{
+    for (const uint32_t command : {40065u, 40066u, 40067u, 40064u}) {
+        SCOPED_TRACE(command);
+        run_command(s, command);
+        EXPECT_EQ(view_settings().map_view_mode, int(command - 40064));
+        EXPECT_EQ(s.display->present_enabled, 1);
+        // The window shows the new view, not the wait box.
+        EXPECT_EQ(backend.window().front().px, s.display->back_buffer.px);
+    }
+    const int strips = backend.menu_strip_presents();
+    backend.script().after(1).resize(760, 560);
+    backend.pump();
+    drain();
+    EXPECT_GT(backend.menu_strip_presents(), strips);
+    const plat::Rect client = plat::Rect::xywh(0, 0, 760, 560);
+    EXPECT_EQ(digest(backend.window().front(), client), digest(s.display->back_buffer, client));
+}
+
+TEST_F(GameScreenTest, TheControlPanelDrawsTheTurnBannerAndMarksTheCurrentUnitsHex)
+{
+    World& w = *s.world;
+    fit_rows(3);
+    const plat::Rect& b = s.layout.turn_banner;
+    EXPECT_GE(b.top, s.layout.control_panel_bottom);
+    EXPECT_LE(b.bottom, s.layout.microview.top);
+    const auto banner = [&] {
+        draw_control_panel(s);
+        return digest(s.display->back_buffer, b);
+    };
+    w.selected_hex[0] = w.selected_hex[1] = 999;
+    const uint64_t first = banner();
+    EXPECT_EQ(w.selected_hex[0], w.units[w.current_unit].x);
+    EXPECT_EQ(w.selected_hex[1], w.units[w.current_unit].y);
+    w.calendar.current_turn += 1;
+    const uint64_t next_turn = banner();
+    EXPECT_NE(next_turn, first);
+    w.game_over = 1;
+    EXPECT_NE(banner(), next_turn);  // "Scenario Ended"
+    EXPECT_EQ(get_turn_banner_texts(w)[0], "Scenario Ended");
+}
+
+TEST_F(GameScreenTest, TheUnitPanelShowsTheHexPictureBehindTheUnitAndItsStatus)
+{
+    World& w = *s.world;
+    const int u = w.current_unit;
+    const plat::Rect& p = s.layout.unit_panel;
+    const plat::Rect picture = plat::Rect::xywh(p.left + 4, p.top + 4, 20, 20);  // a corner no text reaches
+    const plat::Rect status_row = plat::Rect::xywh(p.left + 4, p.top + 96, 152, 8);
+    screen_decisions().unit_status_text = [](const World&, int) { return std::string("Mobile"); };
+    draw_unit_panel(s, u);
+    const uint64_t with_status = digest(s.display->back_buffer, status_row);
+    // The corner shows the hex's picture, not the panel.
+    draw_panel(*s.display, p.left, p.top, 160, 110, PANEL_SUNK, 1);
+    const uint64_t bare = digest(s.display->back_buffer, picture);
+    if (!draw_hex_picture_base(*s.display, w, w.units[u].x, w.units[u].y, p.left + 4, p.top + 4))
+        draw_hex_picture_features(*s.display, w, w.units[u].x, w.units[u].y, p.left + 4, p.top + 4);
+    const uint64_t hex_alone = digest(s.display->back_buffer, picture);
+    EXPECT_NE(hex_alone, bare);
+    draw_unit_panel(s, u);
+    EXPECT_EQ(digest(s.display->back_buffer, picture), hex_alone);
+    // No status text without the screens' builder; an enemy unit's status stays hidden in play.
+    screen_decisions().unit_status_text = nullptr;
+    draw_unit_panel(s, u);
+    EXPECT_NE(digest(s.display->back_buffer, status_row), with_status);
+    // Maximum text contrast draws neither the picture nor the figure.
+    s.display->interface_style = 2;
+    draw_unit_panel(s, u);
+    EXPECT_NE(digest(s.display->back_buffer, picture), hex_alone);
+    s.display->interface_style = 0;
+}
+
+TEST_F(WindowScreenTest, ATurnChangingHandsHidesTheUnitsAndTheOptionsComeBackEvenInTheSavedFile)
+{
+    World& w = *s.world;
+    view_settings().unit_visibility_view = 1;
+    view_settings().supply_view = 2;
+    view_settings().formation_hilight_view = 1;
+    s.message_line = "The computer has moved.";
+    notify(TurnScreenHidden{});
+    EXPECT_EQ(view_settings().unit_visibility_view, 0);
+    EXPECT_EQ(view_settings().supply_view, 0);
+    EXPECT_EQ(w.panel_unit, NO_UNIT);
+    EXPECT_EQ(s.message_line, "");
+    EXPECT_EQ(backend.window().front().px, s.display->back_buffer.px);  // presented before any box
+    // Closing now keeps the player's own options in the configuration.
+    ASSERT_EQ(save_configuration(s), 1);
+    const auto saved = load_configuration_file(s.dirs.game_directory);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->unit_visibility_view, 1);
+    EXPECT_EQ(saved->supply_view, 2);
+    notify(TurnScreenShown{0, w.current_unit});
+    EXPECT_EQ(view_settings().unit_visibility_view, 1);
+    EXPECT_EQ(view_settings().supply_view, 2);
+    EXPECT_EQ(view_settings().formation_hilight_view, 1);
+    EXPECT_EQ(w.panel_unit, w.current_unit);
+}
+
+TEST_F(WindowScreenTest, SelectingAUnitOffScreenBringsItIntoView)
+{
+    World& w = *s.world;
+    int far = -1;
+    for (int u = 0; u < UNITS_PER_FORCE && far < 0; ++u)
+        if (is_unit_alive(w, u, 1) && !is_hex_on_screen(*s.display, w.units[u].x, w.units[u].y, 1))
+            far = u;
+    ASSERT_GE(far, 0) << "the sample has a unit off screen";
+    select_unit(w, far, 1);
+    EXPECT_TRUE(is_hex_on_screen(*s.display, w.units[far].x, w.units[far].y, 1));
+}
+
+TEST_F(GameScreenTest, TheMicroviewTakesClicksAndArrowKeysAndPlusAndMinusStepTheUnits)
+{
+    World& w = *s.world;
+    draw_control_panel(s);
+    compute_microview_layout(w);
+    // A click on a cell centres the main view there and is not passed to the panel.
+    const plat::Point cell = microview_cell_position(30, 20);
+    backend.queue().post(plat::msg::left_button_down, 0, plat::pack_point({cell.x, cell.y}));
+    drain();
+    int cx = 0, cy = 0;
+    get_view_centre_hex(cx, cy);
+    EXPECT_EQ(cx, 30);
+    EXPECT_EQ(cy, 20);
+    // Hovering the cells gives the microview's help.
+    mouse_at({cell.x, cell.y});
+    std::string help, message;
+    plat::CursorId cursor{};
+    get_control_panel_help(s, help, message, cursor);
+    EXPECT_EQ(help, "Click to center on this location.");
+    EXPECT_EQ(cursor, plat::CursorId::box);
+
+    // The right arrow held scrolls the microview east (the small map may not scroll: then nothing).
+    const int mx = microview_state().origin[0];
+    const bool can = get_microview_scroll_direction(*s.display, w, plat::key::right) == 2;
+    backend.script().key_down(plat::key::right).after(450).key_up(plat::key::right);
+    backend.queue().post(plat::msg::key_down, plat::key::right, 0);
+    drain();
+    EXPECT_EQ(microview_state().origin[0] > mx, can);
+
+    // + and - step through the force's units.
+    const int first = w.current_unit;
+    handle_key(s, plat::key::add);
+    const int after_plus = w.current_unit;
+    EXPECT_NE(after_plus, first);
+    handle_key(s, plat::key::subtract);
+    EXPECT_EQ(w.current_unit, first);
+}
+
+// Every face the program shows says what it does: a picture, never just its icon number.
+TEST_F(GameScreenTest, NoButtonFaceTheScreensShowIsOnlyANumber)
+{
+    const plat::Surface& sheet = *s.display->standard_button_sheet;
+    const auto number_only = [&](const plat::Surface& from, plat::Point at) {
+        // Compared with the bare face, a number's marks lie in the one five-pixel row of its
+        // digits and are all of one colour.
+        std::set<uint32_t> colours;
+        for (int y = 0; y < 25; ++y)
+            for (int x = 0; x < 25; ++x)
+                if (from.at(at.x + x, at.y + y) != sheet.at(x, y)) {
+                    if (y < 10 || y >= 15)
+                        return false;
+                    colours.insert(from.at(at.x + x, at.y + y));
+                }
+        return colours.size() <= 1;
+    };
+    std::set<int> shown;
+    for (const int mode : {PROGRAM_MODE_GAME, PROGRAM_MODE_DEPLOYMENT, PROGRAM_MODE_PLAYBACK})
+        for (int view = 0; view < 4; ++view)
+            for (int v = 0; v < 3; ++v) {
+                game_settings().program_mode = mode;
+                ViewSettings& o = view_settings();
+                o.map_view_mode = view;
+                for (int32_t ViewSettings::*f :
+                     {&ViewSettings::grid_view, &ViewSettings::place_names_view, &ViewSettings::possession_view,
+                      &ViewSettings::supply_view, &ViewSettings::unit_visibility_view})
+                    o.*f = v;
+                o.weather_view = 2 * (v & 1);
+                for (int32_t ViewSettings::*f :
+                     {&ViewSettings::unit_icon_view, &ViewSettings::unit_bases_view, &ViewSettings::airfields_view,
+                      &ViewSettings::ports_view, &ViewSettings::objectives_view})
+                    o.*f = 1 + (v & 1);
+                fit_rows(7);
+                draw_control_panel(s);
+                for (int b = 0; b < 4 * control_panel_rows_in_use(s); ++b) {
+                    const int icon = option_button_icon(s, b);
+                    if (icon < 0)
+                        continue;
+                    shown.insert(icon);
+                    EXPECT_FALSE(number_only(s.display->back_buffer, control_panel_button_position(s, b)))
+                        << "control panel button " << b << " shows icon " << icon;
+                }
+            }
+    game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
+    paint_screen(s);
+    for (int i = 0; i < start_button_count; ++i) {
+        const plat::Point p = start_button_origin(s.layout.client_size);
+        EXPECT_FALSE(number_only(s.display->back_buffer, {p.x + 37 * i, p.y}))
+            << "start screen button " << start_screen_buttons[i].icon;
+    }
+    // The combat planning dialog's exit and icon buttons, from the sheet.
+    for (const int icon : {0, 126, 127})
+        EXPECT_FALSE(number_only(sheet, standard_icon_origin(icon))) << "icon " << icon;
+    EXPECT_GE(shown.size(), 40u);
 }
 
 // The right-hand column (unit panel and a full control panel) compared with the reviewed

@@ -128,14 +128,14 @@ TEST_F(HexDrawing, LayersComeInOrder)
     c.set_terrain(31, 13);
     c.extra_distance = 2;
     c.visibility = HEX_IN_VIEW_F1 | HEX_UNITS_SEEN_F1;
-    c.scratch = 1;
+    route_mark() = {6, 6, 1};
     w.route[0] = {6, 5, 0};
     w.route[1] = {6, 6, 254};
     w.route[2] = {999, 999, 0};
     w.selected_hex[0] = w.selected_hex[1] = 6;
     w.supply_points[0][0] = {6, 6, 0};
     set_hex_owner(w, 6, 6, 0);
-    map_view_options().grid_view = 1;
+    view_settings().grid_view = 1;
     view_settings().supply_view = 1;
     view_settings().movement_paths_view = 1;
     const std::vector<Layer> layers = {
@@ -177,6 +177,7 @@ TEST_F(HexDrawing, LayersComeInOrder)
     std::vector<int> without_road = want;
     without_road[17] = 16;
     EXPECT_EQ(layer_row(6, 6), without_road);
+    route_mark() = {};
 }
 
 TEST_F(HexDrawing, PossessionNeverOnWaterInTheEditorOrInPlayback)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/files.h"
 #include "shell/main_window.h"
 #include "shell/modal.h"
@@ -94,6 +96,120 @@ TEST_F(MainWindowTest, CommandsChangeModesAndMenus)
     EXPECT_EQ(game_settings().program_mode, PROGRAM_MODE_GAME);
 }
 
+TEST_F(MainWindowTest, ResumeContinuesTheLoadedGameAndAPbemGamePlaysBackFirstInEveryMode)
+{
+    load_sample();
+    World& w = *s.world;
+    w.computer_player = COMPUTER_NEITHER;
+    w.calendar.current_turn = 2;
+    const std::string saved = folder.path + "resume.SAL", pbem = folder.path + "resume.PBL";
+    svc.answer_save_file(saved);
+    ASSERT_EQ(save_scenario_file_as(w, SCENARIO_KIND_SAVED_GAME), 1);
+    w.session.play_mode = PLAY_MODE_PBEM;
+    w.session.is_pbem = 1;
+    w.session.pbem_phase = 0;
+    svc.answer_save_file(pbem);
+    ASSERT_EQ(save_scenario_file_as(w, SCENARIO_KIND_PBEM), 1);
+
+    struct Row {
+        const char* name;
+        int mode;
+        uint32_t command;
+        std::string file;
+        std::vector<std::string> boxes;  // answered with their first button, in order
+        std::vector<std::string> steps;  // the decisions of the resume, in order
+        int turn_after;
+    };
+    const std::string continue_turn = "show_message_box Continue Turn", begin_turn = "show_message_box Begin Turn";
+    const Row rows[] = {
+        {"101 on the start screen",
+         PROGRAM_MODE_START_SCREEN,
+         101,
+         saved,
+         {"REPAIRED", "Continue Turn"},
+         {"ask_pbem_passwords 1", continue_turn},
+         2},
+        {"Resume Saved Game in play",
+         PROGRAM_MODE_GAME,
+         40011,
+         saved,
+         {"REPAIRED", "Continue Turn"},
+         {"ask_pbem_passwords 1", continue_turn},
+         2},
+        {"102 on the start screen",
+         PROGRAM_MODE_START_SCREEN,
+         102,
+         pbem,
+         {"Begin Turn"},
+         {"ask_pbem_passwords 3", "play_back_opponent_turn", begin_turn},
+         2},
+        {"a PBEM file through Resume Saved Game",
+         PROGRAM_MODE_GAME,
+         40011,
+         pbem,
+         {"Begin Turn"},
+         {"ask_pbem_passwords 3", "play_back_opponent_turn", begin_turn},
+         2},
+        // Opened for editing, the scenario starts anew: turn 0, no box.
+        {"Open in the map editor", PROGRAM_MODE_MAP_EDITOR, 40011, saved, {}, {"ask_pbem_passwords 0"}, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        s.world = make_world();
+        game_settings().program_mode = r.mode;
+        svc.answer_open_file(r.file);
+        for (const std::string& title : r.boxes)
+            svc.answer_box(1, title);
+        svc.clear();
+        command(r.command);
+        std::vector<std::string> steps;  // the password kind stays, a box's text goes
+        for (const std::string& a : svc.asked) {
+            if (a.rfind("ask_pbem_passwords", 0) == 0 || a == "play_back_opponent_turn")
+                steps.push_back(a);
+            for (const std::string& box : {continue_turn, begin_turn})
+                if (a.rfind(box + " /", 0) == 0)
+                    steps.push_back(box);
+        }
+        EXPECT_EQ(steps, r.steps);
+        EXPECT_EQ(svc.unanswered_scripts(), 0);
+        EXPECT_EQ(s.world->current_turn(), r.turn_after);
+        EXPECT_EQ(game_settings().program_mode, r.mode == PROGRAM_MODE_MAP_EDITOR ? r.mode : PROGRAM_MODE_GAME);
+    }
+}
+
+TEST_F(MainWindowTest, MicroviewColoursAndTheMapMetafileAnswerTheirMenuItems)
+{
+    load_sample();
+    game_settings().program_mode = PROGRAM_MODE_GAME;
+    EXPECT_FALSE(is_later_command(40192));
+    EXPECT_FALSE(is_later_command(40195));
+    svc.answer_box(2, "MICROVIEW ICONS");
+    command(40192);
+    EXPECT_EQ(s.world->microview_colour[0], 0);
+    EXPECT_EQ(s.world->microview_colour[1], 4);
+    const std::string picture = folder.path + "map.emf";
+    svc.answer_save_file(picture);
+    command(40195);
+    EXPECT_TRUE(plat::file_exists(picture));
+}
+
+// The help viewer runs as a screen of its own: the window's end closes it and the program quits.
+TEST_F(MainWindowTest, TheEndOfTheWindowClosesTheHelpViewer)
+{
+    std::filesystem::copy_file(data_dir() + "/Harnox.hlp", folder.path + "Harnox.hlp");
+    const plat::Surface before = backend.window().front();
+    bool open_meanwhile = false;
+    backend.queue().set_timer(7, 20, [&](uint32_t) {
+        backend.queue().kill_timer(7);
+        open_meanwhile = backend.window().front().px != before.px;
+        backend.queue().post(msg::destroy);
+    });
+    backend.queue().post(msg::key_down, plat::key::f1);
+    EXPECT_TRUE(drain());
+    EXPECT_TRUE(open_meanwhile);
+    EXPECT_EQ(backend.window().front().px, before.px);  // its box is gone from the window
+}
+
 TEST_F(MainWindowTest, NewAndOpenInTheEditorResetOrLoadTheScenario)
 {
     load_sample();
@@ -145,13 +261,13 @@ TEST_F(MainWindowTest, CommandsDuringAComputerMoveWaitWithTheMenuGreyed)
 {
     loop_state().computer_moving = 1;
     command(40047);
-    EXPECT_EQ(s.config.grid_view, 0);
+    EXPECT_EQ(view_settings().grid_view, 0);
     EXPECT_TRUE(window_menu(s).items[0].greyed);
     loop_state().computer_moving = 0;
     backend.queue().post(msg::user);  // any message: the move has ended
     drain();
     EXPECT_FALSE(window_menu(s).items[0].greyed);
-    EXPECT_EQ(s.config.grid_view, 1);
+    EXPECT_EQ(view_settings().grid_view, 1);
 }
 
 TEST_F(MainWindowTest, AResizeKeepsTheBackBufferAndPresentsNothingUntilTheNextFullRedraw)

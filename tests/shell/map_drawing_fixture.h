@@ -17,7 +17,7 @@ protected:
         RulesTest::SetUp();
         display = make_display(backend, folder.path);
         display->hooks.write_log_line = [this](const std::string& l) { log.push_back(l); };
-        map_view_options() = MapViewOptions{};
+        reset_view_options();
         hex_draw_queries() = HexDrawQueries{};
         int* a = view_settings().map_area_rect;
         a[0] = 0, a[1] = 0, a[2] = 400, a[3] = 300;
@@ -28,11 +28,24 @@ protected:
     }
     void TearDown() override
     {
-        map_view_options() = MapViewOptions{};
+        reset_view_options();
         hex_draw_queries() = HexDrawQueries{};
         RulesTest::TearDown();
     }
 
+    // The view options as a fresh store holds them; the view metrics are left alone.
+    static void reset_view_options()
+    {
+        const ViewSettings fresh;
+        ViewSettings& v = view_settings();
+        for (int32_t ViewSettings::*f :
+             {&ViewSettings::unit_visibility_view, &ViewSettings::supply_view, &ViewSettings::formation_hilight_view,
+              &ViewSettings::movement_paths_view, &ViewSettings::unit_bases_view, &ViewSettings::possession_view,
+              &ViewSettings::unit_icon_view, &ViewSettings::place_names_view, &ViewSettings::grid_view,
+              &ViewSettings::weather_view, &ViewSettings::objectives_view, &ViewSettings::airfields_view,
+              &ViewSettings::ports_view})
+            v.*f = fresh.*f;
+    }
     Display& d() { return *display; }
     void write_sheet(const std::string& name, const plat::Surface& s)
     {

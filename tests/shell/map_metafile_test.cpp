@@ -5,7 +5,6 @@
 #include "platform/emf_writer.h"
 #include "platform/files.h"
 #include "shell/map_metafile.h"
-#include "shell/map_view_options.h"
 
 namespace {
 
@@ -37,7 +36,7 @@ TEST_F(MapMetafile, PictureSizesAndHexPositions)
 TEST_F(MapMetafile, TheFileHoldsTheSmall2dPictureWithoutPlaceNamesAndChangesNothingElse)
 {
     set_mode(3);
-    map_view_options().place_names_view = 2;
+    view_settings().place_names_view = 2;
     set_origin(0, 0);
     fresh_redraw();
     const plat::Surface screen = d().back_buffer;
@@ -47,7 +46,7 @@ TEST_F(MapMetafile, TheFileHoldsTheSmall2dPictureWithoutPlaceNamesAndChangesNoth
     ASSERT_EQ(write_map_metafile(d(), w, path), MetafileResult::written);
     EXPECT_EQ(view_settings().map_view_mode, 3);
     EXPECT_EQ(d().hex_tile_width, 51);
-    EXPECT_EQ(map_view_options().place_names_view, 2);
+    EXPECT_EQ(view_settings().place_names_view, 2);
     EXPECT_EQ(presents().size(), presented);
     EXPECT_EQ(differing_pixels(d().back_buffer, screen), 0);
     // The view's pictures are back as they were: a redraw gives the same screen.
@@ -81,7 +80,7 @@ TEST_F(MapMetafile, TheFileHoldsTheSmall2dPictureWithoutPlaceNamesAndChangesNoth
     ASSERT_EQ(picture.w, 440);
     ASSERT_EQ(picture.h, 500);
     set_mode(1);
-    map_view_options().place_names_view = 0;
+    view_settings().place_names_view = 0;
     plat::Surface expected(440, 500, plat::rgb_white);
     for (int x = 0; x <= 19; ++x)
         for (int y = 0; y <= 19; ++y) {
@@ -90,7 +89,7 @@ TEST_F(MapMetafile, TheFileHoldsTheSmall2dPictureWithoutPlaceNamesAndChangesNoth
         }
     EXPECT_EQ(differing_pixels(picture, expected), 0);
     EXPECT_EQ(picture.at(2, 2), plat::rgb_white);
-    map_view_options().place_names_view = 1;
+    view_settings().place_names_view = 1;
     plat::Surface labelled(440, 500, plat::rgb_white);
     for (int x = 0; x <= 19; ++x)
         for (int y = 0; y <= 19; ++y) {

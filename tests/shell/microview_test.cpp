@@ -194,6 +194,28 @@ TEST_F(Microview, UnitMarksFollowTheColoursAndTheVisibilityOption)
     EXPECT_EQ(d().back_buffer.at(q.x, q.y), red);
 }
 
+TEST_F(Microview, TheWholeMapWithoutUnitsEqualsItsCellsOneByOne)
+{
+    big_map();
+    for (int x = 0; x < 300; x += 17)
+        at(x, 40).flags |= HEX_AIRFIELD;
+    w.calendar.current_turn = 0;
+    for (const int weather : {0, 2}) {
+        view_settings().weather_view = weather;
+        const plat::Surface map = draw_microview_map_without_units(d(), w);
+        ASSERT_EQ(map.w, 598);
+        ASSERT_EQ(map.h, 599);
+        view_settings().unit_visibility_view = 0;
+        plat::Surface cells(map.w, map.h, 0);
+        for (int x = 0; x < 299; ++x)
+            for (int y = 0; y < 299; ++y)
+                draw_microview_cell(d(), w, cells, x, y, 2 * x, 2 * y + ((x & 1) == 0 ? 1 : 0));
+        view_settings().unit_visibility_view = 1;
+        EXPECT_EQ(map.px, cells.px) << weather;
+    }
+    view_settings().weather_view = 0;
+}
+
 TEST_F(Microview, StatusTexts)
 {
     big_map();

@@ -42,9 +42,9 @@ TEST_F(ModalTest, MarkersEndNestedScreensInnermostFirstAndACommandEndsThemAllThe
             continue;
         }
         EXPECT_EQ(order, (std::vector<std::string>{"inner out", "outer out"}));
-        EXPECT_EQ(s.config.grid_view, 0);
+        EXPECT_EQ(view_settings().grid_view, 0);
         drain();
-        EXPECT_EQ(s.config.grid_view, 1);
+        EXPECT_EQ(view_settings().grid_view, 1);
         EXPECT_EQ(svc.count<RefreshMapView>(), 1);
     }
 }

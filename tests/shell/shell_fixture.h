@@ -10,10 +10,13 @@
 
 #include "platform/headless.h"
 #include "platform/process.h"
+#include "rules/move_display.h"
 #include "shell/commands.h"
 #include "shell/interface_bitmaps.h"
 #include "shell/main_window.h"
+#include "shell/microview.h"
 #include "shell/shell.h"
+#include "shell/view_options.h"
 #include "test_environment.h"
 #include "toolkit_fixture.h"
 #include "world/headless_services.h"
@@ -23,7 +26,10 @@ struct ShellTest : ::testing::Test {
     {
         game_settings() = GameSettings{};
         view_settings() = ViewSettings{};
+        load_view_options(s.config);  // as start-up does with the configuration it read
         loop_state() = LoopState{};
+        reset_shown_route();
+        microview_state() = MicroviewState{};
         clear_registered_handlers();
         install_services(&svc);
         backend.set_display_info({800, 600, 32});

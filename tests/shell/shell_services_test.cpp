@@ -24,9 +24,11 @@ TEST_F(ServicesTest, NotificationsReachTheWindowAndDecisionsOpenTheProgramsBoxes
     notify(BusyCursor{0});
     notify(RedrawHex{1, 2, 0, 0});  // served by the map view
     // A turn opening shows its current unit in the panel.
+    game_settings().program_mode = PROGRAM_MODE_GAME;
     s.world->panel_unit = NO_UNIT;
     notify(TurnScreenShown{0, s.world->current_unit});
     EXPECT_EQ(s.world->panel_unit, s.world->current_unit);
+    game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
     notify(ShowMessageLine{"Opening scenario. Please Wait", 0});
     plat::Msg m;
     EXPECT_TRUE(backend.queue().peek(m, plat::msg::command, plat::msg::command, true));

@@ -73,6 +73,9 @@ TEST_F(StartupTest, SettingsOfTheRunComeFromTheSwitchesAndTheConfiguration)
     ConfigRecord stored = default_configuration();
     stored.intro_option = 0;
     stored.background_sound_mode = 5;
+    stored.grid_view = 1;
+    stored.unit_icon_view = 2;
+    stored.ports_view = 2;
     ASSERT_EQ(save_configuration_file(s.dirs.game_directory, stored), 1);
     backend.virtual_clock().set_unix_seconds(1'700'000'123);
     s.switches = parse_switches("nointro");
@@ -80,6 +83,16 @@ TEST_F(StartupTest, SettingsOfTheRunComeFromTheSwitchesAndTheConfiguration)
     EXPECT_EQ(s.config_loaded, 1);
     EXPECT_EQ(s.config.intro_option, 1);
     EXPECT_EQ(s.config.background_sound_mode, 4);
+    // The view options reach the store the map reads, and the store is what is saved.
+    EXPECT_EQ(view_settings().grid_view, 1);
+    EXPECT_EQ(view_settings().unit_icon_view, 2);
+    EXPECT_EQ(view_settings().ports_view, 2);
+    view_settings().place_names_view = 2;
+    ASSERT_EQ(save_configuration(s), 1);
+    const auto saved = load_configuration_file(s.dirs.game_directory);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->place_names_view, 2);
+    EXPECT_EQ(saved->grid_view, 1);
     EXPECT_EQ(game_settings().random_seed, 1'700'000'123u);
     EXPECT_EQ(game_settings().program_mode, PROGRAM_MODE_START_SCREEN);
     EXPECT_EQ(s.world->session.play_mode, 120);
@@ -106,15 +119,15 @@ TEST_F(StartupTest, AWholeRunLogsOpensTheStartScreenSavesAtCloseAndHandsOverAfte
     backend.script().at(50).move(300, 300).after(50).close();
     std::string log_at_exec;
     try {
-        run_program(s, "vorllog", registry());
+        run_program(s, "ashlog", registry());
         FAIL() << "the companion program was not started";
     } catch (const plat::ProcessReplaced& r) {
         EXPECT_EQ(r.path, *plat::resolve_ci(companion));
-        log_at_exec = read_text(s.dirs.game_directory + "/vorl_log.txt");
+        log_at_exec = read_text(s.dirs.game_directory + "/ashfall_log.txt");
     }
-    EXPECT_EQ(log_at_exec.rfind("Open VORL log.\n", 0), 0u);
+    EXPECT_EQ(log_at_exec.rfind("Open Ashfall log.\n", 0), 0u);
     EXPECT_NE(log_at_exec.find("Bitmap loaded:"), std::string::npos);
-    EXPECT_TRUE(log_at_exec.ends_with("Close VORL log.\n"));
+    EXPECT_TRUE(log_at_exec.ends_with("Close Ashfall log.\n"));
     EXPECT_EQ(backend.title(), "Gravenholt, Ashfall");
     EXPECT_EQ(backend.min_client(), (plat::Size{632, 434}));
     EXPECT_EQ(backend.max_client(), s.display->back_buffer_size);
@@ -160,7 +173,7 @@ TEST_F(StartupTest, TheLogoPlaysUntilAClickThenTheIntroPlayerRunsUntilTheWindowC
     backend.script().at(500).click(plat::MouseButton::left).after(0).close();
     EXPECT_EQ(run_program(s, "", registry_for(s.dirs.game_directory, cd.path)), 0);
     ASSERT_EQ(processes.spawned.size(), 1u);
-    EXPECT_EQ(processes.spawned[0], (std::vector<std::string>{cd.path + "smackplw.exe", cd.path + "VORLIntro.smk",
+    EXPECT_EQ(processes.spawned[0], (std::vector<std::string>{cd.path + "smackplw.exe", cd.path + "AshfallIntro.smk",
                                                               "/I4", "/X" + std::to_string(100 + (800 - 600) / 2),
                                                               "/Y" + std::to_string(120 + (600 - 344) / 2)}));
     EXPECT_LT(backend.virtual_clock().peek(), 5000u);
@@ -171,10 +184,10 @@ TEST_F(StartupTest, TooFewColoursStopsStartUpWithTheMessage)
 {
     backend.set_display_info({800, 600, 8});
     backend.script().at(10).close();
-    EXPECT_EQ(run_program(s, "nointro vorllog", registry()), 1);
+    EXPECT_EQ(run_program(s, "nointro ashlog", registry()), 1);
     ASSERT_EQ(system_boxes.size(), 1u);
     EXPECT_EQ(system_boxes[0].rfind("Gravenholt requires at least 16 bit\ncolor.", 0), 0u);
-    EXPECT_TRUE(read_text(s.dirs.game_directory + "/vorl_log.txt").ends_with("Close VORL log.\n"));
+    EXPECT_TRUE(read_text(s.dirs.game_directory + "/ashfall_log.txt").ends_with("Close Ashfall log.\n"));
 }
 
 TEST(ProgramLog, CutsLongLinesAndNeverChangesTheCurrentDirectory)
@@ -187,8 +200,8 @@ TEST(ProgramLog, CutsLongLinesAndNeverChangesTheCurrentDirectory)
     log.write_line("");
     log.close();
     EXPECT_EQ(plat::current_directory(), before);
-    EXPECT_EQ(read_text(folder.path + "vorl_log.txt"),
-              "Open VORL log.\n" + std::string(262, 'x') + "\n\nClose VORL log.\n");
+    EXPECT_EQ(read_text(folder.path + "ashfall_log.txt"),
+              "Open Ashfall log.\n" + std::string(262, 'x') + "\n\nClose Ashfall log.\n");
     ProgramLog off;
     off.open(folder.path + "other", 0);
     off.write_line("nothing");

@@ -15,8 +15,8 @@ struct ViewOptionsTest : ShellTest {
 
 TEST_F(ViewOptionsTest, SyncMenuChecksTheGroupsOfTheModeAndGreysWhatIsUnavailable)
 {
-    s.config.grid_view = 1;
-    s.config.weather_view = 1;  // a value outside the group checks nothing
+    view_settings().grid_view = 1;
+    view_settings().weather_view = 1;  // a value outside the group checks nothing
     s.config.background_sound_mode = 2;
     for (int mode : {0, 1, 3}) {
         game_settings().program_mode = mode;
@@ -79,9 +79,9 @@ TEST_F(ViewOptionsTest, SettersStoreRedrawAndSyncOnlyOnAChange)
         EXPECT_TRUE(svc.notes.empty()) << c.command;
         EXPECT_EQ(backend.presents().size(), presents);
     }
-    EXPECT_EQ(s.config.grid_view, 1);
+    EXPECT_EQ(view_settings().grid_view, 1);
     EXPECT_EQ(view_settings().unit_visibility_view, 0);
-    EXPECT_EQ(s.config.weather_view, 2);
+    EXPECT_EQ(view_settings().weather_view, 2);
 }
 
 TEST_F(ViewOptionsTest, MapViewModeKeepsItsMetricsAndRebuildsTheSmall3dIconsOnlyWhenEnteringOrLeavingIt)
@@ -95,7 +95,7 @@ TEST_F(ViewOptionsTest, MapViewModeKeepsItsMetricsAndRebuildsTheSmall3dIconsOnly
         EXPECT_EQ(map_view_change_rebuilds_3d_icons(c.from, c.to), c.rebuild) << c.from << c.to;
     for (int mode : {1, 3, 2, 0}) {
         set_map_view_mode(s, mode, 0, 0);
-        EXPECT_EQ(s.config.map_view_mode, mode);
+        EXPECT_EQ(view_settings().map_view_mode, mode);
         EXPECT_EQ(view_settings().map_view_mode, mode);
         EXPECT_EQ(view_settings().hex_column_pitch, view_metrics_of(mode).column_step);
         EXPECT_EQ(s.layout.view_columns, s.layout.map_area.width() / view_metrics_of(mode).column_step);

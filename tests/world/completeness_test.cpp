@@ -209,4 +209,28 @@ TEST_F(CompletenessTest, MessagesAreTheFixedTexts)
     }
 }
 
+TEST(CompletenessVerdict, MaskToVerdictAndFindingsInBitOrder)
+{
+    struct Case {
+        uint32_t mask;
+        const char* verdict;
+    } const cases[] = {
+        {0, "This scenario is valid."},
+        {1u << 0 | 1u << 22, "This scenario is valid, but may need additional work."},
+        {1u << 16 | 1u << 23, "This scenario is valid, but may need additional work."},
+        {1u << 24, "Caution: This scenario is not fully defined."},
+        {1u << 6, "Caution: This scenario is not fully defined."},
+        {1u << 15 | 1u << 1, "Caution: This scenario is not fully defined."},
+        {1u << 26, "Caution: This scenario is not fully defined."},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(get_completeness_verdict(c.mask), c.verdict) << c.mask;
+    const std::vector<std::string> lines = list_completeness_findings(1u << 20 | 1u << 3 | 1u << 26 | 1u << 30);
+    ASSERT_EQ(lines.size(), 3u);  // bit 30 has no finding
+    EXPECT_EQ(lines[0], completeness_messages[3]);
+    EXPECT_EQ(lines[1], completeness_messages[20]);
+    EXPECT_EQ(lines[2], completeness_messages[26]);
+    EXPECT_TRUE(list_completeness_findings(0).empty());
+}
+
 }  // namespace

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "world/headless_services.h"
 
 #include <random>
 
@@ -152,6 +157,61 @@ TEST_F(OobQueryTest, FindNextUnitWraps)
     EXPECT_EQ(find_next_unit(w, 2003, 1, 1), 2003);  // no other on the map
     EXPECT_EQ(find_next_unit(w, 2000, 1, 1), 2003);
     EXPECT_EQ(find_next_unit(w, 0, 1, 0), 0);
+}
+
+TEST_F(OobQueryTest, FormationSearchWrapsAndNeverIndexesNone)
+{
+    make_alive(2010);
+    make_alive(2011, 999, 999);  // off the map
+    make_alive(2012);
+    w.formations[1][3].units[5] = 2010;
+    w.formations[1][250].units[0] = 2011;
+    w.formations[1][399].units[31] = 2012;
+    struct Case {
+        int formation, step, on_map, next;
+    } const cases[] = {
+        {3, 1, 0, 250}, {250, 1, 0, 399}, {399, 1, 0, 3},    {3, -1, 0, 399},   {3, 1, 1, 399},
+        {399, 1, 1, 3}, {400, 1, 0, 3},   {400, -1, 0, 399}, {400, -1, 1, 399}, {-5, 1, 0, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(find_next_formation(w, 1, c.formation, c.step, c.on_map), c.next)
+            << c.formation << " " << c.step << " " << c.on_map;
+    // With one live formation, or none, the search comes back to where it started.
+    w.formations[1][250].units[0] = NO_UNIT;
+    w.formations[1][399].units[31] = NO_UNIT;
+    EXPECT_EQ(find_next_formation(w, 1, 3, 1, 0), 3);
+    EXPECT_EQ(find_next_formation(w, 0, 7, -1, 0), 7);
+    EXPECT_EQ(find_next_formation(w, 0, 400, 1, 0), 400);
+    EXPECT_EQ(find_next_formation(w, 2, 3, 1, 0), 3);
+
+    // The first live member, on the map when asked; 4000 for none or a formation out of range.
+    w.formations[1][3].units[0] = 2011;
+    EXPECT_EQ(get_first_formation_unit(w, 1, 3, 0, 0), 2011);
+    EXPECT_EQ(get_first_formation_unit(w, 1, 3, 1, 0), 2010);
+    EXPECT_EQ(get_first_formation_unit(w, 1, 4, 0, 0), NO_UNIT);
+    EXPECT_EQ(get_first_formation_unit(w, 1, 400, 0, 0), NO_UNIT);
+    EXPECT_EQ(get_first_formation_unit(w, 2, 3, 0, 0), NO_UNIT);
+}
+
+TEST_F(OobQueryTest, AFormationExpectedToHaveAUnitKeepsTheGameAndEnds)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("formation_fatal_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "Saves");
+    game_settings().game_directory = dir.string();
+    EXPECT_THROW(get_first_formation_unit(w, 0, 12, 1, 2), FatalExit);
+    EXPECT_EQ(svc.asked.back(), "fatal_exit -ERROR- / Selected formation|has no|valid units. 2");
+    EXPECT_TRUE(std::filesystem::exists(dir / "Saves" / "nvu_debug.sal"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(OobQueryTest, FormationOrdersNames)
+{
+    w.formations[0][2].orders = FORMATION_ORDERS_FIXED;
+    EXPECT_EQ(get_formation_orders_name(w, 0, 2), "Fixed");
+    w.formations[0][2].orders = 12;
+    EXPECT_EQ(get_formation_orders_name(w, 0, 2), "?");
+    EXPECT_EQ(get_formation_orders_name(w, 0, 400), "?");
 }
 
 TEST_F(OobQueryTest, FullNamesAndLabels)

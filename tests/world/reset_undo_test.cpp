@@ -286,6 +286,15 @@ TEST_F(UndoFixture, UndoRestoresExactlyTheSnapshotTables)
     EXPECT_EQ(w.units[3].x, 14);
     EXPECT_EQ(svc.message_lines().back(), "Can not undo last action.");
     EXPECT_EQ(svc.notes.size(), 1u);
+
+    // A snapshot after which nothing changed (a click that did nothing) has nothing to undo
+    // either, and the record of the turn is left as it is.
+    take_undo_snapshot(w);
+    const int recorded = w.playback_count;
+    svc.clear();
+    undo_last_action(w, 1);
+    EXPECT_EQ(svc.message_lines(), (std::vector<std::string>{"Can not undo last action."}));
+    EXPECT_EQ(w.playback_count, recorded);
 }
 
 TEST_F(UndoFixture, TheCurrentForceFollowsTheRestoredUnit)
@@ -363,6 +372,7 @@ TEST_F(UndoFixture, UnsavedChangesHaveTheirOwnFlag)
     EXPECT_EQ(w.unsaved_changes, 0);
     // The Undo command changes the world too.
     take_undo_snapshot(w);
+    w.units[3].x = 12;
     w.unsaved_changes = 0;
     undo_last_action(w, 1);
     EXPECT_EQ(w.unsaved_changes, 1);

@@ -1,4 +1,4 @@
-#include "editor/edit_door.h"
+#include "world/edit_door.h"
 
 #include "world/services.h"
 #include "world/undo.h"

@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+#include <time.h>
+
 #include "campaign_sample.h"
 #include "rules/route_cache.h"
 #include "rules/route_prices.h"
@@ -23,6 +25,15 @@ namespace {
 struct plan_case {
     int x0, y0, x1, y1;
 };
+
+// The planning thread's own CPU time: on a busy machine the wall clock also
+// counts the time the thread waited for a core.
+double thread_cpu_us()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
 
 std::vector<plan_case> random_cases(const World& w)
 {
@@ -76,10 +87,11 @@ void BM_PlanRoute(benchmark::State& state)
     set_route_step_memo(memo);
     set_work_threads(int(state.range(3)));
     const std::vector<plan_case> cases = random_cases(*w);
-    std::vector<double> us;
+    std::vector<double> us, cpu_us;
     std::vector<std::vector<route_step>> routes;
     for (auto _ : state) {
         us.clear();
+        cpu_us.clear();
         routes.clear();
         std::optional<route_price_scope> move;
         std::optional<route_cache_scope> search;
@@ -88,9 +100,11 @@ void BM_PlanRoute(benchmark::State& state)
             search.emplace();
         }
         for (const plan_case& c : cases) {
+            const double c0 = thread_cpu_us();
             auto t0 = std::chrono::steady_clock::now();
             plan_route(*w, c.x0, c.y0, c.x1, c.y1, unit, check_enemy);
             auto t1 = std::chrono::steady_clock::now();
+            cpu_us.push_back(thread_cpu_us() - c0);
             us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
             routes.push_back(copy_route(*w));
         }
@@ -111,6 +125,11 @@ void BM_PlanRoute(benchmark::State& state)
     state.counters["p50_us"] = us[us.size() / 2];
     state.counters["p99_us"] = us[us.size() * 99 / 100];
     state.counters["max_us"] = us.back();
+    // With several threads the workers' time is not counted here.
+    std::sort(cpu_us.begin(), cpu_us.end());
+    state.counters["cpu_p50_us"] = cpu_us[cpu_us.size() / 2];
+    state.counters["cpu_p99_us"] = cpu_us[cpu_us.size() * 99 / 100];
+    state.counters["cpu_max_us"] = cpu_us.back();
 }
 // The plain reading runs first so that the memo's routes are compared with it.
 BENCHMARK(BM_PlanRoute)

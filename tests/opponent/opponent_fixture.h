@@ -216,6 +216,17 @@ protected:
     int add_ship(int unit, int x, int y) { return add_unit(unit, SHIP, {{ship, 2}}, x, y); }
     int add_bomber(int unit, int x, int y) { return add_unit(unit, AIR, {{bomber, 4}}, x, y); }
     int add_fighter(int unit, int x, int y) { return add_unit(unit, AIR, {{fighter, 4}}, x, y); }
+    // Three infantry movers of the first force in the west and four of the
+    // second in the east, at random hexes of a 20 x 20 fixture; the movers.
+    std::vector<int> add_random_movers(std::mt19937& rng)
+    {
+        std::vector<int> movers;
+        for (int k = 0; k < 3; ++k)
+            movers.push_back(add(k, INFANTRY, int(rng() % 10), int(rng() % 20)));
+        for (int k = 0; k < 4; ++k)
+            add(first_unit_of_force(1) + k, INFANTRY, 10 + int(rng() % 10), int(rng() % 20));
+        return movers;
+    }
     // A formation of the force holding the units in its first slots.
     void make_formation(int force, int n, std::initializer_list<int> units)
     {

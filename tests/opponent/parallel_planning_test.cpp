@@ -39,11 +39,7 @@ TEST_F(ParallelPlanningTest, PlansMadeAheadAreThePlainPlansOnRandomFixtures)
 #endif
     for (int round = 0; round < rounds; ++round) {
         random_terrain(rng);
-        std::vector<int> movers;
-        for (int k = 0; k < 3; ++k)
-            movers.push_back(add(k, INFANTRY, int(rng() % 10), int(rng() % 20)));
-        for (int k = 0; k < 4; ++k)
-            add(first_unit_of_force(1) + k, INFANTRY, 10 + int(rng() % 10), int(rng() % 20));
+        const std::vector<int> movers = add_random_movers(rng);
         if (round % 2)
             see_everything();
         std::vector<route_request> asks;

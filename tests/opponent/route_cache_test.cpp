@@ -47,11 +47,7 @@ TEST_F(RouteCacheTest, RepeatedPlansAreTheFreshPlansOnRandomFixtures)
     int64_t hits = 0, walk_hits = 0;
     for (int round = 0; round < 12; ++round) {
         random_terrain(rng);
-        std::vector<int> movers;
-        for (int k = 0; k < 3; ++k)
-            movers.push_back(add(k, INFANTRY, int(rng() % 10), int(rng() % 20)));
-        for (int k = 0; k < 4; ++k)
-            add(first_unit_of_force(1) + k, INFANTRY, 10 + int(rng() % 10), int(rng() % 20));
+        const std::vector<int> movers = add_random_movers(rng);
         std::vector<request> asks;
         for (int k = 0; k < 30; ++k)
             asks.push_back({movers[rng() % movers.size()], int(rng() % 20), int(rng() % 20), int(rng() % 2),

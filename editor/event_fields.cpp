@@ -90,7 +90,6 @@ bool is_amount_effect(int f)
            is_in_range(f, 26, 35) || is_in_range(f, 37, 46);
 }
 
-bool is_withdraw_effect(int f) { return f == EVENT_EFFECT_WITHDRAW_UNIT || f == EVENT_EFFECT_WITHDRAW_ARMY; }
 
 bool is_event_effect(int f) { return is_in_range(f, EVENT_EFFECT_ACTIVATE_EVENT, EVENT_EFFECT_ENABLE_EVENT); }
 
@@ -103,7 +102,7 @@ int plus_if_set(int value, int plus) { return value != 0 ? value + plus : 0; }
 // table (or becomes none), a transport capacity inside what play accepts.
 void bound_event_value(event_record& e)
 {
-    if (is_withdraw_effect(e.effect) && !is_in_range(e.value, 0, NO_UNIT))
+    if (event_effect_names_unit(e.effect) && !is_in_range(e.value, 0, NO_UNIT))
         e.value = NO_UNIT;
     else if (is_event_effect(e.effect) && !is_in_range(e.value, 0, NO_EVENT))
         e.value = NO_EVENT;
@@ -203,7 +202,7 @@ EventValueKind get_event_value_kind(const World& w, int event)
         return EventValueKind::trigger_radius;
     if (e.effect == EVENT_EFFECT_REFUGEES1 || e.effect == EVENT_EFFECT_REFUGEES2)
         return EventValueKind::effect_radius;
-    if (is_withdraw_effect(e.effect))
+    if (event_effect_names_unit(e.effect))
         return EventValueKind::unit;
     if (is_event_effect(e.effect))
         return EventValueKind::event;
@@ -261,7 +260,7 @@ int get_event_radius(const World& w, int event, int plus)
         return 0;
     const event_record& e = w.events[event];
     if (e.trigger == EVENT_TRIGGER_FORCE1_WINNING || e.trigger == EVENT_TRIGGER_FORCE2_WINNING ||
-        e.effect == EVENT_EFFECT_VICTORY1 || e.effect == EVENT_EFFECT_VICTORY2 || is_withdraw_effect(e.effect))
+        e.effect == EVENT_EFFECT_VICTORY1 || e.effect == EVENT_EFFECT_VICTORY2 || event_effect_names_unit(e.effect))
         return 0;
     if (const int r = get_event_trigger_radius(w, event, plus))
         return r;
@@ -277,7 +276,7 @@ int get_event_amount(const World& w, int event, int plus)
 
 int get_event_unit(const World& w, int event)
 {
-    if (!is_event_index(event) || !is_withdraw_effect(w.events[event].effect))
+    if (!is_event_index(event) || !event_effect_names_unit(w.events[event].effect))
         return NO_UNIT;
     return w.events[event].value;
 }

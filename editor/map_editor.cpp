@@ -2,6 +2,7 @@
 
 #include "editor/hex_operations.h"
 #include "editor/map_boundaries.h"
+#include "screens/unit_orders_popup.h"
 #include "shell/buttons.h"
 #include "shell/commands.h"
 #include "shell/hit_test.h"
@@ -203,8 +204,11 @@ void click_map_editor(Shell& s, int button)
     const plat::Rect& a = s.layout.map_area;
     if (is_mouse_in_rect(d, a.left, a.top, a.width(), a.height())) {
         const hex_pos h = track_mouse_hex(s);
-        if (cell_at(w, h.x, h.y))
+        // In play and deployment the hex takes the click as the map's own click would.
+        if (cell_at(w, h.x, h.y) && game_settings().program_mode == PROGRAM_MODE_MAP_EDITOR)
             apply_map_draw_mode(s, h.x, h.y);
+        else if (cell_at(w, h.x, h.y))
+            handle_map_hex_click(s, h.x, h.y);
         refresh_status_lines(s);
         return;
     }
@@ -288,6 +292,7 @@ void install_map_editor()
     h.map_editor_map_help = [](Shell&) { return get_map_editor_map_help(); };
     h.enter_map_editor = enter_map_editor;
     h.start_map_editor = start_map_editor;
+    h.track_map_click = [](Shell& s) { track_mouse_hex(s); };
     editor_command(40020, 40020, [](World& w, uint32_t) { set_map_boundaries_command(w); });
     editor_command(40026, 40026, [](World& w, uint32_t) { clear_map_menu_command(w); });
     editor_command(40103, 40110, [](World& w, uint32_t id) {

@@ -157,7 +157,8 @@ Menu deployment_menu()
                            item(40028, "Du&mp Scenario As..."), sep(), item(40012, "&Close"), item(40004, "E&xit")}),
              sub("&Edit",
                  {item(40015, "&Undo"), sep(), item(40029, "&Remove all units"), item(40032, "&Automatic Ownership")}),
-             sub("&Scenario", {item(40082, "First F&orce"), sep(), briefings_menu()}),
+             sub("&Scenario", {item(40021, "&Environment"), item(40030, "&Calendar"), item(40082, "First F&orce"),
+                               sep(), briefings_menu()}),
              sub("&Go", {item(40006, "&Map"), item(40022, "&Forces"), item(40005, "Go To &Game")}), view_menu(false),
              sound_menu(), help_menu()}};
 }

@@ -96,7 +96,21 @@ void blit(Surface& d, int dx, int dy, int w, int h, const Surface& s, int sx, in
         }
         return;
     }
-    for_each_pixel(sp, &d == &s, [&](int x, int y, int u, int v) { d.at(x, y) = apply(rop, d.at(x, y), s.at(u, v)); });
+    if (&d != &s) {
+        // Distinct surfaces: row by row, one operation per row.
+        for (int j = 0; j < sp.h; ++j) {
+            uint32_t* out = &d.at(sp.dx, sp.dy + j);
+            const uint32_t* in = s.px.data() + size_t(sp.sy + j) * size_t(s.w) + size_t(sp.sx);
+            switch (rop) {
+            case Rop::copy: std::memcpy(out, in, size_t(sp.w) * 4); break;
+            case Rop::and_: for (int i = 0; i < sp.w; ++i) out[i] &= in[i]; break;
+            case Rop::or_: for (int i = 0; i < sp.w; ++i) out[i] |= in[i]; break;
+            case Rop::not_copy: for (int i = 0; i < sp.w; ++i) out[i] = ~in[i] & rgb_white; break;
+            }
+        }
+        return;
+    }
+    for_each_pixel(sp, true, [&](int x, int y, int u, int v) { d.at(x, y) = apply(rop, d.at(x, y), s.at(u, v)); });
 }
 
 void blit(Surface& d, int dx, int dy, int w, int h, const Mono& s, int sx, int sy, Rop rop, uint32_t zero_colour,

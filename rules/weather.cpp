@@ -142,6 +142,13 @@ int has_precipitation_nearby(const World& w, int x, int y)
     return 0;
 }
 
+int roll_zone_centre(const World& w, int x, int y)
+{
+    const zone_bounds z = get_zone_bounds(w);
+    const int centre = z.b[draw_hex_weather_zone(w, x, y)] + (z.b[1] - 1) / 2;
+    return random_in_range(0, std::abs(y - centre)) == 0 ? 1 : 0;
+}
+
 int roll_hex_precipitation(const World& w, int x, int y)
 {
     int sky = w.weather_zones[draw_hex_weather_zone(w, x, y)].sky;
@@ -160,9 +167,7 @@ int roll_hex_precipitation(const World& w, int x, int y)
     if (!front)
         front = w.current_fronts[draw_hex_weather_zone(w, x, y)].trend == FRONT_WARMING;
     if (front) {
-        const zone_bounds z = get_zone_bounds(w);
-        const int centre = z.b[draw_hex_weather_zone(w, x, y)] + (z.b[1] - 1) / 2;
-        if (random_in_range(0, std::abs(y - centre)) == 0) {
+        if (roll_zone_centre(w, x, y)) {
             roll /= 2;
             sky = SKY_OVERCAST;
         }
@@ -285,14 +290,10 @@ void start_warm_front(World& w)
         w.next_fronts[0] = {COMPASS_S, FRONT_WARMING};
 }
 
-namespace {
-
 const char* const hex_scale_names[7] = {"2.5 kilometers per hex", "5 kilometers per hex",  "10 kilometers per hex",
                                         "15 kilometers per hex",  "20 kilometers per hex", "25 kilometers per hex",
                                         "50 kilometers per hex"};
 const char* const climate_names[3] = {"northern climate area", "southern climate area", "equatorial climate area"};
-}  // namespace
-
 const char* const precipitation_names[5] = {"heavy precipitation", "moderate precipitation", "light precipitation",
                                             "occasional precipitation", "no precipitation"};
 const char* const temperature_names[8] = {"frozen 3", "frozen 2",  "frozen 1", "cold",

@@ -16,6 +16,9 @@ void update_hex_weather(World& w);
 int get_last_weather_zone(const World& w);
 
 // The per-hex rolls of the weather step; each draws.
+// 1 by a roll that is sure on the centre row of the hex's zone (as the weather step finds
+// the zone, one draw in play) and rarer the farther the row lies from it.
+int roll_zone_centre(const World& w, int x, int y);
 int roll_hex_precipitation(const World& w, int x, int y);  // 2, 4 or 0
 int roll_wet_ground(const World& w, int x, int y);         // 128 or 0
 int has_precipitation_nearby(const World& w, int x, int y);
@@ -28,7 +31,10 @@ void start_storms(World& w);
 void start_cool_front(World& w);
 void start_warm_front(World& w);
 
-// The names of a zone's weather, by value.
+// The environment's names: hex scales 0..6, climates 0..2, precipitation 0..4,
+// temperatures 0..7 and skies 0..2.
+extern const char* const hex_scale_names[7];
+extern const char* const climate_names[3];
 extern const char* const precipitation_names[5];
 extern const char* const temperature_names[8];
 extern const char* const sky_names[3];

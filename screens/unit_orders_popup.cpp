@@ -367,43 +367,11 @@ void place_current_unit(World& w, int x, int y, const UnitMenuTracker& track, co
 {
     const int unit = w.current_unit;
     if (is_unit_alive(w, unit, 0) && !is_unit_alive(w, unit, 1)) {
-        if (!place_unit_in_hex(w, x, y, unit))
-            return;
-        w.units[unit].target_x = NO_LOCATION;
-        int next = unit;
-        for (int i = 0; i < UNITS_PER_FORCE; ++i) {
-            next = find_next_unit(w, next, 1, 0);
-            if (next == unit || !is_unit_alive(w, next, 1))
-                break;
-        }
-        if (next != unit && is_unit_alive(w, next, 0)) {
-            w.current_unit = next;
-            const int n = get_unit_formation(w, next);
-            if (is_in_range(n, 0, FORMATIONS_PER_FORCE - 1))
-                w.current_formation = n;
-        }
-        notify(RefreshUnitPanel{});
+        place_unit_and_advance(w, x, y, unit);
         return;
     }
     if (is_unit_alive(w, unit, 1) && w.units[unit].x == x && w.units[unit].y == y)
         show_unit_orders_popup(w, unit, 1, track, open_report);
-}
-
-// Toggle Ownership sets the owner bit itself: going through the capture rule would cut
-// the hex's entrenchment on every toggle.
-void toggle_hex_ownership(World& w, int x, int y)
-{
-    hex_cell* c = cell_at(w, x, y);
-    if (!c)
-        return;
-    const int top = get_hex_top_unit(w, x, y);
-    const uint8_t owner = c->conditions & HEX_OWNER_FORCE2;
-    if (is_unit_alive(w, top, 1))
-        c->conditions = uint8_t((c->conditions & ~HEX_OWNER_FORCE2) | (get_unit_side(top) == 1 ? HEX_OWNER_FORCE2 : 0));
-    else
-        c->conditions ^= HEX_OWNER_FORCE2;
-    if ((c->conditions & HEX_OWNER_FORCE2) != owner)
-        notify(RedrawHex{x, y, 0, 1});
 }
 
 int editor_right_click(World& w, int x, int y, const UnitMenuTracker& track, const UnitReportOpener& open_report)
@@ -412,21 +380,16 @@ int editor_right_click(World& w, int x, int y, const UnitMenuTracker& track, con
     const int force = w.current_force;
     switch (deployment_mode()) {
     case DEPLOY_PLACE_UNIT: place_current_unit(w, x, y, track, open_report); break;
-    case DEPLOY_REMOVE_UNIT: {
-        const int top = get_hex_top_unit(w, x, y);
-        if (is_unit_alive(w, top, 1)) {
-            take_unit_off_map(w, top, 1);
-            notify(RedrawHex{x, y, 0, 1});
+    case DEPLOY_REMOVE_UNIT:
+        if (remove_top_unit_at(w, x, y))
             notify(RefreshStatusLines{});
-        }
         break;
-    }
     case DEPLOY_PLACE_SUPPLY: return is_in_range(force, 0, FORCE_COUNT - 1) ? toggle_supply_point(w, x, y, force) : 0;
     case DEPLOY_PLACE_OBJECTIVE:
         return is_in_range(force, 0, FORCE_COUNT - 1) ? place_objective_at(w, x, y, force, w.current_formation) : 0;
     case DEPLOY_OBJECTIVE_VALUE: return edit_objective_value_at(w, x, y);
     case DEPLOY_REENTRY_POINT: toggle_reentry_point(w, x, y); break;
-    case DEPLOY_TOGGLE_OWNERSHIP: toggle_hex_ownership(w, x, y); break;
+    case DEPLOY_TOGGLE_OWNERSHIP: toggle_hex_ownership_at(w, x, y); break;
     default: deployment_mode() = DEPLOY_PLACE_UNIT; break;
     }
     return 1;

@@ -60,6 +60,14 @@ void draw_standard_button(Display& d, int x, int y, int icon, int framed, int de
     present_unless_deferred(d, defer, x, y, 25, 25);
 }
 
+void draw_blank_button(Display& d, int x, int y, int framed, int defer)
+{
+    if (framed)
+        draw_panel(d, x - 4, y - 4, 33, 33, PANEL_SUNK, defer);
+    sheet_to_back_buffer(d, d.standard_button_sheet, x, y, 25, 25, {0, 0});
+    present_unless_deferred(d, defer, x, y, 25, 25);
+}
+
 void draw_wide_button(Display& d, int x, int y, int icon, int defer)
 {
     sheet_to_back_buffer(d, d.wide_button_sheet, x, y, 55, 19, wide_icon_origin(icon));

@@ -20,6 +20,8 @@ plat::Point double_text_face_origin(int face);
 plat::Point flag_origin(int flag, bool small);
 
 void draw_standard_button(Display& d, int x, int y, int icon, int framed, int defer);
+// The plain face without a picture: a button that cannot act now.
+void draw_blank_button(Display& d, int x, int y, int framed, int defer);
 void draw_wide_button(Display& d, int x, int y, int icon, int defer);
 void draw_text_button(Display& d, int x, int y, int face, const std::string& text, int bold, int defer);
 void draw_double_wide_text_button(Display& d, int x, int y, int face, const std::string& text, int bold, int defer);

@@ -556,6 +556,8 @@ void click_map_and_panel(Shell& s, int button)
     const plat::Rect& a = s.layout.map_area;
     if (is_mouse_in_rect(d, a.left, a.top, a.width(), a.height())) {
         take_undo_snapshot(w);
+        if (screen_decisions().track_map_click)
+            screen_decisions().track_map_click(s);
         int x = 0, y = 0;
         get_hex_under_mouse(d, x, y);
         if (is_on_map(w, x, y) && click_map_hex(s, x, y, button)) {

@@ -37,8 +37,9 @@ std::string get_control_panel_button_message(Shell& s, int button);
 void get_control_panel_help(Shell& s, std::string& help, std::string& message, plat::CursorId& cursor);
 
 void run_control_panel_button(Shell& s, int button);
-// The left click on a map hex: selects the hex's top unit or turns its stack over; 1 when
-// it took the click. A stand-in until the map's full click handler exists.
+// A click on a map hex; 1 when it took the click. The right button goes to the screens'
+// click (orders in play, the action in deployment); the left selects the hex's top unit or
+// turns its stack over, and in deployment on an empty hex steps the action.
 int click_map_hex(Shell& s, int x, int y, int right);
 void click_map_and_panel(Shell& s, int button);
 void reveal_hq_units(Shell& s);

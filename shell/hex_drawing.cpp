@@ -511,6 +511,22 @@ void draw_possession_borders(Display& d, const World& w, plat::Surface& dc, int 
     }
 }
 
+namespace {
+
+const std::vector<bool>* objective_hexes_for_pass = nullptr;
+
+}  // namespace
+
+ObjectiveHexesForPass::ObjectiveHexesForPass(const World& w) : outer_(objective_hexes_for_pass)
+{
+    if (game_settings().program_mode != PROGRAM_MODE_DEPLOYMENT)
+        return;
+    held_ = find_objective_hexes(w);
+    objective_hexes_for_pass = &held_;
+}
+
+ObjectiveHexesForPass::~ObjectiveHexesForPass() { objective_hexes_for_pass = outer_; }
+
 void draw_objective_marker(Display& d, const World& w, plat::Surface& dc, int x, int y, int sx, int sy)
 {
     const int mode = game_settings().program_mode;
@@ -521,7 +537,8 @@ void draw_objective_marker(Display& d, const World& w, plat::Surface& dc, int x,
         if ((c->flags & HEX_NON_PLAYABLE) || is_water_cell(*c) || c->objective_value == 0)
             return;
     } else if (mode == PROGRAM_MODE_DEPLOYMENT) {
-        if (!is_objective_hex(w, x, y))
+        const std::vector<bool>* held = objective_hexes_for_pass;
+        if (!(held ? (*held)[size_t(hex_index(x, y))] : is_objective_hex(w, x, y)))
             return;
     } else {
         return;
@@ -601,6 +618,7 @@ void draw_map_area(Display& d, World& w, plat::Surface& dc)
     const int ox = v.view_origin[0], oy = v.view_origin[1];
     const int columns = a[2] / v.hex_column_pitch + 1, rows = a[3] / v.hex_row_pitch + 2;
     const bool separate_units = is_3d_view(v.map_view_mode);
+    const ObjectiveHexesForPass objectives(w);
     for (int pass = 0; pass < (separate_units ? 2 : 1); ++pass)
         for (int i = 0; i <= columns; ++i)
             for (int j = 0; j <= rows; ++j) {

@@ -3,6 +3,8 @@
 // and the unit layer, with the cell rules that pick a sheet's cell.
 #pragma once
 
+#include <vector>
+
 #include "shell/display.h"
 #include "world/world.h"
 
@@ -39,6 +41,19 @@ void draw_hex(Display& d, World& w, plat::Surface& dc, int x, int y, int screen_
 void draw_hex_units(Display& d, World& w, plat::Surface& dc, int x, int y, int screen_x, int screen_y);
 void draw_possession_borders(Display& d, const World& w, plat::Surface& dc, int x, int y, int screen_x, int screen_y);
 void draw_objective_marker(Display& d, const World& w, plat::Surface& dc, int x, int y, int screen_x, int screen_y);
+// While it lives (a whole view drawn in deployment), the objective markers read the
+// formations' objective hexes found once instead of searching every list per hex.
+class ObjectiveHexesForPass {
+public:
+    explicit ObjectiveHexesForPass(const World& w);
+    ~ObjectiveHexesForPass();
+    ObjectiveHexesForPass(const ObjectiveHexesForPass&) = delete;
+    ObjectiveHexesForPass& operator=(const ObjectiveHexesForPass&) = delete;
+
+private:
+    std::vector<bool> held_;
+    const std::vector<bool>* outer_;
+};
 void draw_place_names_in_box(Display& d, const World& w, plat::Surface& dc, int screen_x, int screen_y);
 // Where label i starts on the screen and how wide it is; screen_x 9999 when it is not shown.
 void get_place_name_position(const Display& d, const World& w, int index, int& screen_x, int& screen_y, int& width);

@@ -43,12 +43,7 @@
 const std::vector<LaterEntry>& later_commands()
 {
     static const std::vector<LaterEntry> table = {
-        {40021, 40021, "show_environment_editor"},
-        {40022, 40022, "enter_force_editor"},
         {40028, 40028, "dump_scenario_command"},
-        {40029, 40029, "remove_all_units_command"},
-        {40030, 40030, "show_calendar_editor"},
-        {40032, 40032, "auto_ownership_command"},
         {40068, 40068, "show_situation_briefing"},
         {40069, 40069, "show_news_summary"},
         {40081, 40081, "show_briefing_text"},
@@ -146,6 +141,13 @@ void redraw_screen(Shell& s)
             draw_map_hexes(d, *s.world, MAP_FILTER_ALL);
     }
     draw_panel(d, sp.left, sp.top, sp.width(), sp.height(), PANEL_SUNK, 1);
+    // The force editor's frame lies over the map screen and holds the status lines.
+    if (game_settings().program_mode == PROGRAM_MODE_FORCE_EDITOR && s.world && screen_decisions().draw_force_editor) {
+        screen_decisions().draw_force_editor(s);
+        draw_message_line(d, s.message_line, 1);
+        draw_help_line(d, s.help_line, 1);
+        return;
+    }
     const bool open = loop_state().dialog_open;
     loop_state().dialog_open = 0;
     draw_message_line(d, s.message_line, 1);
@@ -360,11 +362,25 @@ bool order_of_battle_refused(Shell& s, const char* title)
     return true;
 }
 
+// "&Forces", from the map editor and deployment.
+void go_to_force_editor(Shell& s)
+{
+    const int mode = game_settings().program_mode;
+    if (mode != PROGRAM_MODE_MAP_EDITOR && mode != PROGRAM_MODE_DEPLOYMENT)
+        return;
+    enter_mode(s, PROGRAM_MODE_FORCE_EDITOR);
+    if (screen_decisions().enter_force_editor)
+        screen_decisions().enter_force_editor(s);
+    paint_screen(s);
+}
+
 void deployment(Shell& s)
 {
     if (order_of_battle_refused(s, "Can't Deploy"))
         return;
     enter_mode(s, PROGRAM_MODE_DEPLOYMENT);
+    if (screen_decisions().enter_deployment)
+        screen_decisions().enter_deployment(s);
     paint_screen(s);
 }
 
@@ -411,6 +427,7 @@ void run_command(Shell& s, uint32_t id)
         undo_last_action(*s.world, 1);
         refresh_status_lines(s);
         return;
+    case 40022: go_to_force_editor(s); return;
     case 40023: deployment(s); return;
     case 40063: show_help_file(s); return;
     case 40080: computer_player_command(s); return;
@@ -544,7 +561,11 @@ int64_t main_window_proc(Shell& s, const plat::Msg& m)
             if (!click_microview(d, *s.world) && screen_decisions().click_map_editor)
                 screen_decisions().click_map_editor(s, s.right_button_pressed);
             break;
-        default: break;  // the force editor's clicks; the playback screen reads the mouse itself
+        case PROGRAM_MODE_FORCE_EDITOR:
+            if (screen_decisions().click_force_editor)
+                screen_decisions().click_force_editor(s);
+            break;
+        default: break;  // the playback screen reads the mouse itself
         }
         return 0;
     case plat::msg::nc_mouse_move:

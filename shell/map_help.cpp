@@ -146,8 +146,9 @@ StatusTexts get_map_screen_help(Shell& s)
         t.cursor = plat::CursorId::crosshair;
     } else if (mode == PROGRAM_MODE_GAME) {
         game_map_help(s, x, y, t, route_kept);
+    } else if (mode == PROGRAM_MODE_DEPLOYMENT && screen_decisions().deployment_map_help) {
+        screen_decisions().deployment_map_help(s, x, y, t.help, t.cursor);
     }
-    // The deployment help follows once the deployment screen exists.
     t.message += describe_hex_terrain(w, x, y) + ".";
     if (!route_kept)
         erase_shown_route(w);

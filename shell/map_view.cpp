@@ -142,6 +142,7 @@ void draw_map_hexes(Display& d, World& w, int filter)
         draw_unit_layer(d, w, dc);
         return;
     }
+    const ObjectiveHexesForPass objectives(w);
     for_each_view_position([&](int x, int y, int sx, int sy) {
         if (is_hex_position_visible(sx, sy) && matches_filter(w, filter, x, y))
             draw_hex(d, w, dc, x, y, sx, sy);

@@ -1,7 +1,9 @@
 #include "shell/message_box.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "platform/codepage.h"
 #include "shell/buttons.h"
 #include "shell/hit_test.h"
 #include "shell/modal.h"
@@ -160,7 +162,13 @@ EntryEnd run_text_entry(Shell& s, const std::string& title, const std::string& p
     begin_modal_loop(s);
     bool first_key = !style.secret;
     bool cancelled = false;
-    auto accepts = [&](uint64_t c) { return style.any_characters ? (c >= 32 && c < 256) : (c >= '0' && c <= '9'); };
+    // A typed character as the byte the world stores (its code page), or none.
+    auto typed = [&](uint64_t c) -> std::optional<char> {
+        if (!style.any_characters)
+            return c >= '0' && c <= '9' ? std::optional<char>(char(c)) : std::nullopt;
+        const auto b = c <= 0x10FFFF ? plat::typed_char_to_cp437(char32_t(c)) : std::nullopt;
+        return b ? std::optional<char>(char(*b)) : std::nullopt;
+    };
     const ScreenEnd end = run_screen_loop(s, [&](const plat::Msg& m) {
         if (m.id != plat::msg::character)
             return;
@@ -173,13 +181,13 @@ EntryEnd run_text_entry(Shell& s, const std::string& title, const std::string& p
                 text.pop_back();
             draw();
         } else if (first_key) {
-            if (accepts(c) && max_length > 0) {
-                text.assign(1, char(c));
+            if (const auto b = typed(c); b && max_length > 0) {
+                text.assign(1, *b);
                 draw();
             }
         } else {
-            if (int(text.size()) < max_length && accepts(c))
-                text += char(c);
+            if (const auto b = typed(c); b && int(text.size()) < max_length)
+                text += *b;
             draw();
         }
         first_key = false;

@@ -94,7 +94,6 @@ const std::vector<LaterService>& later_services()
 {
     static const std::vector<LaterService> table = {
         {"ShowAttackRouteOf", "the map view"},
-        {"RedrawForceEditorPanels", "the force editor"},
         {"AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss", "the combat message log"},
         {"choose_new_game_scenario (the scenario open dialog meanwhile)", "the new-game selection"},
         {"show_situation_briefing, show_news_summary, show_end_of_scenario", "the briefings and news"},
@@ -141,6 +140,7 @@ void ShellServices::notify(const Notification& n)
                    [&](const ShowHelpLine& l) { show_help_line(d, l.text, l.defer); },
                    [&](const DrawMessageLine& l) { draw_message_line(d, l.text, l.defer); },
                    [&](const DrawHelpLine& l) { draw_help_line(d, l.text, l.defer); },
+                   [&](const WriteLogLine& l) { write_log_line(d, l.text); },
                    [&](const MainWindowTitle&) { set_main_window_title(s); },
                    [&](const WindowTitle& t) { s.backend.window().set_title(t.text.substr(0, 131)); },
                    [&](const BusyCursor& b) { set_busy_cursor(s, b.on); },

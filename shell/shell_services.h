@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/shell.h"
+#include "shell/status_lines.h"
 #include "world/services.h"
 
 // Installs itself as the sink and the decisions while it lives.
@@ -65,6 +66,13 @@ struct ScreenDecisions {
     std::function<int(Shell&, int x, int y)> map_hex_left_click;
     // The control panel's deployment-action button.
     std::function<void(Shell&)> draw_deployment_button;
+    // Deployment mode: the help line and cursor over a map hex, and entering the mode (after
+    // the mode switch).
+    std::function<void(Shell&, int x, int y, std::string& help, plat::CursorId& cursor)> deployment_map_help;
+    std::function<void(Shell&)> enter_deployment;
+    // Every click in the map area of play and deployment moves the map editor's pair of
+    // clicked hexes on.
+    std::function<void(Shell&)> track_map_click;
     // The combat planning dialog for the unit and its target hex.
     std::function<int(Shell&, int unit, int x, int y)> show_combat_planning_dialog;
     // The deployment-action button's click (after the panel's own buttons) and its hover texts.
@@ -94,5 +102,12 @@ struct ScreenDecisions {
     std::function<std::string(Shell&)> map_editor_map_help;
     std::function<void(Shell&)> enter_map_editor;
     std::function<void(Shell&)> start_map_editor;
+
+    // The force editor: entering the mode (after the mode switch), its screen over the map
+    // screen, a click in the mode, and the hover texts.
+    std::function<void(Shell&)> enter_force_editor;
+    std::function<void(Shell&)> draw_force_editor;
+    std::function<void(Shell&)> click_force_editor;
+    std::function<StatusTexts(Shell&)> force_editor_help;
 };
 ScreenDecisions& screen_decisions();

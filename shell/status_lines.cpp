@@ -2,6 +2,7 @@
 
 #include "shell/map_help.h"
 #include "shell/map_scroll.h"
+#include "shell/shell_services.h"
 
 #include "shell/start_screen.h"
 #include "shell/text.h"
@@ -35,10 +36,12 @@ void update_status_lines(Shell& s, std::optional<plat::CursorId> cursor_override
             t = get_map_screen_help(s);
             cursor = t.cursor;
             break;
-        default:
-            // The force editor gives its own help once it exists.
-            cursor = plat::CursorId::null_pointer;
+        case PROGRAM_MODE_FORCE_EDITOR:
+            if (screen_decisions().force_editor_help)
+                t = screen_decisions().force_editor_help(s);
+            cursor = t.cursor;
             break;
+        default: cursor = plat::CursorId::null_pointer; break;
         }
     }
     if (t.help != s.help_line) {

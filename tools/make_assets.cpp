@@ -202,6 +202,17 @@ void pictogram(Surface& s, int x, int y, int n)
         line(s, x + 16.5, y + 5.5, x + 18.5, y + 8.5, 2.6, hi);
         line(s, x + 20, y + 10.5, x + 22, y + 13.5, 2.6, hi);
         return;
+    case 13:  // the weapon systems: a gun on its carriage
+        line(s, x + 5, y + 15, x + 20, y + 8, 3, ink);
+        fill(s, Rect::xywh(x + 6, y + 14, 8, 4), pal::grey);
+        ring(s, x + 10, y + 19, 2.8, 1.4, ink);
+        return;
+    case 14:  // the force's units: a column of counters
+        for (int i = 0; i < 3; ++i) {
+            fill(s, Rect::xywh(x + 7, y + 4 + 6 * i, 11, 5), pal::pale);
+            frame(s, Rect::xywh(x + 7, y + 4 + 6 * i, 11, 5), ink);
+        }
+        return;
     case 15:  // veteran: a chevron
         line(s, x + 6, y + 10, x + 12.5, y + 16, 3, ink);
         line(s, x + 12.5, y + 16, x + 19, y + 10, 3, ink);

@@ -34,13 +34,24 @@ int get_half_days_per_turn(const World& w)
     }
 }
 
+int is_leap_year(long long year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+int get_days_in_month(int month, long long year)
+{
+    if (month < 0 || month > 11)
+        return 0;
+    return int(month_half_days[month] / 2) + (month == 1 && is_leap_year(year) ? 1 : 0);
+}
+
+long long get_start_year(const World& w) { return 1901LL + w.calendar.start_year; }
+
 int get_start_half_day(const World& w)
 {
     // A damaged file may hold any month: stay inside the table.
     int month = clamp_int(w.calendar.start_month, 0, 11);
     int64_t t = 0;
     for (int m = 0; m < month; ++m)
-        t += month_half_days[m];
+        t += 2 * get_days_in_month(m, get_start_year(w));
     t += int64_t(w.calendar.start_half) + 2 * int64_t(w.calendar.start_day);
     return int(std::clamp<int64_t>(t, INT32_MIN, INT32_MAX));
 }
@@ -64,17 +75,22 @@ text132 get_turn_date_text(const World& w, int turn, int long_form)
     int64_t t = int64_t(get_half_days_per_turn(w)) * turn + get_start_half_day(w);
     if (t < 0)
         t = 0;
-    int64_t years = t / HALF_DAYS_PER_YEAR;
-    int64_t r = t - years * HALF_DAYS_PER_YEAR;
+    // Whole 400-year cycles of the calendar first, then year by year, month by month.
+    constexpr int64_t HALF_DAYS_PER_CYCLE = 2 * 146097;
+    long long year = get_start_year(w) + 400 * (t / HALF_DAYS_PER_CYCLE);
+    t %= HALF_DAYS_PER_CYCLE;
+    while (t >= (is_leap_year(year) ? HALF_DAYS_PER_YEAR + 2 : HALF_DAYS_PER_YEAR)) {
+        t -= is_leap_year(year) ? HALF_DAYS_PER_YEAR + 2 : HALF_DAYS_PER_YEAR;
+        ++year;
+    }
     int m = 0;
-    while (m < 11 && r >= month_half_days[m]) {
-        r -= month_half_days[m];
+    while (m < 11 && t >= 2 * get_days_in_month(m, year)) {
+        t -= 2 * get_days_in_month(m, year);
         ++m;
     }
-    int day = int(r / 2 + 1);
-    int half = int(r % 2);
+    int day = int(t / 2 + 1);
+    int half = int(t % 2);
     // The year is printed in full: "19%d" would turn 2000 into 19100.
-    long long year = 1900LL + w.calendar.start_year + years + 1;
     if (w.calendar.turn_length == TURN_LENGTH_HALF_DAY) {
         if (long_form)
             return format_text("%s, %s %s, %lld", half_day_names[half], month_names[m], format_ordinal(day).c_str(),

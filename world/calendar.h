@@ -11,6 +11,13 @@ extern const char turn_length_names[4][17];
 
 void set_calendar_defaults(World& w);
 int get_half_days_per_turn(const World& w);
+// Gregorian leap years: every fourth, but not the whole centuries other than every fourth.
+int is_leap_year(long long year);
+// Days of a month 0..11 in a year (0 for any other month).
+int get_days_in_month(int month, long long year);
+// The year of the scenario's start (the stored start year counts from 1901).
+long long get_start_year(const World& w);
+// Half-days from the start year's first day to the start; the date texts count from there.
 int get_start_half_day(const World& w);
 int is_pm_turn(const World& w, int turn);
 text132 get_turn_date_text(const World& w, int turn, int long_form);

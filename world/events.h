@@ -97,6 +97,11 @@ int is_event_active(const World& w, int event);
 // Whether a trigger or an effect reads the shared `value` field.
 int does_trigger_claim_value(int trigger);
 int does_effect_claim_value(int effect);
+// The effects whose value names a unit record (Withdraw unit, Withdraw army).
+inline bool event_effect_names_unit(int effect)
+{
+    return effect == EVENT_EFFECT_WITHDRAW_UNIT || effect == EVENT_EFFECT_WITHDRAW_ARMY;
+}
 // The effect may stand beside the event's trigger, and the trigger beside its effect.
 int is_effect_allowed(const World& w, int event, int effect);
 int is_trigger_allowed(const World& w, int event, int trigger);

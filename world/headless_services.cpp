@@ -71,6 +71,7 @@ std::string describe(const Notification& n)
             [](const ShowHelpLine& v) { return text_line("ShowHelpLine", v.text, v.defer); },
             [](const DrawMessageLine& v) { return text_line("DrawMessageLine", v.text, v.defer); },
             [](const DrawHelpLine& v) { return text_line("DrawHelpLine", v.text, v.defer); },
+            [](const WriteLogLine& v) { return "WriteLogLine \"" + v.text + "\""; },
             [](const MainWindowTitle&) { return std::string("MainWindowTitle"); },
             [](const WindowTitle& v) { return "WindowTitle \"" + v.text + "\""; },
             [](const LoadTerrainTiles&) { return std::string("LoadTerrainTiles"); },

@@ -27,6 +27,14 @@ int get_weather_zone_of_row(const World& w, int row)
     return 0;
 }
 
+int get_weather_zone_row(const World& w, int zone, int last)
+{
+    const int b[4] = {0, w.environment.zone_first_row[0], w.environment.zone_first_row[1], NO_LOCATION};
+    if (zone < 0 || zone > 2 || (last != 0 && last != 1))
+        return -1;
+    return b[zone + last] - last;
+}
+
 int get_hex_weather_zone(const World& w, int x, int y)
 {
     if (game_settings().program_mode != PROGRAM_MODE_GAME)

@@ -7,6 +7,9 @@
 
 // Weather zone (0..2) of a row, without jitter.
 int get_weather_zone_of_row(const World& w, int row);
+// The zone's first row (last 0), or the row before the next zone's first row (last 1); the
+// zone list ends at 999, so zone 2's last row is 998. -1 outside the zones.
+int get_weather_zone_row(const World& w, int zone, int last);
 
 // Zone of a hex for queries. In play the row is jittered by -3..+3, the jitter
 // being a fixed function of the hex and the turn, so queries draw nothing.

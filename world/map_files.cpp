@@ -183,6 +183,7 @@ int open_oob_file(World& w)
 
     remove_all_units_of_force(w, 0, 0);
     remove_all_units_of_force(w, 1, 0);
+    w.unsaved_changes = 1;
     w.current_force = 0;
     w.current_formation = 0;
     purge_formation_slots(w);

@@ -5,9 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "world/events.h"
 #include "world/helpers.h"
-#include "world/scenario_file.h"
 #include "world/services.h"
+#include "world/stacks.h"
 
 const char unit_size_names[9][10] = {"Section", "Platoon",  "Company", "Battalion", "Regiment",
                                      "Brigade", "Division", "Corps",   "Army"};
@@ -349,10 +350,11 @@ int get_first_formation_unit(World& w, int force, int formation, int on_map_only
         for (const int32_t unit : w.formations[force][formation].units)
             if (is_unit_alive(w, unit, on_map_only))
                 return unit;
-    if (exit_code != 0) {
-        save_game_snapshot(w, "nvu_debug");
-        fatal_exit("-ERROR-", "Selected formation|has no|valid units.", exit_code);
-    }
+    if (exit_code != 0)
+        notify(WriteLogLine{
+            std::string(format_text("%s %d (force %d, formation %d).", "Selected formation has no valid units: error",
+                                    exit_code, force, formation)
+                            .c_str())});
     return NO_UNIT;
 }
 
@@ -463,66 +465,91 @@ void prepare_unit_copy(World& w, int unit)
 
 void open_formation_slot_after(World& w, int unit)
 {
-    if (!valid_unit(unit))
+    if (!valid_unit(unit) || unit % UNITS_PER_FORCE == UNITS_PER_FORCE - 1)
         return;
     const int force = unit / UNITS_PER_FORCE;
-    const int last = first_unit_of_force(force) + UNITS_PER_FORCE - 1;
-    // The force's last record is dropped by the shift: a reference to it ends.
-    auto bump = [last](int32_t& slot) { slot = slot + 1 > last ? NO_UNIT : slot + 1; };
     note_formation_slots_changed(w);
-
     const int k = get_unit_formation(w, unit);
-    if (k != NO_FORMATION) {
-        int32_t* slots = w.formations[force][k].units;
-        int j = 0;
-        while (slots[j] != unit)
-            ++j;
-        const bool shifted = j < FORMATION_UNIT_SLOTS - 1;
-        if (shifted) {
-            for (int s = FORMATION_UNIT_SLOTS - 1; s > j + 1; --s)
-                slots[s] = slots[s - 1];
-            slots[j + 1] = unit;
-            bump(slots[j + 1]);
-        }
-        // Slots need not be in ascending order: every other slot naming a record that moves follows it.
-        for (int s = 0; s < FORMATION_UNIT_SLOTS; ++s)
-            if (!(shifted && s == j + 1) && slots[s] > unit && is_unit_defined(w, slots[s]))
-                bump(slots[s]);
-    }
-    for (int n = 0; n < FORMATIONS_PER_FORCE; ++n) {
-        if (n == k)
-            continue;
-        for (int32_t& slot : w.formations[force][n].units)
-            if (slot > unit && is_unit_defined(w, slot))
-                bump(slot);
-    }
+    if (k == NO_FORMATION)
+        return;
+    int32_t* slots = w.formations[force][k].units;
+    int j = 0;
+    while (slots[j] != unit)
+        ++j;
+    if (j == FORMATION_UNIT_SLOTS - 1)
+        return;  // no room behind the unit: the copy stays out
+    for (int s = FORMATION_UNIT_SLOTS - 1; s > j + 1; --s)
+        slots[s] = slots[s - 1];
+    slots[j + 1] = unit + 1;
 }
 
 void renumber_unit_references(World& w, int from, int delta)
 {
-    if (!valid_unit(from))
+    if (!valid_unit(from) || delta == 0)
         return;
+    note_formation_slots_changed(w);
     const int lo = first_unit_of_force(from / UNITS_PER_FORCE);
     const int hi = lo + UNITS_PER_FORCE - 1;
+    // Removed records: from .. from - delta - 1; the records behind them (or, after an
+    // insertion, from `from` on) moved by delta.
+    const int moved_from = delta < 0 ? from - delta : from;
+    enum class ref { kept, gone, moved };
+    const auto follow = [&](int32_t& v) {
+        if (v < from || v > hi)
+            return ref::kept;
+        if (v < moved_from)
+            return ref::gone;
+        const int n = v + delta;
+        if (n < lo || n > hi)
+            return ref::gone;
+        v = n;
+        return ref::moved;
+    };
+
     for (int16_t& top : w.hex_stack_top) {
-        int t = top;
-        if (t < from || t > hi)
-            continue;
-        t += delta;
-        if (t < lo || t > hi || !is_unit_alive(w, t, 0))
+        int32_t t = top;
+        const ref r = follow(t);
+        if (r == ref::gone || (r == ref::moved && !is_unit_alive(w, t, 0)))
             t = NO_UNIT;
         top = int16_t(t);
     }
     for (int i = lo; i <= hi; ++i) {
-        int32_t& next = w.units[i].next_in_hex;
-        if (next < from || next >= NO_UNIT)
-            continue;
-        int n = next + delta;
-        // A link must stay inside the force.
-        if (!is_unit_alive(w, i, 0) || n < lo || n > hi)
-            n = NO_UNIT;
-        next = n;
+        unit_record& u = w.units[i];
+        if (u.next_in_hex < NO_UNIT) {
+            int32_t& next = u.next_in_hex;
+            const ref r = follow(next);
+            // A link must stay inside the force, and only a living unit is linked.
+            if (r == ref::gone || (r == ref::moved && !is_unit_alive(w, i, 0)))
+                next = NO_UNIT;
+        }
+        if (follow(u.parent) == ref::gone)
+            u.parent = i;
     }
+    for (formation_record& f : w.formations[lo / UNITS_PER_FORCE]) {
+        // A slot naming a removed record is taken out; the members behind it move up.
+        int kept = 0;
+        for (int s = 0; s < FORMATION_UNIT_SLOTS; ++s) {
+            int32_t v = f.units[s];
+            if (follow(v) != ref::gone)
+                f.units[kept++] = v;
+        }
+        for (int s = kept; s < FORMATION_UNIT_SLOTS; ++s)
+            f.units[s] = NO_UNIT;
+    }
+    for (event_record& e : w.events)
+        if (event_effect_names_unit(e.effect) && follow(e.value) == ref::gone)
+            e.value = NO_UNIT;
+}
+
+void remove_unit_record(World& w, int unit)
+{
+    if (!valid_unit(unit))
+        return;
+    const int last = first_unit_of_force(unit / UNITS_PER_FORCE) + UNITS_PER_FORCE - 1;
+    take_unit_off_map(w, unit, 1);
+    std::memmove(&w.units[unit], &w.units[unit + 1], sizeof(unit_record) * size_t(last - unit));
+    renumber_unit_references(w, unit, -1);
+    init_unit(w, last, 0);
 }
 
 void purge_formation_slots(World& w)

@@ -71,8 +71,8 @@ int find_first_formation(const World& w, int force, int on_map_only);
 // (none) the search starts at the first or the last formation.
 int find_next_formation(const World& w, int force, int formation, int step, int on_map_only);
 // The first of the formation's slots holding a live unit (on the map when asked); 4000 when
-// none. With an exit code the caller expected one: the game is kept as "nvu_debug" and the
-// program ends with that code.
+// none. With an exit code the caller expected one: the inconsistency is written to the
+// program log with that code, and the caller keeps its selection.
 int get_first_formation_unit(World& w, int force, int formation, int on_map_only, int exit_code);
 // Next live unit after `unit` in direction step within its force, wrapping;
 // the unit itself when there is no other.
@@ -95,8 +95,20 @@ text132 get_unit_full_name(const World& w, int unit);
 // ---------------------------------------------------------------------------
 void set_unit_veteran(World& w, int unit, int on);
 void prepare_unit_copy(World& w, int unit);
-// Before the force's records above `unit` move up one to make room at unit + 1.
+// After the records from unit + 1 on moved up one and renumber_unit_references followed
+// them: the new record unit + 1 takes the slot right behind `unit` in its formation (the
+// members behind move down one; the last falls out). Nothing when `unit` is in none or fills
+// the last slot.
 void open_formation_slot_after(World& w, int unit);
-// After the force's records at and above `from` moved by delta.
+// The one renumbering after the force's records moved. delta > 0: delta records were
+// inserted at `from`, whose records moved up (the force's last ones drop out); delta < 0:
+// the records from .. from - delta - 1 were removed and the later ones moved down. Every
+// index naming a moved record follows it: hex stack tops and next-in-hex links (4000 when
+// the named unit has no item present), parents, the force's formation slots and the units
+// named by events. A slot naming a removed record leaves its formation (the members behind
+// move up), a parent becomes the unit's own index, any other such index 4000.
 void renumber_unit_references(World& w, int from, int delta);
+// Deletes the record: off the map, the force's later records moved down one with every
+// reference renumbered, a fresh record (without icon) at the force's end.
+void remove_unit_record(World& w, int unit);
 void purge_formation_slots(World& w);

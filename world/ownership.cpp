@@ -1,11 +1,16 @@
 #include "world/ownership.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "world/geometry.h"
 #include "world/helpers.h"
 #include "world/hex_journal.h"
 #include "world/hex_weather.h"
 #include "world/map.h"
 #include "world/oob.h"
 #include "world/services.h"
+#include "world/stacks.h"
 #include "world/undo.h"
 
 namespace {
@@ -62,6 +67,29 @@ int set_hex_owner(World& w, int x, int y, int force)
     // The interdiction level of a hex is 0..75.
     c->interdiction = uint8_t(clamp_int(w.theater_interdiction[1 - force], 0, 75));
     return 1;
+}
+
+int assign_hex_owner(World& w, int x, int y, int force)
+{
+    hex_cell* c = cell_at(w, x, y);
+    if (!c || !is_force(force) || (c->conditions & HEX_OWNER_FORCE2) == force)
+        return 0;
+    c->conditions ^= HEX_OWNER_FORCE2;
+    journal_hex_change(w, x, y);
+    return 1;
+}
+
+int toggle_hex_ownership_at(World& w, int x, int y)
+{
+    const hex_cell* c = cell_at(w, x, y);
+    if (!c)
+        return 0;
+    const int top = get_hex_top_unit(w, x, y);
+    const int owner = c->conditions & HEX_OWNER_FORCE2;
+    const int changed = assign_hex_owner(w, x, y, is_unit_alive(w, top, 1) ? get_unit_side(top) : 1 - owner);
+    if (changed)
+        notify(RedrawHex{x, y, 0, 1});
+    return changed;
 }
 
 int is_hex_captured_this_turn(const World& w, int x, int y)
@@ -126,6 +154,17 @@ void find_objective_holder(const World& w, int x, int y, int& force, int& n, int
             }
         }
     slot = FORMATION_OBJECTIVES;
+}
+
+std::vector<bool> find_objective_hexes(const World& w)
+{
+    std::vector<bool> held(MAP_CELLS, false);
+    for (const auto& force : w.formations)
+        for (const formation_record& f : force)
+            for (const formation_objective& o : f.objectives)
+                if (o.x != NO_LOCATION && o.x >= 0 && o.y >= 0 && o.x < MAP_SIZE && o.y < MAP_SIZE)
+                    held[size_t(hex_index(o.x, o.y))] = true;
+    return held;
 }
 
 int is_objective_hex(const World& w, int x, int y)
@@ -311,4 +350,133 @@ int toggle_reentry_point(World& w, int x, int y)
     }
     notify(RefreshMapView{MAP_FILTER_ALL});
     return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Automatic ownership
+// ---------------------------------------------------------------------------
+namespace {
+
+constexpr uint8_t KEEP_OWNER = 2;
+
+int auto_ownership_radius(const World& w) { return std::max(w.map_max_x, w.map_max_y) * 3 / 2; }
+
+// The live top unit of an in-bounds hex, 4000 when none.
+int live_top(const World& w, int x, int y)
+{
+    const int top = get_hex_top_unit(w, x, y);
+    return is_unit_alive(w, top, 1) ? top : NO_UNIT;
+}
+
+}  // namespace
+
+int get_auto_owner(const World& w, int x, int y)
+{
+    if (!cell_at(w, x, y) || !is_hex_land(w, x, y))
+        return KEEP_OWNER;
+    const int top = live_top(w, x, y);
+    if (top != NO_UNIT)
+        return get_unit_side(top);
+    const int r = auto_ownership_radius(w);
+    const int d1 = find_nearest_unit_distance(w, x, y, 0, r, 0, 1);
+    const int d2 = find_nearest_unit_distance(w, x, y, 1, d1, 0, 1);
+    return d2 < d1 ? 1 : 0;
+}
+
+std::vector<uint8_t> compute_auto_ownership(const World& w)
+{
+    std::vector<uint8_t> owner(size_t(MAP_SIZE) * MAP_SIZE, KEEP_OWNER);
+    const int max_x = std::min(w.map_max_x, MAP_SIZE - 1), max_y = std::min(w.map_max_y, MAP_SIZE - 1);
+    if (max_x < 0 || max_y < 0)
+        return owner;
+    const int cols = max_x + 1, rows = max_y + 1;
+    const auto at = [rows](int x, int y) { return size_t(x) * size_t(rows) + size_t(y); };
+
+    // Per force, the least of hex distance plus the unit hex's extra distance over its live
+    // stack tops: a breadth-first search from every source at once, in buckets of distance
+    // (a source enters at its own extra distance). The effective distance of a hex is that
+    // plus its own extra distance.
+    std::vector<int16_t> tops(size_t(cols) * rows, int16_t(NO_UNIT));
+    for (int x = 0; x < cols; ++x)
+        for (int y = 0; y < rows; ++y)
+            tops[at(x, y)] = int16_t(live_top(w, x, y));
+    constexpr int far = std::numeric_limits<int>::max() / 2;
+    std::vector<int> field[FORCE_COUNT];
+    std::vector<std::vector<int32_t>> buckets;
+    for (int f = 0; f < FORCE_COUNT; ++f) {
+        std::vector<int>& dist = field[f];
+        dist.assign(size_t(cols) * rows, far);
+        buckets.assign(1, {});
+        for (int x = 0; x < cols; ++x)
+            for (int y = 0; y < rows; ++y) {
+                const int top = tops[at(x, y)];
+                if (top == NO_UNIT || get_unit_side(top) != f)
+                    continue;
+                const int d = w.map_hexes[hex_index(x, y)].extra_distance;
+                if (d >= dist[at(x, y)])
+                    continue;
+                dist[at(x, y)] = d;
+                if (size_t(d) >= buckets.size())
+                    buckets.resize(size_t(d) + 1);
+                buckets[size_t(d)].push_back(int32_t(at(x, y)));
+            }
+        for (size_t d = 0; d < buckets.size(); ++d)
+            for (size_t i = 0; i < buckets[d].size(); ++i) {
+                const int32_t h = buckets[d][i];
+                if (dist[size_t(h)] != int(d))
+                    continue;  // reached sooner from another source
+                hex_pos n[6];
+                const int k = get_hex_neighbours_on_map(w, h / rows, h % rows, n);
+                for (int j = 0; j < k; ++j) {
+                    const size_t to = at(n[j].x, n[j].y);
+                    if (dist[to] <= int(d) + 1)
+                        continue;
+                    dist[to] = int(d) + 1;
+                    if (d + 1 >= buckets.size())
+                        buckets.resize(d + 2);
+                    buckets[d + 1].push_back(int32_t(to));
+                }
+            }
+    }
+
+    const int r = auto_ownership_radius(w);
+    for (int x = 0; x < cols; ++x)
+        for (int y = 0; y < rows; ++y) {
+            if (!is_hex_land(w, x, y))
+                continue;
+            uint8_t& o = owner[size_t(hex_index(x, y))];
+            const int top = tops[at(x, y)];
+            if (top != NO_UNIT) {
+                o = uint8_t(get_unit_side(top));
+                continue;
+            }
+            const int extra = w.map_hexes[hex_index(x, y)].extra_distance;
+            const int e0 = field[0][at(x, y)] + extra, e1 = field[1][at(x, y)] + extra;
+            o = e1 < e0 && e1 < r ? 1 : 0;
+        }
+    return owner;
+}
+
+int apply_auto_ownership(World& w)
+{
+    const std::vector<uint8_t> owner = compute_auto_ownership(w);
+    int changed = 0;
+    for (int x = 0; x <= std::min(w.map_max_x, MAP_SIZE - 1); ++x)
+        for (int y = 0; y <= std::min(w.map_max_y, MAP_SIZE - 1); ++y) {
+            const uint8_t o = owner[size_t(hex_index(x, y))];
+            if (o != KEEP_OWNER)
+                changed += assign_hex_owner(w, x, y, o);
+        }
+    return changed;
+}
+
+int find_free_objective_slot(const World& w, int force, int n)
+{
+    const formation_objective* o = objectives_of(w, force, n);
+    if (!o)
+        return FORMATION_OBJECTIVES;
+    for (int s = 0; s < FORMATION_OBJECTIVES; ++s)
+        if (is_free(o[s]))
+            return s;
+    return FORMATION_OBJECTIVES;
 }

@@ -230,6 +230,10 @@ struct DrawHelpLine {  // status line 2 into the back buffer
     int defer;
     bool operator==(const DrawHelpLine&) const = default;
 };
+struct WriteLogLine {  // a line of the program log, when it is open
+    std::string text;
+    bool operator==(const WriteLogLine&) const = default;
+};
 struct MainWindowTitle {  // the title made from the scenario
     bool operator==(const MainWindowTitle&) const = default;
 };
@@ -389,9 +393,9 @@ using Notification =
                  DrawMapHexes, RefreshMapView, CentreViewOnHex, SetViewCentre, SetMicroviewCentre, RefreshMicroview,
                  RefreshUnitPanel, RefreshUnitPanelFor, RefreshStatusLines, RedrawForceEditorPanels, SelectedHexMoved,
                  StackOrderChanged, StackShown, UnitPlaced, UnitSelected, ShowAttackRouteOf, AnimateExplosion,
-                 ShowMessageLine, ShowHelpLine, DrawMessageLine, DrawHelpLine, MainWindowTitle, WindowTitle,
-                 LoadTerrainTiles, LoadUnitIconSets, Rebuild3dIconResources, BusyCursor, PleaseWaitBox, PlaySound,
-                 PostCommand, AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss,
+                 ShowMessageLine, ShowHelpLine, DrawMessageLine, DrawHelpLine, WriteLogLine, MainWindowTitle,
+                 WindowTitle, LoadTerrainTiles, LoadUnitIconSets, Rebuild3dIconResources, BusyCursor, PleaseWaitBox,
+                 PlaySound, PostCommand, AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss,
                  // Movement
                  BringHexOnScreen, AnimateUnitMove, RouteHexMarked, RouteMarksDone, ScenarioEnded,
                  // Attack orders and combat

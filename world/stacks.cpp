@@ -365,11 +365,48 @@ void take_unit_off_map(World& w, int unit, int on_map_only)
         select_unit(w, unit, 1);
 }
 
-void remove_all_units_of_force(World& w, int force, int one_by_one)
+int place_unit_and_advance(World& w, int x, int y, int unit)
+{
+    if (!is_unit_alive(w, unit, 0) || is_unit_alive(w, unit, 1) || !place_unit_in_hex(w, x, y, unit))
+        return 0;
+    w.units[unit].target_x = NO_LOCATION;
+    select_next_undeployed_unit(w, unit);
+    return 1;
+}
+
+void select_next_undeployed_unit(World& w, int unit)
+{
+    int next = unit;
+    for (int i = 0; i < UNITS_PER_FORCE; ++i) {
+        next = find_next_unit(w, next, 1, 0);
+        if (next == unit || !is_unit_alive(w, next, 1))
+            break;
+    }
+    if (next != unit && is_unit_alive(w, next, 0) && !is_unit_alive(w, next, 1)) {
+        w.current_unit = next;
+        const int n = get_unit_formation(w, next);
+        if (is_in_range(n, 0, FORMATIONS_PER_FORCE - 1))
+            w.current_formation = n;
+    }
+    notify(RefreshUnitPanel{});
+}
+
+int remove_top_unit_at(World& w, int x, int y)
+{
+    const int top = get_hex_top_unit(w, x, y);
+    if (!is_unit_alive(w, top, 1))
+        return 0;
+    take_unit_off_map(w, top, 1);
+    notify(RedrawHex{x, y, 0, 1});
+    return 1;
+}
+
+int remove_all_units_of_force(World& w, int force, int one_by_one)
 {
     if (force != 0 && force != 1)
-        return;
+        return 0;
     int first = first_unit_of_force(force);
+    int last_taken = NO_UNIT;
     for (int unit = first + UNITS_PER_FORCE - 1; unit >= first; --unit) {
         unit_record& u = w.units[unit];
         if (!one_by_one) {
@@ -384,11 +421,14 @@ void remove_all_units_of_force(World& w, int force, int one_by_one)
         remove_unit_from_hex(w, unit);
         if (game_settings().program_mode != PROGRAM_MODE_GAME)
             u.status = UNIT_STATUS_NOT_DEPLOYED;
-        if (game_settings().program_mode == PROGRAM_MODE_DEPLOYMENT)
-            select_unit(w, unit, 1);
+        last_taken = unit;
         notify(RedrawHex{u.target_x, u.target_y, 0, 0});
         u.target_x = NO_LOCATION;
     }
+    // Selecting each unit in turn would end on the lowest one: select that one only.
+    if (game_settings().program_mode == PROGRAM_MODE_DEPLOYMENT && last_taken != NO_UNIT)
+        select_unit(w, last_taken, 1);
+    int invalid = 0;
     for (int x = 0; x < MAP_SIZE; ++x)
         for (int y = 0; y < MAP_SIZE; ++y) {
             int16_t& top = w.hex_stack_top[hex_index(x, y)];
@@ -398,15 +438,14 @@ void remove_all_units_of_force(World& w, int force, int one_by_one)
             }
             if (!is_unit_index(top) || top / UNITS_PER_FORCE != force)
                 continue;
-            fixed_text<21> name;
-            name.assign(field_text(w.units[top].name));
-            decisions().show_message_box("WARNING", "Invalid unit|has been|removed.", name.c_str(), "", "", "");
+            ++invalid;
             top = NO_UNIT;
             notify(RedrawHex{x, y, 0, 0});
         }
     for (formation_record& f : w.formations[force])
         for (formation_objective& o : f.objectives)
             o.x = NO_LOCATION;
+    return invalid;
 }
 
 // ---------------------------------------------------------------------------
@@ -528,7 +567,7 @@ int cycle_hex_stack_at(World& w, int x, int y)
 // ---------------------------------------------------------------------------
 // Search and repair
 // ---------------------------------------------------------------------------
-int find_nearest_unit_distance(const World& w, int x, int y, int force, int radius, int land_only)
+int find_nearest_unit_distance(const World& w, int x, int y, int force, int radius, int land_only, int live_only)
 {
     if (radius < 1)
         return radius;
@@ -541,6 +580,8 @@ int find_nearest_unit_distance(const World& w, int x, int y, int force, int radi
                 if (stored_top(w, hx, hy) / UNITS_PER_FORCE != force)
                     continue;
                 if (land_only && !is_hex_land(w, hx, hy))
+                    continue;
+                if (live_only && !is_unit_alive(w, stored_top(w, hx, hy), 1))
                     continue;
                 if (get_effective_distance(w, x, y, hx, hy) == r)
                     return r;

@@ -47,7 +47,21 @@ int place_unit_in_hex(World& w, int x, int y, int unit);  // 0, silently, when c
 int deploy_unit_command(World& w, int x, int y, int unit);
 void remove_unit_from_hex(World& w, int unit);
 void take_unit_off_map(World& w, int unit, int on_map_only);
-void remove_all_units_of_force(World& w, int force, int one_by_one);
+// Deployment's Place Unit: the unit, when alive off the map, goes to the hex (as
+// place_unit_in_hex allows) and the next one of its force still off the map becomes
+// current. 1 when it was placed.
+int place_unit_and_advance(World& w, int x, int y, int unit);
+// The next live unit of the force after `unit` that is off the map becomes current (with its
+// formation when it has one) and the unit panel is refreshed; none: `unit` stays current.
+void select_next_undeployed_unit(World& w, int unit);
+// Deployment's Remove Unit: the hex's top unit, when alive on the map, leaves it (selected
+// again in deployment); the hex is redrawn. 1 when a unit was taken off.
+int remove_top_unit_at(World& w, int x, int y);
+// Takes every unit of the force off the map and frees the force's objectives: all at once
+// (every stack of the map emptied), or one by one (unlinked, the old hexes redrawn; in
+// deployment the last one taken off is selected), after which stacks still naming a unit of
+// the force are cleared. Answers how many such stacks there were; asks nothing.
+int remove_all_units_of_force(World& w, int force, int one_by_one);
 
 // Reordering and selecting
 void bring_unit_to_stack_top(World& w, int unit, int redraw);
@@ -58,7 +72,10 @@ int can_select_unit(const World& w, int unit);
 int cycle_hex_stack_at(World& w, int x, int y);
 
 // Search and repair
-int find_nearest_unit_distance(const World& w, int x, int y, int force, int radius, int land_only);
+// The smallest ring 1..radius holding a stack top of the force at effective distance exactly
+// that ring; radius when none (and radius itself below 1). With live_only a top counts only
+// when it is a live unit.
+int find_nearest_unit_distance(const World& w, int x, int y, int force, int radius, int land_only, int live_only = 0);
 int check_unit_location(World& w, int unit);
 // Only in the force editor and deployment mode; answers the units corrected.
 int repair_unit_locations(World& w);

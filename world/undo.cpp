@@ -48,6 +48,7 @@ void for_each_snapshot_item(undo_snapshot& s, World& w, Visit visit)
     visit(s.reentry_point, w.reentry_point);
     visit(s.environment, w.environment);
     visit(s.weather_zones, w.weather_zones);
+    visit(s.calendar, w.calendar);
     visit(s.replacements, w.replacements);
 }
 
@@ -60,7 +61,9 @@ void copy_to_snapshot(World& w, undo_snapshot& s)
 // Everything but the playback count.
 void copy_from_snapshot(undo_snapshot& s, World& w)
 {
+    const int32_t turn = w.calendar.current_turn;
     for_each_snapshot_item(s, w, [](const auto& snap, auto& live) { copy_item(live, snap); });
+    w.calendar.current_turn = turn;
 }
 
 // The snapshot holds what the world holds now: the last action changed nothing.

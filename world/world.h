@@ -36,6 +36,7 @@ struct undo_snapshot {
     int32_t reentry_point[FORCE_COUNT][3];
     environment_block environment;
     weather_zone weather_zones[3];
+    calendar_block calendar;  // the calendar editor's settings; the turn is not put back
     // What the inventory edits change
     replacement_entry replacements[FORCE_COUNT][EQUIPMENT_TYPE_COUNT];
 };

@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <string>
 
+#include "editor/deployment_mode.h"
 #include "editor/events_editor.h"
+#include "editor/force_editor.h"
 #include "editor/map_editor.h"
 #include "opponent/turn_link.h"
 #include "platform/process.h"
@@ -56,9 +58,11 @@ int main(int argc, char** argv)
     install_order_popup();
     install_pbem_screens();
     install_map_editor();
+    install_deployment_editor();
     install_report_screens();
     install_report_lists();
     install_events_editor();
+    install_force_editor();
     // A long computer move keeps the window answering through this poll.
     install_computer_poll(shell);
     const int code = run_program(shell, command_line, *registry);

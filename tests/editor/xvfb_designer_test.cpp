@@ -10,15 +10,11 @@
 #include <filesystem>
 #include <thread>
 
+#include "designer_window.h"
 #include "editor/event_fields.h"
 #include "editor/events_editor.h"
-#include "platform/bmp.h"
-#include "platform/file_dialog.h"
-#include "platform/headless.h"
 #include "platform/x_server.h"
 #include "shell/start_screen.h"
-#include "shell/xvfb_session.h"
-#include "test_environment.h"
 #include "world/headless_services.h"
 #include "world/loader.h"
 #include "world/oob.h"
@@ -29,10 +25,9 @@ namespace {
 
 using namespace xvfb_session;
 
-constexpr plat::Size client{632, 434};
 constexpr int waiting_event = 9;  // event 10
 
-struct DesignerUnderX : ::testing::Test, WindowUnderX {
+struct DesignerUnderX : ::testing::Test, DesignerWindow {
     void SetUp() override
     {
         if (const std::string why = prepare(data_dir()); !why.empty())
@@ -63,45 +58,6 @@ struct DesignerUnderX : ::testing::Test, WindowUnderX {
         return ok;
     }
 
-    bool move_to(plat::Point p)
-    {
-        const auto a = at(p);
-        return xdo({"mousemove", a[0], a[1]});
-    }
-    bool click(plat::Point p, const char* button = "1")
-    {
-        const bool ok = click_at(p, button);
-        settle(250);
-        return ok;
-    }
-    bool key(const std::string& k)
-    {
-        const bool ok = xdo({"key", k});
-        settle(300);
-        return ok;
-    }
-    bool type_text(const std::string& text)
-    {
-        const bool ok = type(text);
-        settle(300);
-        return ok;
-    }
-    // A file named in the program's file dialog, then its OK button.
-    bool choose_file(const std::string& name)
-    {
-        plat::HeadlessBackend layout_backend(client, menu_height);
-        plat::WidgetHost host(layout_backend);
-        const plat::Rect ok = plat::file_dialog_layout(host, client).ok;
-        // The name field may hold a proposed name: clear it first.
-        if (!key("End") || !xdo({"key", "--repeat", "40", "--delay", "10", "BackSpace"}) || !type_text(name))
-            return false;
-        return then_wait([&] { return click({ok.left + ok.width() / 2, ok.top + ok.height() / 2}); });
-    }
-    void keep_shot(const std::string& name)
-    {
-        if (const auto s = client_shot(client))
-            plat::write_png(*s, data_dir() + "/" + name + ".png");
-    }
     // The current turn of the automatic save of the new turn, -1 while there is none.
     int autosave_turn(World& into)
     {

@@ -11,10 +11,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -36,6 +34,7 @@
 #include "shell/shell_services.h"
 #include "shell/start_screen.h"
 #include "shell/startup.h"
+#include "shell/window_mailbox.h"
 #include "shell/xvfb_session.h"
 #include "test_environment.h"
 #include "world/geometry.h"
@@ -48,38 +47,6 @@ namespace {
 using plat::testing::run_tool;
 using plat::testing::TempDir;
 using plat::testing::XServer;
-
-// Work the player thread hands to the window's thread, run there from a timer between the
-// messages of whatever loop is waiting (so it also runs while a box is open).
-class Mailbox {
-public:
-    template <class T>
-    T ask(const std::function<T()>& f)
-    {
-        T result{};
-        std::unique_lock<std::mutex> lock(m_);
-        job_ = [&] { result = f(); };
-        done_ = false;
-        cv_.wait(lock, [&] { return done_; });
-        return result;
-    }
-    void serve()
-    {
-        std::lock_guard<std::mutex> lock(m_);
-        if (!job_)
-            return;
-        job_();
-        job_ = nullptr;
-        done_ = true;
-        cv_.notify_all();
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::function<void()> job_;
-    bool done_ = true;
-};
 
 struct MapState {
     std::vector<hex_cell> hexes;

@@ -3,6 +3,9 @@
 #include <cstring>
 #include <functional>
 
+#include "editor/calendar_editor.h"
+#include "editor/deployment_mode.h"
+#include "editor/environment_editor.h"
 #include "editor/event_fields.h"
 #include "editor/events_editor.h"
 #include "planning_dialog_fixture.h"
@@ -163,6 +166,37 @@ TEST_F(ScreenHygieneTest, TheEventsEditorAndTheBoxesAboveIt)
             out, [&] { show_events_editor(s()); },
             [&] { backend.script().move(trigger.left + 20, trigger.top + 8).click(plat::MouseButton::right); });
         EXPECT_EQ(std::memcmp(events.data(), w.events, sizeof w.events), 0);
+    }
+}
+
+TEST_F(ScreenHygieneTest, TheDeploymentEditorsBoxesLeftEveryWayChangeNothing)
+{
+    ShellServices shell_services(s());
+    game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
+    set_mode_menu(s(), "DEPLOYMENT_MENU");
+    paint_screen(s());
+    clear_status_lines(*s().display, 0);
+    w.unsaved_changes = 0;
+    w.undo_available = 0;
+    auto world_before = make_world();
+    std::memcpy(static_cast<void*>(world_before.get()), &w, sizeof(World));
+    const plat::Rect day = calendar_row_rect(calendar_editor_origin({800, 600}), CALENDAR_ROW_START_DAY);
+    for (const Out out : {Out::esc, Out::command, Out::resize, Out::close}) {
+        SCOPED_TRACE(int(out));
+        leave_by(out, [&] { show_calendar_editor(s()); });
+        // With the start day's prompt open above it.
+        leave_by(
+            out, [&] { show_calendar_editor(s()); },
+            [&] { backend.script().move(day.left + 20, day.top + 8).click(plat::MouseButton::left); });
+        leave_by(out, [&] { show_environment_editor(s()); });
+        // The question boxes take no Esc; ended from outside they count as Cancel.
+        if (out != Out::esc) {
+            leave_by(out, [&] { remove_all_units_command(s()); });
+            leave_by(out, [&] { auto_ownership_command(s()); });
+        }
+        EXPECT_EQ(first_differing_saved_item(*world_before, w), "");
+        EXPECT_EQ(w.unsaved_changes, 0);
+        EXPECT_EQ(w.undo_available, 0);
     }
 }
 

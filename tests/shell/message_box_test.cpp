@@ -142,6 +142,11 @@ TEST_F(BoxTest, TextEntryKeepsToItsLimitAndAMenuCommandEndsItWithTheTextSoFar)
     backend.script().after(10).text("Zed Q\b!\r");
     EXPECT_TRUE(prompt_for_text(s, "NAME", "Type a name.", text, 4, 1));
     EXPECT_EQ(text, "Zed!");
+    // What is typed is kept in the world's code page; a character it lacks is not taken.
+    text = "";
+    backend.script().after(10).text("d\u00e9j\u20ac\u00c4\r");
+    EXPECT_TRUE(prompt_for_text(s, "NAME", "Type a name.", text, 8, 1));
+    EXPECT_EQ(text, "d\x82j\x8e");
 
     text = "12";
     backend.script().after(10).text("34");

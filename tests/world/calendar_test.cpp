@@ -50,6 +50,33 @@ TEST_F(CalendarTest, DateTexts)
     EXPECT_EQ(get_turn_date_text(w, -3, 0), "1/1/2000");
 }
 
+TEST_F(CalendarTest, LeapDaysAreCounted)
+{
+    // Weekly from September 1st, 1939: 26 weeks on is March 1st across the leap day.
+    EXPECT_EQ(get_turn_date_text(w, 26, 1), "March 1st, 1940");
+    EXPECT_EQ(get_turn_date_text(w, 1000, 0), "10/31/1958");
+    struct Case {
+        int year, month, day, turn;  // stored year index, 0-based month and day; daily turns
+        const char* text;
+    };
+    const Case cases[] = {
+        {39, 1, 27, 1, "2/29/1940"}, {39, 1, 28, 0, "2/29/1940"}, {39, 1, 28, 1, "3/1/1940"},
+        {38, 1, 27, 1, "3/1/1939"},  {99, 1, 28, 0, "2/29/2000"}, {199, 1, 27, 1, "3/1/2100"},
+        {39, 11, 30, 1, "1/1/1941"}, {39, 2, 0, 0, "3/1/1940"},   {3, 1, 28, 0, "2/29/1904"},
+    };
+    w.calendar.turn_length = TURN_LENGTH_FULL_DAY;
+    for (const Case& c : cases) {
+        w.calendar.start_year = c.year;
+        w.calendar.start_month = c.month;
+        w.calendar.start_day = c.day;
+        EXPECT_EQ(get_turn_date_text(w, c.turn, 0), c.text) << c.year << " " << c.month << " " << c.day;
+    }
+    EXPECT_EQ(get_days_in_month(1, 1940), 29);
+    EXPECT_EQ(get_days_in_month(1, 1900), 28);
+    EXPECT_EQ(get_days_in_month(3, 1940), 30);
+    EXPECT_EQ(get_days_in_month(12, 1940), 0);
+}
+
 TEST_F(CalendarTest, PmTurns)
 {
     w.calendar.turn_length = TURN_LENGTH_HALF_DAY;

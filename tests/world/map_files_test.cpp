@@ -197,6 +197,7 @@ TEST_F(MapFilesTest, OrderOfBattleFiles)
     EXPECT_EQ(other->formations[0][2].units[1], NO_UNIT) << "bad slots are purged";
     EXPECT_EQ(other->units[0].x, NO_LOCATION) << "units arrive undeployed";
     EXPECT_TRUE(svc.saw(RedrawForceEditorPanels{}));
+    EXPECT_EQ(other->unsaved_changes, 1);
 
     // Deployment with an incomplete order of battle (a live unit in no
     // formation) goes to the forces editor.

@@ -5,8 +5,12 @@
 
 #include "world/headless_services.h"
 
+#include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
+#include "world/events.h"
 #include "world/oob.h"
 #include "world/services.h"
 #include "world_fixture.h"
@@ -193,15 +197,17 @@ TEST_F(OobQueryTest, FormationSearchWrapsAndNeverIndexesNone)
     EXPECT_EQ(get_first_formation_unit(w, 2, 3, 0, 0), NO_UNIT);
 }
 
-TEST_F(OobQueryTest, AFormationExpectedToHaveAUnitKeepsTheGameAndEnds)
+TEST_F(OobQueryTest, AFormationExpectedToHaveAUnitIsLoggedAndThePlayGoesOn)
 {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("formation_fatal_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir / "Saves");
     game_settings().game_directory = dir.string();
-    EXPECT_THROW(get_first_formation_unit(w, 0, 12, 1, 2), FatalExit);
-    EXPECT_EQ(svc.asked.back(), "fatal_exit -ERROR- / Selected formation|has no|valid units. 2");
-    EXPECT_TRUE(std::filesystem::exists(dir / "Saves" / "nvu_debug.sal"));
+    w.current_unit = 7;
+    EXPECT_EQ(get_first_formation_unit(w, 0, 12, 1, 2), NO_UNIT);
+    EXPECT_EQ(w.current_unit, 7);
+    EXPECT_TRUE(svc.asked.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "Saves" / "nvu_debug.sal"));
     std::filesystem::remove_all(dir);
 }
 
@@ -288,6 +294,22 @@ TEST_F(OobQueryTest, RenumberAfterInsertion)
     w.units[1499].next_in_hex = 1600;
     w.units[1700].next_in_hex = 1999;
     w.units[1701].next_in_hex = 1450;
+    // Parents, slots and events follow too; what would leave the force ends.
+    w.units[1601].parent = 1600;
+    w.units[1450].parent = 1450;
+    w.units[1800].parent = 1999;
+    formation_record& f = w.formations[0][3];
+    f.units[0] = 1499;
+    f.units[1] = 1500;
+    f.units[2] = 1999;
+    f.units[3] = 1501;
+    w.formations[1][0].units[0] = 2500;
+    w.events[0].effect = EVENT_EFFECT_WITHDRAW_UNIT;
+    w.events[0].value = 1500;
+    w.events[1].effect = EVENT_EFFECT_WITHDRAW_ARMY;
+    w.events[1].value = 1999;
+    w.events[2].effect = EVENT_EFFECT_ACTIVATE_EVENT;  // names an event
+    w.events[2].value = 1600;
     renumber_unit_references(w, 1500, 1);
     EXPECT_EQ(w.hex_stack_top[hex_index(1, 1)], NO_UNIT);
     EXPECT_EQ(w.hex_stack_top[hex_index(1, 2)], 1499);
@@ -296,6 +318,17 @@ TEST_F(OobQueryTest, RenumberAfterInsertion)
     EXPECT_EQ(w.units[1499].next_in_hex, 1601);
     EXPECT_EQ(w.units[1700].next_in_hex, NO_UNIT);  // would cross into force 2
     EXPECT_EQ(w.units[1701].next_in_hex, 1450);
+    EXPECT_EQ(w.units[1601].parent, 1601);
+    EXPECT_EQ(w.units[1450].parent, 1450);
+    EXPECT_EQ(w.units[1800].parent, 1800);  // its parent dropped out: its own
+    EXPECT_EQ(f.units[0], 1499);
+    EXPECT_EQ(f.units[1], 1501);
+    EXPECT_EQ(f.units[2], 1502);  // the dropped record left the formation
+    EXPECT_EQ(f.units[3], NO_UNIT);
+    EXPECT_EQ(w.formations[1][0].units[0], 2500);
+    EXPECT_EQ(w.events[0].value, 1501);
+    EXPECT_EQ(w.events[1].value, NO_UNIT);
+    EXPECT_EQ(w.events[2].value, 1600);
 
     // Removals: no index leaves the force.
     w.units[10].next_in_hex = 12;
@@ -305,63 +338,108 @@ TEST_F(OobQueryTest, RenumberAfterInsertion)
     renumber_unit_references(w, 4000, 1);  // ignored
 }
 
-TEST_F(OobQueryTest, OpenFormationSlotAfter)
+TEST_F(OobQueryTest, RenumberAfterRemovalTakesTheRecordOutOfEveryList)
+{
+    // Record 2100 of force 1 was removed; 2101.. moved down one.
+    for (int u = 2090; u < 2110; ++u)
+        make_alive(u);
+    formation_record& f = w.formations[1][7];
+    const int32_t members[] = {2098, 2099, 2100, 2101, 2102};
+    for (int s = 0; s < 5; ++s)
+        f.units[s] = members[s];
+    f.units[31] = 2105;  // a gap before it: kept where it is
+    w.formations[1][8].units[0] = 2103;
+    w.formations[0][0].units[0] = 101;  // other force
+    w.units[2095].parent = 2100;        // a sub-unit of the removed record
+    w.units[2096].parent = 2101;
+    w.events[5].effect = EVENT_EFFECT_WITHDRAW_UNIT;
+    w.events[5].value = 2100;
+    w.events[6].effect = EVENT_EFFECT_WITHDRAW_UNIT;
+    w.events[6].value = 2104;
+    w.hex_stack_top[hex_index(2, 2)] = 2101;
+    w.units[2090].next_in_hex = 2108;
+    renumber_unit_references(w, 2100, -1);
+    const int32_t after[] = {2098, 2099, 2100, 2101, NO_UNIT};
+    for (int s = 0; s < 5; ++s)
+        EXPECT_EQ(f.units[s], after[s]) << s;
+    EXPECT_EQ(f.units[30], 2104);
+    EXPECT_EQ(f.units[31], NO_UNIT);
+    EXPECT_EQ(w.formations[1][8].units[0], 2102);
+    EXPECT_EQ(w.formations[0][0].units[0], 101);
+    EXPECT_EQ(w.units[2095].parent, 2095);
+    EXPECT_EQ(w.units[2096].parent, 2100);
+    EXPECT_EQ(w.events[5].value, NO_UNIT);
+    EXPECT_EQ(w.events[6].value, 2103);
+    EXPECT_EQ(w.hex_stack_top[hex_index(2, 2)], 2100);
+    EXPECT_EQ(w.units[2090].next_in_hex, 2107);
+}
+
+// The deleted unit leaves its hex and formation; a stack of units above it, an event naming
+// one of them and the units' formations still name the same units afterwards.
+TEST_F(OobQueryTest, RemoveUnitRecordKeepsEveryReferenceOnItsUnit)
+{
+    w.map_max_x = w.map_max_y = 29;
+    for (int u = 40; u < 46; ++u) {
+        make_alive(u, NO_LOCATION, NO_LOCATION);
+        set_field_text(w.units[u].name, format_text("Unit %d", u));
+        w.units[u].parent = u;
+    }
+    w.hex_stack_top[hex_index(5, 5)] = 41;  // 41 -> 43 -> 45 at (5, 5)
+    w.units[41].next_in_hex = 43;
+    w.units[43].next_in_hex = 45;
+    w.hex_stack_top[hex_index(6, 6)] = 42;  // the deleted one, alone
+    for (int u : {41, 43, 45})
+        w.units[u].x = w.units[u].y = 5;
+    w.units[42].x = w.units[42].y = 6;
+    formation_record& f = w.formations[0][0];
+    for (int s = 0; s < 6; ++s)
+        f.units[s] = 40 + s;
+    w.events[9].effect = EVENT_EFFECT_WITHDRAW_UNIT;
+    w.events[9].value = 45;
+
+    remove_unit_record(w, 42);
+    EXPECT_EQ(w.hex_stack_top[hex_index(6, 6)], NO_UNIT);
+    std::vector<std::string> stack;
+    for (int u = w.hex_stack_top[hex_index(5, 5)]; u != NO_UNIT; u = w.units[u].next_in_hex)
+        stack.push_back(std::string(field_text(w.units[u].name)));
+    EXPECT_EQ(stack, (std::vector<std::string>{"Unit 41", "Unit 43", "Unit 45"}));
+    EXPECT_STREQ(w.units[w.events[9].value].name, "Unit 45");
+    for (int s = 0; s < 5; ++s)
+        EXPECT_EQ(w.units[f.units[s]].parent, f.units[s]);
+    EXPECT_STREQ(w.units[f.units[2]].name, "Unit 43");
+    EXPECT_EQ(f.units[5], NO_UNIT);
+    EXPECT_STREQ(w.units[1999].name, "2000th Cadre");
+    EXPECT_EQ(w.units[1999].icon, 0u);
+    EXPECT_EQ(is_unit_defined(w, 1998), 0);
+}
+
+TEST_F(OobQueryTest, OpenFormationSlotAfterPutsTheNewRecordBehindTheUnit)
 {
     for (int u = 100; u < 140; ++u)
         make_alive(u);
-    make_alive(1999);
     formation_record& f = w.formations[0][5];
     for (int s = 0; s < 32; ++s)
-        f.units[s] = 100 + s;  // unit 110 in slot 10, slot 31 holds 131
-    f.units[20] = 90;          // below the unit: unchanged
-    w.formations[0][9].units[0] = 135;
-    w.formations[0][9].units[1] = 1999;
-    w.formations[0][9].units[2] = 105;
-    w.formations[0][9].units[3] = 120;  // then not in use: unchanged
-    w.units[120].equipment[0] = {};
-    f.units[25] = 200;  // not in use
-
+        f.units[s] = 100 + s;  // unit 110 in slot 10
     open_formation_slot_after(w, 110);
     EXPECT_EQ(f.units[10], 110);
     EXPECT_EQ(f.units[11], 111);
-    EXPECT_EQ(f.units[12], 112);  // old slot 11 (111) shifted and bumped
-    EXPECT_EQ(f.units[21], 90);
-    EXPECT_EQ(f.units[26], 200);
-    EXPECT_EQ(f.units[31], 131);  // old slot 30 (130) bumped; old 131 dropped
-    EXPECT_EQ(w.formations[0][9].units[0], 136);
-    EXPECT_EQ(w.formations[0][9].units[1], NO_UNIT);  // never 2000
-    EXPECT_EQ(w.formations[0][9].units[2], 105);
-    EXPECT_EQ(w.formations[0][9].units[3], 120);
-}
+    EXPECT_EQ(f.units[12], 111);  // the members behind moved down one
+    EXPECT_EQ(f.units[31], 130);  // the last fell out
 
-// Members before the unit's slot, or in a full formation, move with their records too.
-TEST_F(OobQueryTest, OpenFormationSlotAfterUnorderedSlots)
-{
-    for (int u = 100; u < 140; ++u)
-        make_alive(u);
-    formation_record& f = w.formations[0][5];
-    f.units[0] = 130;  // above the unit, before its slot
-    f.units[1] = 110;
-    f.units[2] = 105;
-    for (int s = 3; s < 32; ++s)
-        f.units[s] = NO_UNIT;
-    open_formation_slot_after(w, 110);
-    EXPECT_EQ(f.units[0], 131);
-    EXPECT_EQ(f.units[1], 110);
-    EXPECT_EQ(f.units[2], 111);  // the new record
-    EXPECT_EQ(f.units[3], 105);
+    formation_record& g = w.formations[0][6];
+    g.units[0] = 135;
+    g.units[1] = 137;
+    open_formation_slot_after(w, 135);
+    EXPECT_EQ(g.units[1], 136);
+    EXPECT_EQ(g.units[2], 137);
 
-    formation_record& full = w.formations[0][6];
-    for (int s = 0; s < 32; ++s)
-        full.units[s] = 139 - s;  // 139 .. 108, unit 108 in the last slot
-    open_formation_slot_after(w, 108);
-    EXPECT_EQ(full.units[0], 140);
-    EXPECT_EQ(full.units[30], 110);
-    EXPECT_EQ(full.units[31], 108);
-    int members = 0;
-    for (int32_t slot : full.units)
-        members += slot != NO_UNIT;
-    EXPECT_EQ(members, 32);
+    // No room behind the last slot, no formation, the force's last record: nothing.
+    const formation_record before = f;
+    open_formation_slot_after(w, f.units[31]);
+    open_formation_slot_after(w, 139);
+    open_formation_slot_after(w, 1999);
+    open_formation_slot_after(w, -1);
+    EXPECT_EQ(std::memcmp(&before, &f, sizeof f), 0);
 }
 
 TEST_F(OobQueryTest, PurgeKeepsGaps)

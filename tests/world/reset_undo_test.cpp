@@ -234,6 +234,9 @@ TEST_F(UndoFixture, UndoRestoresExactlyTheSnapshotTables)
     w.nuclear_attacks[0][0] = 2;
     w.calendar.current_turn = 8;
     w.news_count = 3;
+    // The calendar's settings come back with the snapshot, the turn does not.
+    w.calendar.start_day = before->calendar.start_day + 3;
+    w.calendar.last_turn = before->calendar.last_turn + 1;
 
     undo_last_action(w, 1);
     EXPECT_EQ(w.undo_available, 0);
@@ -260,6 +263,8 @@ TEST_F(UndoFixture, UndoRestoresExactlyTheSnapshotTables)
     EXPECT_EQ(w.rail_transport[0].capacity, 5);
     EXPECT_EQ(w.nuclear_attacks[0][0], 2);
     EXPECT_EQ(w.calendar.current_turn, 8);
+    EXPECT_EQ(w.calendar.start_day, before->calendar.start_day);
+    EXPECT_EQ(w.calendar.last_turn, before->calendar.last_turn);
     EXPECT_EQ(w.news_count, 3);
 
     // The playback record is cut back to the snapshot and marked.

@@ -400,7 +400,8 @@ TEST_F(StackTest, RemoveAllUnitsOfForce)
     EXPECT_EQ(w.formations[0][4].objectives[2].x, 999);
     EXPECT_EQ(w.formations[0][4].objectives[2].y, 4);
 
-    // One by one unlinks the live units and warns about any stack still naming the force.
+    // One by one unlinks the live units and clears, and counts, the stacks still naming the
+    // force; it asks nothing (the command says how many there were).
     reset_scenario(w);
     w.map_max_x = w.map_max_y = 19;
     for (int u : {2003, 2004, 5})
@@ -408,15 +409,15 @@ TEST_F(StackTest, RemoveAllUnitsOfForce)
     place(2003, 6, 6);
     place(2004, 6, 6);
     place(5, 8, 8);
-    w.hex_stack_top[hex_index(9, 9)] = 2010;  // a dead unit's stale entry
-    set_field_text(w.units[2010].name, "Ghost");
-    svc.answer_box(1, "WARNING");
+    w.hex_stack_top[hex_index(9, 9)] = 2010;  // dead units' stale entries
+    w.hex_stack_top[hex_index(9, 10)] = 2011;
     svc.clear();
-    remove_all_units_of_force(w, 1, 1);
+    EXPECT_EQ(remove_all_units_of_force(w, 1, 1), 2);
+    EXPECT_TRUE(svc.boxes.empty());
     EXPECT_EQ(w.hex_stack_top[hex_index(6, 6)], NO_UNIT);
     EXPECT_EQ(w.hex_stack_top[hex_index(9, 9)], NO_UNIT);
+    EXPECT_EQ(w.hex_stack_top[hex_index(9, 10)], NO_UNIT);
     EXPECT_EQ(w.hex_stack_top[hex_index(8, 8)], 5);
-    EXPECT_EQ(svc.boxes.back(), "WARNING / Invalid unit|has been|removed.");
     EXPECT_EQ(w.units[2003].x, 999);
     EXPECT_EQ(w.units[2003].target_x, 999);
     EXPECT_EQ(w.units[2003].target_y, 6);

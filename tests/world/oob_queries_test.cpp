@@ -497,6 +497,9 @@ TEST_F(OobQueryTest, TheFormationIndexAnswersAsTheScanOnRandomSlots)
         w.formations[rng() % 2][rng() % 8].units[rng() % FORMATION_UNIT_SLOTS] = random_slot();
         check_unit_formation_index(w);
         ASSERT_TRUE(all_agree()) << "round " << round << " after a compared change";
+        // Removing a record renumbers the slots behind it.
+        remove_unit_record(w, int(rng() % 60));
+        ASSERT_TRUE(all_agree()) << "round " << round << " after a record removed";
         w.formations[rng() % 2][rng() % 8].units[rng() % FORMATION_UNIT_SLOTS] = random_slot();
         note_formation_slots_changed(w);
         ASSERT_TRUE(all_agree()) << "round " << round << " after a noted change";

@@ -2,7 +2,8 @@
 // the whole screen and the panels of each list mode drawn, the hover texts, and each command
 // with its undo snapshot (a delete that moves 2000 records and renumbers every reference, an
 // equipment count, a pasted equipment, a rename, the formation sort) and the selection steps
-// and force switch with their redraws.
+// and force switch with their redraws; the unit, membership and formation clipboard commands,
+// the bulk modify commands over a whole force, and a picker opened and closed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,10 @@
 #include "bench/campaign_shell.h"
 #include "editor/force_commands.h"
 #include "editor/force_editor.h"
+#include "editor/force_modify.h"
+#include "editor/force_pickers.h"
+#include "editor/unit_commands.h"
+#include "platform/keys.h"
 #include "shell/terrain_tiles.h"
 #include "shell/unit_icons.h"
 #include "world/oob.h"
@@ -34,6 +39,11 @@ struct Fixture {
         enter_force_editor(s);
         if (count_defined_units(*s.world, 0) < 1900)
             return;
+        // Room at each force's end for an insertion of a whole formation.
+        for (int force = 0; force < FORCE_COUNT; ++force)
+            for (int u = first_unit_of_force(force + 1) - FORMATION_UNIT_SLOTS; u < first_unit_of_force(force + 1); ++u)
+                init_unit(*s.world, u, 0);
+        purge_formation_slots(*s.world);
         paint_screen(s);
         *kept = *s.world;
         ok = true;
@@ -182,5 +192,103 @@ void BM_SwitchForces(benchmark::State& state)
         switch_editor_force(shell());
 }
 BENCHMARK(BM_SwitchForces)->Unit(benchmark::kMillisecond);
+
+void BM_DuplicateUnit(benchmark::State& state)
+{
+    if (!ready(state))
+        return;
+    for (auto _ : state) {
+        duplicate_unit(world(), 0);
+        restore(state);
+    }
+}
+BENCHMARK(BM_DuplicateUnit)->Unit(benchmark::kMillisecond);
+
+// A cut of the force's first unit, then its paste back (two commands).
+void BM_CutThenPasteUnit(benchmark::State& state)
+{
+    if (!ready(state))
+        return;
+    ForceEditorState& st = force_editor_state();
+    for (auto _ : state) {
+        cut_unit(world(), st, 0);
+        paste_unit(world(), st, 0);
+    }
+    restore();
+}
+BENCHMARK(BM_CutThenPasteUnit)->Unit(benchmark::kMillisecond);
+
+void BM_CopyFormation(benchmark::State& state)
+{
+    if (!ready(state))
+        return;
+    ForceEditorState& st = force_editor_state();
+    world().current_force = 0;
+    for (auto _ : state) {
+        copy_formation(world(), st, 0);
+        restore(state);
+    }
+}
+BENCHMARK(BM_CopyFormation)->Unit(benchmark::kMillisecond);
+
+// The first formation cut, then pasted into the other force (two commands).
+void BM_CutThenPasteFormation(benchmark::State& state)
+{
+    if (!ready(state))
+        return;
+    ForceEditorState& st = force_editor_state();
+    for (auto _ : state) {
+        world().current_force = 0;
+        cut_formation(world(), st, 0);
+        world().current_force = 1;
+        paste_formation(world(), st, NO_FORMATION, 2000);
+        restore(state);
+    }
+}
+BENCHMARK(BM_CutThenPasteFormation)->Unit(benchmark::kMillisecond);
+
+// Over all 2000 records of a force: 0 a unit value, 1 equipment levels set, 2 randomised,
+// 3 a rename, 4 a recolouring, 5 a picked size for the records not in use.
+void BM_BulkModify(benchmark::State& state)
+{
+    if (!ready(state))
+        return;
+    World& w = world();
+    w.current_force = 0;
+    int n = 0;
+    for (auto _ : state) {
+        ++n;
+        switch (state.range(0)) {
+        case 0: adjust_unit_values(w, BulkScope::force, BulkValue::proficiency, BulkOperation::randomize, 10); break;
+        case 1: adjust_unit_equipment(w, BulkScope::force, BulkOperation::set, 50 + n % 50); break;
+        case 2: randomize_unit_equipment(w, BulkScope::force, 10); break;
+        case 3: rename_units_of_scope(w, BulkScope::force, n % 2 ? "a" : "e", n % 2 ? "e" : "a"); break;
+        case 4: recolor_unit_icons(w, BulkScope::force, int(w.units[0].icon / 128), n % 2 ? 7 : 8); break;
+        default: set_unit_size(w, 0, n % 9); break;
+        }
+    }
+    restore();
+}
+BENCHMARK(BM_BulkModify)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+// A picker opened, drawn and presented, then closed by Esc: 0 flags, 1 sizes, 2 the unit's
+// 128 counters, 3 colour sets.
+void BM_OpenPicker(benchmark::State& state)
+{
+    if (!ready(state))
+        return;
+    Shell& s = shell();
+    plat::HeadlessBackend& backend = fixture().campaign.backend;
+    for (auto _ : state) {
+        backend.script().at(backend.virtual_clock().peek()).key_down(plat::key::escape).key_up(plat::key::escape);
+        switch (state.range(0)) {
+        case 0: benchmark::DoNotOptimize(pick_force_flag(s)); break;
+        case 1: benchmark::DoNotOptimize(pick_unit_size(s)); break;
+        case 2: benchmark::DoNotOptimize(pick_unit_icon(s, 0)); break;
+        default: benchmark::DoNotOptimize(pick_icon_colour_set(s, "Set Unit Colors")); break;
+        }
+    }
+}
+BENCHMARK(BM_OpenPicker)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -291,34 +291,61 @@ EditResult cycle_support_scope(World& w, int force, int n)
     });
 }
 
-EditResult sort_formations(World& w, FormationOrder* order)
-{
+namespace {
+
+// Each force's formations in their new order, and whether that is the order standing.
+struct FormationSorting {
     std::array<std::array<int16_t, FORMATIONS_PER_FORCE>, FORCE_COUNT> by_first{};
     bool sorted = true;
+};
+
+FormationSorting formation_sorting(const World& w, FormationOrder* order)
+{
+    FormationSorting sorting;
     for (int force = 0; force < FORCE_COUNT; ++force) {
-        auto& index = by_first[size_t(force)];
+        auto& index = sorting.by_first[size_t(force)];
         std::iota(index.begin(), index.end(), int16_t(0));
         const auto& f = w.formations[force];
         std::stable_sort(index.begin(), index.end(), [&f](int16_t a, int16_t b) { return f[a].units[0] < f[b].units[0]; });
         for (int n = 0; n < FORMATIONS_PER_FORCE; ++n) {
-            sorted = sorted && index[size_t(n)] == n;
+            sorting.sorted = sorting.sorted && index[size_t(n)] == n;
             if (order)
                 order->new_index[force][index[size_t(n)]] = int16_t(n);
         }
     }
+    return sorting;
+}
+
+void apply_sorting(World& v, const FormationSorting& sorting)
+{
+    for (int force = 0; force < FORCE_COUNT; ++force) {
+        const auto& index = sorting.by_first[size_t(force)];
+        auto kept = std::make_unique<formation_record[]>(FORMATIONS_PER_FORCE);
+        std::copy(v.formations[force], v.formations[force] + FORMATIONS_PER_FORCE, kept.get());
+        for (int n = 0; n < FORMATIONS_PER_FORCE; ++n)
+            v.formations[force][n] = kept[size_t(index[size_t(n)])];
+        if (force == v.current_force && is_in_range(v.current_formation, 0, FORMATIONS_PER_FORCE - 1)) {
+            const auto at = std::find(index.begin(), index.end(), int16_t(v.current_formation));
+            v.current_formation = int(at - index.begin());
+        }
+    }
+}
+
+}  // namespace
+
+bool apply_formation_sort(World& w, FormationOrder* order)
+{
+    const FormationSorting sorting = formation_sorting(w, order);
+    if (sorting.sorted)
+        return false;
+    apply_sorting(w, sorting);
+    return true;
+}
+
+EditResult sort_formations(World& w, FormationOrder* order)
+{
+    const FormationSorting sorting = formation_sorting(w, order);
     return run_editor_command(
-        w, [&](const World&) { return sorted ? edit_refused() : edit_allowed(); },
-        [&](World& v) {
-            for (int force = 0; force < FORCE_COUNT; ++force) {
-                const auto& index = by_first[size_t(force)];
-                auto kept = std::make_unique<formation_record[]>(FORMATIONS_PER_FORCE);
-                std::copy(v.formations[force], v.formations[force] + FORMATIONS_PER_FORCE, kept.get());
-                for (int n = 0; n < FORMATIONS_PER_FORCE; ++n)
-                    v.formations[force][n] = kept[size_t(index[size_t(n)])];
-                if (force == v.current_force && is_in_range(v.current_formation, 0, FORMATIONS_PER_FORCE - 1)) {
-                    const auto at = std::find(index.begin(), index.end(), int16_t(v.current_formation));
-                    v.current_formation = int(at - index.begin());
-                }
-            }
-        });
+        w, [&](const World&) { return sorting.sorted ? edit_refused() : edit_allowed(); },
+        [&](World& v) { apply_sorting(v, sorting); });
 }

@@ -80,3 +80,6 @@ struct FormationOrder {
 // one goes to the end, equal first slots keep their order); `current_formation` follows its
 // record. Refused when the order stands already.
 EditResult sort_formations(World& w, FormationOrder* order = nullptr);
+// The same order put in as one step of another command (no door of its own); false when the
+// order stood already.
+bool apply_formation_sort(World& w, FormationOrder* order = nullptr);

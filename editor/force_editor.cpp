@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "editor/force_commands.h"
+#include "editor/force_editor_menu.h"
 #include "editor/force_lists.h"
 #include "editor/unit_edit_panel.h"
 #include "shell/commands.h"
@@ -23,11 +24,6 @@ ForceEditorState& force_editor_state()
     return state;
 }
 
-ForceEditorCommands& force_editor_commands()
-{
-    static ForceEditorCommands commands;
-    return commands;
-}
 
 // ---------------------------------------------------------------------------
 // Layout
@@ -74,17 +70,6 @@ void show_command_result(Shell& s, const EditResult& r)
 namespace {
 
 void present_rect_of(Shell& s, const plat::Rect& r) { present_rect(*s.display, r.left, r.top, r.width(), r.height()); }
-
-// While a cut unit or formation waits in its clipboard, its records live nowhere else.
-EditResult check_force_switch()
-{
-    const ForceEditorState& st = force_editor_state();
-    if (st.unit_paste_pending)
-        return edit_refused("Switch Forces", "Paste the cut|unit before|switching forces.");
-    if (st.formation_clipboard != NO_FORMATION)
-        return edit_refused("Switch Forces", "Paste the cut|formation before|switching forces.");
-    return edit_allowed();
-}
 
 // The menu command that goes back to the mode the editor was entered from; 0 for none.
 uint32_t leave_command(int previous_mode)
@@ -213,17 +198,11 @@ void switch_editor_force(Shell& s)
 {
     World& w = *s.world;
     ForceEditorState& st = force_editor_state();
-    if (const EditResult r = check_force_switch(); !r) {
-        show_edit_refusal(r);
-        return;
-    }
     w.current_force = 1 - clamp_int(w.current_force, 0, 1);
     w.current_formation = 0;
     w.current_unit = first_unit_of_force(w.current_force);
-    st.formation_clipboard = NO_FORMATION;
-    st.unit_paste_pending = 0;
-    if (s.menu_bar && plat::enable_item(s.menu_bar->menu(), 40123, false))
-        s.menu_bar->draw();
+    if (st.formation_clipboard == NO_FORMATION)
+        enable_paste_formation(s, false);
     if (st.list_mode == LIST_FORCE_UNITS)
         redraw_list_panel(s, true);
     st.equipment_list_top = 0;
@@ -241,7 +220,7 @@ void leave_force_editor(Shell& s)
         s.previous_mode = PROGRAM_MODE_MAP_EDITOR;
     FormationOrder order{};
     if (sort_formations(w, &order) && is_in_range(st.formation_clipboard, 0, FORMATIONS_PER_FORCE - 1))
-        st.formation_clipboard = order.new_index[w.current_force][st.formation_clipboard];
+        st.formation_clipboard = order.new_index[st.formation_clipboard_force][st.formation_clipboard];
     if (const uint32_t id = leave_command(s.previous_mode))
         s.backend.queue().post(plat::msg::command, id);
 }
@@ -281,6 +260,7 @@ void install_force_editor()
     h.draw_force_editor = draw_force_editor;
     h.click_force_editor = [](Shell& s) { click_force_editor(s); };
     h.force_editor_help = get_force_editor_help;
+    install_force_editor_menu();
     register_key(KeyAction::copy_equipment, [](Shell& s, uint16_t) { copy_unit_equipment(s); });
     register_key(KeyAction::paste_equipment, [](Shell& s, uint16_t) { paste_unit_equipment(s); });
     register_notification_handler([](Shell& s, const Notification& n) {

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "world/edit_door.h"
 #include "shell/shell.h"
@@ -26,31 +28,17 @@ struct ForceEditorState {
     // What the unit, equipment and formation clipboards hold.
     unit_record unit_clipboard{};
     int unit_paste_pending = 0;
+    std::vector<int> unit_clipboard_events;  // the events that named the cut unit
     equipment_slot equipment_copy_buffer[EQUIPMENT_SLOTS]{};
     int equipment_copy_valid = 0;
     int formation_clipboard = NO_FORMATION;  // the formation of a cut not yet pasted
+    int formation_clipboard_force = 0;       // and its force
     unit_record formation_clipboard_units[FORMATION_UNIT_SLOTS]{};
     int formation_clipboard_count = 0;
+    std::vector<std::pair<int, int>> formation_clipboard_events;  // (event, member) the cut named
 };
 ForceEditorState& force_editor_state();
 
-// The unit and formation commands, the pickers and the formation clipboard that the panels
-// start. Each acts on the world only; the panel redraws both panels afterwards. Unset, the
-// click does nothing.
-struct ForceEditorCommands {
-    std::function<void(Shell&, int unit)> duplicate_unit;
-    std::function<void(Shell&, int unit)> cut_unit;
-    std::function<void(Shell&, int index)> paste_unit;
-    std::function<void(Shell&, int unit)> assign_unit_to_formation;
-    std::function<void(Shell&, int unit)> unassign_unit_and_followers;
-    std::function<void(Shell&, int formation)> cut_formation;
-    std::function<void(Shell&, int formation, int fallback_unit)> paste_formation;
-    std::function<void(Shell&, int unit)> pick_unit_size;
-    std::function<void(Shell&, int unit)> pick_unit_colours;
-    std::function<void(Shell&, int unit)> pick_unit_icon;
-    std::function<void(Shell&, int force)> pick_force_flag;
-};
-ForceEditorCommands& force_editor_commands();
 
 // ---------------------------------------------------------------------------
 // Layout: positions from the frame's top-left corner
@@ -134,8 +122,8 @@ void step_current_unit(Shell& s, int delta);
 void step_current_formation(Shell& s, int delta);
 // The list-mode buttons.
 void show_list_mode(Shell& s, int mode);
-// The other force, its first record and formation 0; refused while a cut formation waits to
-// be pasted (its units live only in the clipboard).
+// The other force, its first record and formation 0. A cut unit or formation waits in its
+// clipboard to be pasted into either force.
 void switch_editor_force(Shell& s);
 // Back to the mode the editor was entered from (the map editor when the order of battle is
 // incomplete), with the formations sorted.

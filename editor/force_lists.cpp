@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "editor/force_commands.h"
+#include "editor/force_editor_menu.h"
+#include "editor/force_pickers.h"
 #include "editor/unit_edit_panel.h"
 #include "screens/unit_report.h"
 #include "screens/weapon_system_info.h"
@@ -447,52 +449,26 @@ void prompt_formation_value(Shell& s, int formation, int field)
 
 void pick_system_category(Shell& s)
 {
-    Display& d = *s.display;
-    wait_for_mouse_release(d);
-    int rect[4];
-    get_dialog_rect(d, rect[0], rect[1], rect[2], rect[3]);
     std::vector<int> headers;
     for (int t = 0; t < EQUIPMENT_TYPE_COUNT; ++t)
         if (equipment_types[t].flags & EQUIPMENT_FLAG_HEADER)
             headers.push_back(t);
-    BackdropKeeper keep(s);
-    show_help_line(d, "Click on a button to jump to a system category.", 0);
-    int x = 0, y = 0, width = 263, height = 28 + 19 * int(headers.size());
-    open_dialog_box(s, "Available System Categories", x, y, width, height, 0, 0, 0, 1);
-    for (size_t i = 0; i < headers.size(); ++i) {
-        const int by = y + 19 + 19 * int(i);
-        draw_wide_button(d, x + 8, by, 0, 1);
-        draw_normal_text(d, system_name(headers[i]), x + 8 + 55, by + 5, 1);
-    }
-    present_back_buffer(d);
-    const auto put_back = [&] {
-        restore_backdrop(s);
-        set_dialog_rect(d, rect[0], rect[1], rect[2], rect[3]);
-    };
-    begin_modal_loop(s);
-    const ScreenEnd end = run_box_loop(
-        s, [] {},
-        [&](int right) {
-            if (right)
-                return true;
-            for (size_t i = 0; i < headers.size(); ++i) {
-                if (!track_button_press(d, x + 8, y + 19 + 19 * int(i), EQUIPMENT_ROW_WIDTH, EQUIPMENT_ROW_HEIGHT, 1))
-                    continue;
-                state().list_top = clamp_int(headers[i], 0, EQUIPMENT_TYPE_COUNT - 15);
-                put_back();
-                redraw_list_panel(s, false);
-                close_screen(s);
-                return true;
-            }
-            return false;
-        });
-    if (end == ScreenEnd::closed) {
-        put_back();
-        present_back_buffer(d);
-    } else {
-        set_dialog_rect(d, rect[0], rect[1], rect[2], rect[3]);
-    }
-    finish_box(s, end);
+    const std::optional<int> choice = run_button_box(
+        s, {"Available System Categories",
+            "Click on a button to jump to a system category.",
+            {263, 28 + 19 * int(headers.size())},
+            int(headers.size()),
+            [](int i) { return plat::Rect::xywh(8, 19 + 19 * i, EQUIPMENT_ROW_WIDTH, EQUIPMENT_ROW_HEIGHT); },
+            [&headers](Display& dd, int i, int x, int y) {
+                draw_wide_button(dd, x, y, 0, 1);
+                draw_normal_text(dd, system_name(headers[size_t(i)]), x + 55, y + 5, 1);
+            },
+            {},
+            false});
+    if (!choice)
+        return;
+    state().list_top = clamp_int(headers[size_t(*choice)], 0, EQUIPMENT_TYPE_COUNT - 15);
+    redraw_list_panel(s, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -594,10 +570,8 @@ void force_data_box(Shell& s)
     switch (decisions().show_message_box("Force Data", "Which item|do you wish|to modify?", "Flag", "Proficiency",
                                          "Supply Level", "Cancel")) {
     case 1:
-        if (force_editor_commands().pick_force_flag) {
-            force_editor_commands().pick_force_flag(s, force);
-            redraw_list_panel(s, false);
-        }
+        pick_force_flag_command(s);
+        redraw_list_panel(s, false);
         return;
     case 2: {
         const int v = ask_number("Proficiency", "Please enter a force proficiency (1-100).", f.proficiency,
@@ -618,11 +592,8 @@ void force_data_box(Shell& s)
 void press_force_row(Shell& s, int unit, bool formation_cell)
 {
     World& w = *s.world;
-    ForceEditorCommands& c = force_editor_commands();
     // One of the unit and formation commands, then both panels again.
-    const auto run = [&s](const auto& command, auto... args) {
-        if (!command)
-            return;
+    const auto run = [&s](auto command, auto... args) {
         command(s, args...);
         redraw_force_editor_panels(s);
     };
@@ -633,20 +604,18 @@ void press_force_row(Shell& s, int unit, bool formation_cell)
             w.current_formation = n;
             state().equipment_list_top = 0;
             redraw_force_editor_panels(s);
-        } else if (state().unit_paste_pending) {
-            run(c.paste_unit, unit);
         } else {
-            run(c.cut_unit, unit);
+            run(cut_or_paste_unit_command, unit);
         }
     } else if (s.right_button_pressed) {
         if (state().formation_clipboard != NO_FORMATION)
-            run(c.paste_formation, n, unit);
+            run(paste_formation_of_row, n, unit);
         else if (can_cut_formation(w, w.current_force, n))
-            run(c.cut_formation, n);
+            run(cut_formation_of_row, n);
     } else if (n != NO_FORMATION) {
-        run(c.unassign_unit_and_followers, unit);
+        run(unassign_unit_command, unit);
     } else {
-        run(c.assign_unit_to_formation, unit);
+        run(assign_unit_command, unit);
     }
 }
 

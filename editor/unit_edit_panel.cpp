@@ -1,6 +1,8 @@
 #include "editor/unit_edit_panel.h"
 
 #include "editor/force_commands.h"
+#include "editor/force_editor_menu.h"
+#include "editor/force_modify.h"
 #include "screens/list_screen.h"
 #include "screens/weapon_system_info.h"
 #include "shell/buttons.h"
@@ -19,8 +21,6 @@
 namespace {
 
 constexpr int EQUIPMENT_ROWS = 13;
-constexpr int UNIT_SIZE_COUNT = 9;
-constexpr int COLOUR_SET_COUNT = 110;
 
 constexpr PanelButton unit_buttons[7] = {
     {91, PanelAction::previous_unit, "Click here to go to previous unit."},
@@ -90,10 +90,8 @@ void unit_data_box(Shell& s)
 }
 
 // A picker of the unit's look, then the panel again.
-void pick(Shell& s, const std::function<void(Shell&, int)>& picker)
+void pick(Shell& s, void (*picker)(Shell&, int))
 {
-    if (!picker)
-        return;
     picker(s, s.world->current_unit);
     redraw_unit_panel(s, s.world->current_unit);
 }
@@ -230,8 +228,8 @@ int click_oob_unit_panel(Shell& s)
             return 1;
         case PanelAction::unit_data: unit_data_box(s); break;
         case PanelAction::duplicate_unit:
-            if (own && force_editor_commands().duplicate_unit) {
-                force_editor_commands().duplicate_unit(s, unit);
+            if (own) {
+                duplicate_unit_command(s, unit);
                 redraw_force_editor_panels(s);
             }
             break;
@@ -245,16 +243,16 @@ int click_oob_unit_panel(Shell& s)
         return 1;
     }
     if (own && press(d, l.size(), 1)) {
-        pick(s, force_editor_commands().pick_unit_size);
+        pick(s, pick_unit_size_command);
         return 1;
     }
     if (own && press(d, l.colours(), 1)) {
-        pick(s, force_editor_commands().pick_unit_colours);
+        pick(s, set_unit_colours_command);
         return 1;
     }
     if (press(d, l.counter(), 1)) {
         if (own)
-            pick(s, force_editor_commands().pick_unit_icon);
+            pick(s, pick_unit_icon_command);
         return 1;
     }
     if (own) {

@@ -142,4 +142,37 @@ std::string utf8_to_cp437(std::string_view utf8, int* refused)
     return out;
 }
 
+std::string utf8_to_cp437_shown(std::string_view utf8)
+{
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = typed_char_to_cp437(next_utf8(utf8, i));
+        out += c ? char(*c) : '?';
+    }
+    return out;
+}
+
+namespace {
+
+char32_t unicode_capital(char32_t cp)
+{
+    if ((cp >= 'a' && cp <= 'z') || (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) ||
+        (cp >= 0x3B1 && cp <= 0x3C9 && cp != 0x3C2))
+        return cp - 0x20;
+    return cp;
+}
+
+}  // namespace
+
+std::string cp437_to_upper(std::string_view cp437)
+{
+    std::string out(cp437);
+    for (char& c : out) {
+        const auto capital = unicode_to_cp437(unicode_capital(cp437_to_unicode(uint8_t(c))));
+        if (capital)
+            c = char(*capital);
+    }
+    return out;
+}
+
 }  // namespace plat

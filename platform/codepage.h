@@ -22,5 +22,9 @@ void append_utf8(std::string& out, char32_t cp);
 std::string cp437_to_utf8(std::string_view cp437);
 // Characters the code page lacks are left out and counted in `refused`.
 std::string utf8_to_cp437(std::string_view utf8, int* refused = nullptr);
+// For showing a name: characters the code page lacks become '?'.
+std::string utf8_to_cp437_shown(std::string_view utf8);
+// Letters with a capital in the code page become it (a-z, the accented letters, some Greek).
+std::string cp437_to_upper(std::string_view cp437);
 
 }  // namespace plat

@@ -324,10 +324,12 @@ int get_victory_balance(const World& w)
     return saturate(v.total[1] - v.total[0]);
 }
 
+int64_t get_victory_level(int64_t balance, int64_t held_values) { return 5 * balance / (held_values + 1); }
+
 int get_victory_outcome(const World& w)
 {
     victory_totals v = compute_totals(w);
-    const int64_t level = 5 * (v.total[1] - v.total[0]) / (v.held[0] + v.held[1] + 1);
+    const int64_t level = get_victory_level(v.total[1] - v.total[0], v.held[0] + v.held[1]);
     return level < 0 ? 0 : level == 0 ? 2 : 1;
 }
 

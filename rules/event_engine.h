@@ -4,6 +4,8 @@
 // scenario, the reports and the computer opponent share.
 #pragma once
 
+#include <cstdint>
+
 #include "world/world.h"
 
 // The event pass: once per game turn, before the weather update.
@@ -25,6 +27,9 @@ int sum_held_objective_values(const World& w, int force);
 int get_loss_victory_points(const World& w, int force);
 // Total of force 2 minus total of force 1.
 int get_victory_balance(const World& w);
+// The victory level of a balance over all held objective values: 5 b / (H + 1), truncated
+// toward zero.
+int64_t get_victory_level(int64_t balance, int64_t held_values);
 // 0 force 1 wins, 1 force 2 wins, 2 draw.
 int get_victory_outcome(const World& w);
 

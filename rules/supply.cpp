@@ -177,12 +177,14 @@ namespace {
 
 int effective_supply_with(const World& w, int force, int interdiction, int bonus)
 {
-    const int64_t v = int64_t(get_force_shock(w, force) - std::min(2 * interdiction, 50)) *
+    const int64_t v = (int64_t(get_force_shock(w, force)) - get_interdiction_supply_loss(interdiction)) *
                       (int64_t(bonus) + (valid_force(force) ? w.forces[force].supply : 0)) / 100;
     return int(std::clamp<int64_t>(v, 0, 100));
 }
 
 }  // namespace
+
+int get_interdiction_supply_loss(int interdiction) { return int(std::min<int64_t>(2 * int64_t(interdiction), 50)); }
 
 int get_effective_supply(const World& w, int force, int interdiction)
 {

@@ -41,6 +41,8 @@ inline constexpr uint8_t supply_band_bit(int band, int force) { return uint8_t((
 // The force's rail, air and sea capacity left plus the transport items of its
 // units that may carry, x 15 per item it holds.
 int get_transport_supply_bonus(const World& w, int force);
+// What the enemy's interdiction takes off the supply capability, in percent (at most 50).
+int get_interdiction_supply_loss(int interdiction);
 int get_effective_supply(const World& w, int force, int interdiction);
 int get_supply_consumption(const World& w);
 void consume_unit_supply(World& w, int unit);

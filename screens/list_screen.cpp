@@ -64,19 +64,23 @@ void play_click(Shell& s)
         s.display->hooks.play_sound("click", 0);
 }
 
-void wait_on_clock(Shell& s, uint32_t start, uint32_t ms)
+bool wait_on_clock(Shell& s, uint32_t start, uint32_t ms, bool until_closed)
 {
     plat::Clock& clock = s.backend.clock();
     plat::MessageQueue& q = s.backend.queue();
     for (;;) {
         const uint32_t passed = plat::ticks_between(start, clock.ticks_ms());
         if (passed >= ms)
-            return;
+            return true;
         plat::Msg m;
         if (q.peek(m, plat::msg::paint, plat::msg::paint, true)) {
             q.dispatch(m);
             continue;
         }
+        if (until_closed)
+            for (const uint32_t id : {plat::msg::close, plat::msg::destroy, plat::msg::quit})
+                if (q.peek(m, id, id, false))
+                    return false;
         s.backend.wait(ms - passed);
     }
 }

@@ -68,8 +68,9 @@ int press_and_hold_scroll(Shell& s, int& top, int lo, int hi, int direction, con
                           plat::Point button, const std::function<void()>& changed);
 
 // Waits until `ms` have passed on the backend's clock since `start`; the queue is pumped and
-// paints are served meanwhile, nothing else is taken.
-void wait_on_clock(Shell& s, uint32_t start, uint32_t ms);
+// paints are served meanwhile, nothing else is taken. With `until_closed` a close, destroy
+// or quit that comes meanwhile ends the wait early (it stays queued): false then.
+bool wait_on_clock(Shell& s, uint32_t start, uint32_t ms, bool until_closed = false);
 
 // The "click" effect of a button press.
 void play_click(Shell& s);

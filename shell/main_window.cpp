@@ -44,18 +44,7 @@ const std::vector<LaterEntry>& later_commands()
 {
     static const std::vector<LaterEntry> table = {
         {40028, 40028, "dump_scenario_command"},
-        {40068, 40068, "show_situation_briefing"},
-        {40069, 40069, "show_news_summary"},
-        {40081, 40081, "show_briefing_text"},
-        {40093, 40102, "force editor: unit modify commands"},
-        {40111, 40117, "force editor: formation modify and rename commands"},
-        {40118, 40118, "copy_formation_command"},
-        {40123, 40124, "paste_formation_command, cut_formation_command"},
         {40125, 40128, "briefing text dialogs"},
-        {40133, 40138, "force editor: randomize commands"},
-        {40144, 40189, "force editor: modify commands"},
-        {40190, 40190, "open_unit_file_command"},
-        {40204, 40205, "recolor_unit_icons"},
     };
     return table;
 }
@@ -321,8 +310,7 @@ void new_scenario(Shell& s)
         paint_screen(s);
         remember_scenario_file_name("New Scenario.SCE");
     } else if (load_scenario_file(*s.world, 2) == 1) {
-        if (s.show_game_options)
-            s.show_game_options(1);
+        open_game_options(s, 1);
         show_message_line(*s.display, "Opening scenario. Please Wait", 0);
         start_new_game(*s.world);
         sync_menu(s, window_menu(s), 1, 1);
@@ -445,10 +433,7 @@ void run_command(Shell& s, uint32_t id)
     case 40195: create_map_metafile_command(*s.display, *s.world); return;
     case 40200: end_turn_command(s); return;
     case 40201: choose_icon_tints(s); return;
-    case 40202:
-        if (s.show_game_options)
-            s.show_game_options(0);
-        return;
+    case 40202: open_game_options(s, 0); return;
     default: return;  // later screens (later_commands) and unknown ids; the playback screen serves its own
     }
 }

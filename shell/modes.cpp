@@ -41,7 +41,7 @@ KeyAction key_action(int mode, uint16_t vk)
     case 'P': return game ? KeyAction::combat_planning : KeyAction::none;
     case 'U': return game || deploy ? KeyAction::unit_report : KeyAction::none;
     case 'W': return game ? KeyAction::toggle_weather : KeyAction::none;
-    case 'Z': return map ? KeyAction::undo : KeyAction::none;
+    case 'Z': return map || forces ? KeyAction::undo : KeyAction::none;
     default: break;
     }
     if (vk == key::f1 + 1)

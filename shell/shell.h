@@ -74,8 +74,6 @@ struct Shell {
     // Unit visibility, supply and highlighting while a turn changes hands (they read 0 meanwhile).
     std::optional<std::array<int32_t, 3>> turn_screen_kept;
 
-    // Screens of later parts that the start screen opens directly; empty does nothing.
-    std::function<void(int)> show_game_options;
 };
 
 // The window's menu bar as a menu (empty before one is set).

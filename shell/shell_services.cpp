@@ -94,10 +94,6 @@ const std::vector<LaterService>& later_services()
 {
     static const std::vector<LaterService> table = {
         {"ShowAttackRouteOf", "the map view"},
-        {"AddCombatMessage, ClearCombatMessages, ClearBattleLosses, AddBattleLoss", "the combat message log"},
-        {"choose_new_game_scenario (the scenario open dialog meanwhile)", "the new-game selection"},
-        {"show_situation_briefing, show_news_summary, show_end_of_scenario", "the briefings and news"},
-        {"show_full_combat_report", "the combat screens"},
     };
     return table;
 }
@@ -260,17 +256,30 @@ int ShellServices::show_popup_menu(const std::vector<PopupMenuItem>& items)
     return int(plat::track_popup_menu(*s_.host, m, s_.display->mouse_position));
 }
 
-// Until the new-game selection exists, a new game starts from the scenario open dialog.
-std::string ShellServices::choose_new_game_scenario()
-{
-    return choose_open_file({"Scenario Files", "*.SCE", "SCENARIOS", "Open Scenario", "SCE", "", "", ""});
-}
 namespace {
 
 bool screen_ready(const Shell& s) { return s.host && s.world && s.display && s.display_up; }
 
+// A screen's hook, when it is set and the window shows.
+template <class Hook>
+const Hook* screen_hook(const Shell& s, const Hook& hook)
+{
+    return hook && screen_ready(s) ? &hook : nullptr;
+}
+
 }  // namespace
 
+void open_game_options(Shell& s, int rules_editable)
+{
+    if (const auto* f = screen_hook(s, screen_decisions().show_game_options))
+        (*f)(s, rules_editable);
+}
+
+std::string ShellServices::choose_new_game_scenario()
+{
+    const auto* f = screen_hook(s_, screen_decisions().choose_new_game_scenario);
+    return f ? (*f)(s_) : std::string();
+}
 // Without the PBEM screens (a shell in a test) no panel shows, and what needs a password
 // is refused: a PBEM file is not opened, a PBEM game is not ended.
 int ShellServices::ask_pbem_passwords(int kind)
@@ -298,14 +307,25 @@ void ShellServices::play_back_opponent_turn()
     if (f && screen_ready(s_))
         f(s_);
 }
-void ShellServices::show_situation_briefing() {}
-void ShellServices::show_news_summary() {}
-void ShellServices::show_end_of_scenario() {}
+void ShellServices::show_situation_briefing()
+{
+    if (const auto* f = screen_hook(s_, screen_decisions().show_situation_briefing))
+        (*f)(s_);
+}
+void ShellServices::show_news_summary()
+{
+    if (const auto* f = screen_hook(s_, screen_decisions().show_news_summary))
+        (*f)(s_);
+}
+void ShellServices::show_end_of_scenario()
+{
+    if (const auto* f = screen_hook(s_, screen_decisions().show_end_of_scenario))
+        (*f)(s_);
+}
 void ShellServices::show_events_editor()
 {
-    const auto& f = screen_decisions().show_events_editor;
-    if (f && s_.host && s_.world && s_.display && s_.display_up)
-        f(s_);
+    if (const auto* f = screen_hook(s_, screen_decisions().show_events_editor))
+        (*f)(s_);
 }
 
 void ShellServices::show_combat_planning_dialog(int unit, int x, int y)
@@ -314,7 +334,11 @@ void ShellServices::show_combat_planning_dialog(int unit, int x, int y)
     if (f && s_.host && s_.world && s_.display && s_.display_up)
         f(s_, unit, x, y);
 }
-void ShellServices::show_full_combat_report(const std::string&) {}
+void ShellServices::show_full_combat_report(const std::string& title)
+{
+    if (const auto* f = screen_hook(s_, screen_decisions().show_full_combat_report))
+        (*f)(s_, title);
+}
 
 void ShellServices::fatal_exit(const std::string& title, const std::string& text, int code)
 {

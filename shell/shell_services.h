@@ -57,7 +57,7 @@ struct LaterService {
 const std::vector<LaterService>& later_services();
 
 // Decisions that the screens serve (they sit above the shell and install themselves here);
-// unset, a popup answers 0 and a screen shows nothing.
+// unset, a popup answers 0, a choice nothing and a screen shows nothing.
 struct ScreenDecisions {
     std::function<int(Shell&, int unit, int kind, int x, int y)> choose_order_from_popup;
     // A right click on a map hex in play: the orders it gives. Nonzero when it acted.
@@ -75,6 +75,14 @@ struct ScreenDecisions {
     std::function<void(Shell&)> track_map_click;
     // The combat planning dialog for the unit and its target hex.
     std::function<int(Shell&, int unit, int x, int y)> show_combat_planning_dialog;
+    // The new-game selection: the chosen scenario file, or empty.
+    std::function<std::string(Shell&)> choose_new_game_scenario;
+    // The game options; rules_editable 0 locks all but "Detailed Combat Reports" in a game.
+    std::function<void(Shell&, int rules_editable)> show_game_options;
+    std::function<void(Shell&)> show_situation_briefing;
+    std::function<void(Shell&)> show_news_summary;
+    std::function<void(Shell&)> show_end_of_scenario;
+    std::function<void(Shell&, const std::string& title)> show_full_combat_report;
     // The deployment-action button's click (after the panel's own buttons) and its hover texts.
     std::function<void(Shell&)> click_deployment_button;
     std::function<void(Shell&, std::string& help, std::string& message)> deployment_button_help;
@@ -111,3 +119,5 @@ struct ScreenDecisions {
     std::function<StatusTexts(Shell&)> force_editor_help;
 };
 ScreenDecisions& screen_decisions();
+// The game options through their hook, when it is set.
+void open_game_options(Shell& s, int rules_editable);

@@ -62,8 +62,7 @@ void on_start_screen_click(Shell& s)
         if (!track_button_press(*s.display, s.start_buttons.x + 37 * i, s.start_buttons.y, 25, 25, 1))
             continue;
         if (i == 3) {
-            if (s.show_game_options)
-                s.show_game_options(1);
+            open_game_options(s, 1);
         } else {
             if (i == 4 && screen_decisions().start_map_editor)
                 screen_decisions().start_map_editor(s);

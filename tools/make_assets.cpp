@@ -158,6 +158,31 @@ void pictogram(Surface& s, int x, int y, int n)
         ring(s, cx, cy, 9, 1.5, ink);
         return;
     case 142: arrow(-0.7, -0.7, ink); return;
+    case 117:  // play modes: who plays each side (the first force on the left)
+    case 118:
+    case 119:
+    case 120: {
+        const auto computer = [&](int ox) {
+            frame(s, Rect::xywh(x + ox, y + 7, 9, 7), ink);
+            fill(s, Rect::xywh(x + ox + 1, y + 8, 7, 5), pal::blue_light);
+            fill(s, Rect::xywh(x + ox + 3, y + 14, 3, 2), ink);
+            fill(s, Rect::xywh(x + ox + 1, y + 16, 7, 1), ink);
+        };
+        const auto person = [&](int ox) {
+            disc(s, x + ox + 4.5, y + 8.5, 2.5, ink);
+            polygon(s, x + ox, y, {{0.5, 18}, {2, 12.5}, {7, 12.5}, {8.5, 18}}, ink);
+        };
+        const bool first_computer = n == 117 || n == 119, second_computer = n == 118 || n == 119;
+        first_computer ? computer(2) : person(2);
+        second_computer ? computer(14) : person(14);
+        return;
+    }
+    case 121:  // play by e-mail: an envelope
+        fill(s, Rect::xywh(x + 4, y + 7, 17, 11), pal::pale);
+        frame(s, Rect::xywh(x + 4, y + 7, 17, 11), ink);
+        line(s, x + 4.5, y + 7.5, x + 12.5, y + 13, 1.2, ink);
+        line(s, x + 20.5, y + 7.5, x + 12.5, y + 13, 1.2, ink);
+        return;
     // The playback buttons: rewind, play, stop, one step.
     case 1:
         fill(s, Rect::xywh(x + 4, y + 7, 2, 11), ink);
@@ -812,21 +837,81 @@ Surface about_picture()
     return s;
 }
 
+// The news list is read over it: dark newsprint, so that the light text stands out.
 Surface news_picture()
 {
-    Surface s(592, 312, pal::parchment);
+    Surface s(592, 312);
     for (int y = 0; y < 312; ++y)
         for (int x = 0; x < 592; ++x)
-            s.at(x, y) = ramp(0xC8B894, 0xDCCEA8, value_noise(x, y, 30, 77), 8);
-    fill(s, Rect::xywh(20, 18, 552, 34), pal::dark_brown);
-    fill(s, Rect::xywh(20, 58, 552, 2), pal::dark_brown);
-    for (int col = 0; col < 3; ++col)
-        for (int line_no = 0; line_no < 24; ++line_no) {
-            const int len = 150 - int(hash3(col, line_no, 5) % 40);
-            fill(s, Rect::xywh(24 + col * 184, 74 + line_no * 9, len, 3), 0x6A5A44);
+            s.at(x, y) = ramp(0x2E241A, 0x44362A, value_noise(x, y, 30, 77) * 3 / 4 + value_noise(x, y, 6, 78) / 4, 12);
+    for (int i = 0; i < 2; ++i)
+        frame(s, Rect{6 + 3 * i, 4 + 3 * i, 586 - 3 * i, 308 - 3 * i}, 0x5E4A34);
+    // Column rules and faint lines of print between the rows the news takes.
+    for (int col = 1; col < 3; ++col)
+        fill(s, Rect::xywh(col * 197, 14, 1, 284), 0x54422F);
+    for (int row = 0; row < 16; ++row)
+        for (int col = 0; col < 3; ++col) {
+            const int len = 150 - int(hash3(uint32_t(col), uint32_t(row), 5) % 50);
+            fill(s, Rect::xywh(20 + col * 197, 20 + row * 19, len, 1), 0x3E3124);
         }
     return s;
 }
+
+// Scenario pictures: line drawings on white (drawn with white transparent), so that the
+// briefing's text reads over them.
+struct Sketch {
+    Surface s{256, 256, 0xFFFFFF};
+    void hexes(int rows, int cols, double size, uint32_t c)
+    {
+        const double w = size * 1.5, h = size * 1.732;
+        for (int q = 0; q < cols; ++q)
+            for (int r = 0; r < rows; ++r) {
+                const double cx = 20 + q * w, cy = 20 + r * h + (q % 2 ? h / 2 : 0);
+                for (int k = 0; k < 6; ++k) {
+                    const double a0 = k * 1.0472, a1 = (k + 1) * 1.0472;
+                    line(s, cx + size * std::cos(a0), cy + size * std::sin(a0), cx + size * std::cos(a1),
+                         cy + size * std::sin(a1), 1, c);
+                }
+            }
+    }
+    // A river from (x0, y0) to (x1, y1) that meanders `wave` pixels to either side.
+    void river(double x0, double y0, double x1, double y1, double wave, uint32_t seed)
+    {
+        const double n = std::max(std::hypot(x1 - x0, y1 - y0), 1.0), nx = -(y1 - y0) / n, ny = (x1 - x0) / n;
+        const double phase = double(seed % 7);
+        double px = x0, py = y0;
+        for (int i = 1; i <= 64; ++i) {
+            const double t = i / 64.0;
+            const double off = wave * (0.7 * std::sin(t * 9.4 + phase) + 0.3 * std::sin(t * 23 + 2 * phase));
+            const double x = x0 + (x1 - x0) * t + off * nx, y = y0 + (y1 - y0) * t + off * ny;
+            line(s, px, py, x, y, 4, pal::blue_light);
+            px = x;
+            py = y;
+        }
+    }
+    void hill(double cx, double cy, double r)
+    {
+        for (int k = 0; k < 3; ++k) {
+            const double rr = r - 6 * k;
+            for (int a = 200; a < 340; a += 10)
+                line(s, cx + rr * std::cos(a * 0.01745), cy + rr * std::sin(a * 0.01745) * 0.6,
+                     cx + rr * std::cos((a + 10) * 0.01745), cy + rr * std::sin((a + 10) * 0.01745) * 0.6, 1.5,
+                     pal::mid_brown);
+        }
+    }
+    void town(double x, double y)
+    {
+        fill(s, Rect::xywh(int(x) - 5, int(y) - 5, 10, 10), pal::dark_brown);
+        frame(s, Rect::xywh(int(x) - 7, int(y) - 7, 14, 14), pal::dark_brown);
+    }
+    void arrow(double x0, double y0, double x1, double y1, uint32_t c)
+    {
+        line(s, x0, y0, x1, y1, 4, c);
+        const double dx = x1 - x0, dy = y1 - y0, n = std::max(std::hypot(dx, dy), 1.0);
+        const double ux = dx / n, uy = dy / n;
+        polygon(s, 0, 0, {{x1 + ux * 10, y1 + uy * 10}, {x1 - uy * 8, y1 + ux * 8}, {x1 + uy * 8, y1 - ux * 8}}, c);
+    }
+};
 
 // A report table 592 x 312: a dark ground with a caption band, alternate row bands and the
 // rules between the columns.
@@ -888,18 +973,58 @@ Surface replacements_picture()
 
 Surface map_picture()
 {
-    Surface s(256, 256);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            const int n = value_noise(x, y, 48, 91) * 3 / 4 + value_noise(x, y, 12, 92) / 4;
-            s.at(x, y) = n < 90 ? ramp(pal::water_deep, pal::water, n * 255 / 90, 6)
-                                : ramp(0x7E8A4E, 0xB8A77A, (n - 90) * 255 / 165, 10);
-        }
-    for (int i = 0; i <= 256; i += 32) {
-        fill(s, Rect::xywh(i, 0, 1, 256), pal::dark_brown);
-        fill(s, Rect::xywh(0, i, 256, 1), pal::dark_brown);
+    Sketch k;
+    k.hexes(7, 9, 16, pal::tan);
+    k.river(40, 0, 200, 256, 30, 3);
+    k.hill(190, 90, 36);
+    k.town(100, 150);
+    for (int a = 0; a < 360; a += 90)  // a compass mark
+        line(k.s, 222, 222, 222 + 14 * std::cos(a * 0.01745), 222 + 14 * std::sin(a * 0.01745), 2, pal::ink);
+    return k.s;
+}
+
+Surface border_crossing_picture()
+{
+    Sketch k;
+    k.hexes(7, 9, 16, pal::tan);
+    k.river(128, 0, 128, 256, 20, 11);
+    k.town(70, 170);
+    k.town(190, 160);
+    k.town(120, 70);
+    k.arrow(40, 120, 100, 110, pal::red);
+    k.arrow(220, 200, 160, 190, pal::blue);
+    return k.s;
+}
+
+Surface harrow_gap_picture()
+{
+    Sketch k;
+    k.hexes(7, 9, 16, pal::tan);
+    k.hill(70, 70, 44);
+    k.hill(190, 80, 44);
+    k.hill(60, 200, 40);
+    k.hill(200, 210, 40);
+    k.river(128, 0, 128, 256, 14, 21);
+    for (const double y : {48.0, 128.0, 208.0})  // the three crossings
+        line(k.s, 112, y, 144, y, 3, pal::dark_brown);
+    k.arrow(30, 128, 100, 128, pal::red);
+    k.arrow(226, 140, 160, 140, pal::blue);
+    return k.s;
+}
+
+Surface grand_campaign_picture()
+{
+    Sketch k;
+    k.hexes(14, 18, 8, pal::tan);
+    k.river(0, 60, 256, 110, 30, 31);
+    k.river(90, 256, 200, 0, 30, 32);
+    for (int i = 0; i < 6; ++i)
+        k.town(30 + 40 * i, 30 + int(hash3(uint32_t(i), 1, 33) % 200));
+    for (int i = 0; i < 4; ++i) {
+        k.arrow(20 + 60 * i, 230, 40 + 60 * i, 180, pal::red);
+        k.arrow(40 + 60 * i, 20, 20 + 60 * i, 70, pal::blue);
     }
-    return s;
+    return k.s;
 }
 
 // ---- fonts ----
@@ -1157,6 +1282,9 @@ int main(int argc, char** argv)
     save("reinforcements", reinforcements_picture());
     save("replacements", replacements_picture());
     save("ts_bitmap", map_picture());
+    save("Border Crossing", border_crossing_picture());
+    save("Harrow Gap", harrow_gap_picture());
+    save("Grand Campaign", grand_campaign_picture());
     for (int i = int(plat::CursorId::north); i <= int(plat::CursorId::box); ++i)
         save(plat::cursor_resource_name(plat::CursorId(i)), plat::cursor_picture(plat::CursorId(i)));
     save("ASHFALL_ICO", plat::program_icon());

@@ -186,11 +186,22 @@ void paint_small_map(World& w)
         w.map_hexes[hex_index(x, y)].objective_value = uint8_t(value);
 }
 
+// The texts the end of the scenario shows: force 1's victory, force 2's, the draw.
+void set_outcomes(World& w, const char* first, const char* second, const char* draw)
+{
+    set_field_text(w.header.outcome_text[0], first);
+    set_field_text(w.header.outcome_text[1], second);
+    set_field_text(w.header.outcome_text[2], draw);
+}
+
 void build_small(World& w)
 {
     begin_sample(w, 39, 29, "Border Crossing",
                  "The river is the border. Hold the crossings at Haldern and Mill Ford, or take Osterwick.",
                  "Western Corps", "Eastern Army");
+    set_outcomes(w, "The Western Corps holds the crossings and the east bank gives way.",
+                 "The Eastern Army is across the river: Haldern and Mill Ford are lost.",
+                 "Both armies hold their banks. The border stands where it stood.");
     paint_small_map(w);
 
     const char* names[2][3] = {{"1st Rifle Regt", "2nd Rifle Regt", "Tank Group West"},
@@ -316,6 +327,9 @@ void build_medium(World& w)
                  "Both armies stand on the Harrow. Force the crossings at Wend Ford, Harrow and Low Ford "
                  "and take the towns beyond.",
                  "Marches Army", "Velden Front");
+    set_outcomes(w, "The Marches Army forced the Harrow and holds the towns beyond it.",
+                 "The Velden Front held the crossings and broke the Marches Army's attacks.",
+                 "Neither army could force the Harrow. The front stands along the river.");
     paint_medium_map(w);
 
     for (int force = 0; force < 2; ++force) {
@@ -358,6 +372,9 @@ void build_maximal(World& w)
 {
     reset_scenario(w);
     set_field_text(w.header.title, "Grand Campaign");
+    set_outcomes(w, "The first force carries the campaign across the whole map.",
+                 "The second force carries the campaign across the whole map.",
+                 "The campaign ends with both fronts where they began.");
     for (int x = 0; x < MAP_SIZE; ++x)
         for (int y = 0; y < MAP_SIZE; ++y) {
             int h = (x * 31 + y * 17) % 23;

@@ -183,6 +183,22 @@ int read_scenario_header(World& w, std::FILE* file)
     return w.header.version;
 }
 
+int read_scenario_header_file(const std::string& path, scenario_header& out)
+{
+    owned_file file = open_file(path, "rb");
+    auto h = std::make_unique<scenario_header>();
+    if (!file || !read_exact_bytes(file.get(), h.get(), sizeof *h) || !magic_mark(field_text(h->magic)))
+        return 0;
+    h->title[sizeof h->title - 1] = 0;
+    h->briefing[sizeof h->briefing - 1] = 0;
+    for (auto& text : h->outcome_text)
+        text[sizeof text - 1] = 0;
+    for (auto& name : h->force_name)
+        name[sizeof name - 1] = 0;
+    out = *h;
+    return out.version;
+}
+
 std::string choose_scenario_file(int kind)
 {
     std::string path;
@@ -572,10 +588,13 @@ int load_scenario_path(World& w, const std::string& path, int kind)
 int load_scenario_file(World& w, int kind)
 {
     notify(BusyCursor{1});
-    int32_t computer_player = w.computer_player;
+    // The new-game selection sets both; a refused load leaves the pair as it was.
+    const int32_t computer_player = w.computer_player, play_mode = w.session.play_mode;
     std::string path = choose_scenario_file(kind);
     int result = load_scenario_path(w, path, kind);
-    if (!result)
+    if (!result) {
         w.computer_player = computer_player;
+        w.session.play_mode = play_mode;
+    }
     return result;
 }

@@ -30,6 +30,10 @@ std::string choose_scenario_file(int kind);
 // Reads the header into w.header; its version when the magic is known, else 0 (and
 // then the header is reset and the title taken from the file name).
 int read_scenario_header(World& w, std::FILE* file);
+// Reads the header of the file at `path` into `out`, leaving the world alone: its
+// version when the file opens and its magic is known (the texts then terminated),
+// else 0.
+int read_scenario_header_file(const std::string& path, scenario_header& out);
 int load_old_scenario_blocks(World& w, std::FILE* file, int version);
 void convert_old_events(World& w);
 void fix_rail_bytes(World& w);

@@ -228,8 +228,14 @@ int open_unit_file(World& w, unit_record& buffer)
     if (!read_i32(f.get(), version) || !read_exact_bytes(f.get(), &record, sizeof record))
         return 0;
     // The record comes from outside: bound it as a load would, as an undeployed copy
-    // whose parent is the unit it will replace.
+    // whose parent is the unit it will replace,
+    // in an order of battle of fresh records, so that only the record's own faults count.
     auto scratch = make_world();
+    for (int u = 0; u < MAX_UNITS; ++u)
+        init_unit(*scratch, u, 0);
+    for (int force = 0; force < FORCE_COUNT; ++force)
+        for (int n = 0; n < FORMATIONS_PER_FORCE; ++n)
+            init_formation(*scratch, force, n);
     int destination = clamp_int(w.current_unit, 0, MAX_UNITS - 1);
     scratch->units[destination] = record;
     load_repairs repairs = sanitize_order_of_battle(*scratch);

@@ -15,6 +15,7 @@
 #include "rules/combat_hooks.h"
 #include "rules/work_pool.h"
 #include "screens/attack_popup.h"
+#include "screens/game_flow_screens.h"
 #include "screens/pbem_panels.h"
 #include "screens/report_lists.h"
 #include "screens/reports.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
     install_report_screens();
     install_report_lists();
     install_events_editor();
+    install_game_flow_screens();
     install_force_editor();
     // A long computer move keeps the window answering through this poll.
     install_computer_poll(shell);

@@ -38,7 +38,6 @@ protected:
     {
         screen_decisions() = ScreenDecisions{};
         force_editor_state() = ForceEditorState{};
-        force_editor_commands() = ForceEditorCommands{};
     }
 
     World& w() { return *s.world; }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "editor_hygiene.h"
+#include "editor/force_editor_menu.h"
 #include "force_editor_fixture.h"
 
 namespace {
@@ -79,6 +80,33 @@ TEST_F(ForceEditorHygieneTest, TheBoxesPromptsAndPanelsLeftEveryWay)
         leave_by(out, 1, [&] { press(at(320 + 68, 30)); });
         leave_by(out, 1, [&] { press(list_button(LIST_FORMATION_UNITS, 4)); });
         leave_by(out, 1, [&] { press(list_button(LIST_FORMATION_UNITS, 5)); });
+    }
+}
+
+// The pickers, and the confirmations and prompts of the menu's modify commands.
+TEST_F(ForceEditorHygieneTest, ThePickersAndModifyBoxesLeftEveryWay)
+{
+    ShellServices shell_services(s);
+    w().current_unit = 2;
+    w().current_formation = 1;
+    for (const Out out : {Out::esc, Out::command, Out::resize, Out::close}) {
+        SCOPED_TRACE(int(out));
+        const auto text = [&](const char* t) { backend.script().after(5).text(t); };
+        show_list_mode(s, LIST_WEAPONS);
+        // Size, colours and type from the unit panel.
+        leave_by(out, 1, [&] { press(at(30 + 12, 58)); });
+        leave_by(out, 1, [&] { press(at(67 + 12, 58)); });
+        leave_by(out, 1, [&] { press(at(262 + 15, 46 + 15)); });
+        // The flag, chosen in the Force Data box.
+        show_list_mode(s, LIST_FORCE_UNITS);
+        leave_by(out, 1, [&] { press(list_button(LIST_FORCE_UNITS, 0)); }, [&] { text("1"); });
+        // A bulk value: its confirmation, then its prompt; a rename's first prompt; the
+        // recolouring's first picker.
+        for (const uint32_t id : {40096u, 40160u, 40189u, 40093u}) {
+            leave_by(out, 1, [&] { run_bulk_modify_command(s, id); }, {}, "2");
+            leave_by(out, 1, [&] { run_bulk_modify_command(s, id); }, [&] { text("1"); });
+        }
+        leave_by(out, 1, [&] { run_bulk_modify_command(s, 40204); });
     }
 }
 

@@ -132,9 +132,9 @@ TEST_F(ForceEditorTest, TheNextFormationButtonNeverPassesAFormationWithoutALiveU
     EXPECT_EQ(w().current_formation, 2);
 }
 
-// The other force from its first record and formation 0, "&Paste Formation" greyed; while a
-// cut unit or formation waits in its clipboard the switch is refused, so that no unit is lost.
-TEST_F(ForceEditorTest, SwitchingForcesStartsTheOtherForceAndWaitsForAPendingCut)
+// The other force from its first record and formation 0, "&Paste Formation" greyed; a cut
+// unit or formation waits in its clipboard across the switch, so that no unit is lost.
+TEST_F(ForceEditorTest, SwitchingForcesStartsTheOtherForceAndKeepsAPendingCut)
 {
     show_list_mode(s, LIST_FORCE_UNITS);
     w().current_unit = 6;
@@ -154,9 +154,9 @@ TEST_F(ForceEditorTest, SwitchingForcesStartsTheOtherForceAndWaitsForAPendingCut
         st.unit_paste_pending = unit_cut;
         st.formation_clipboard = unit_cut ? NO_FORMATION : 2;
         st.formation_clipboard_count = unit_cut ? 0 : 3;
-        svc.answer_box(1, "Switch Forces");
+        const int force = w().current_force;
         click(list_button(LIST_FORCE_UNITS, 5));
-        EXPECT_EQ(w().current_force, 1);
+        EXPECT_EQ(w().current_force, 1 - force);
         EXPECT_EQ(st.unit_paste_pending, unit_cut ? 1 : 0);
         EXPECT_EQ(st.formation_clipboard, unit_cut ? NO_FORMATION : 2);
         EXPECT_EQ(count_in_use(w()), in_use);
@@ -310,30 +310,24 @@ TEST_F(ForceEditorTest, TheCapabilityLineNamesRailRepairEngineeringOrRecon)
 // deleted from the panel; its counter click is still taken.
 TEST_F(ForceEditorTest, ASubUnitIsNotEditedFromThePanelButItsCounterClickIsTaken)
 {
-    int picked = 0, copied = 0;
-    force_editor_commands().pick_unit_icon = [&](Shell&, int) { ++picked; };
-    force_editor_commands().pick_unit_size = [&](Shell&, int) { ++picked; };
-    force_editor_commands().pick_unit_colours = [&](Shell&, int) { ++picked; };
-    force_editor_commands().duplicate_unit = [&](Shell&, int) { ++copied; };
     w().current_unit = 5;
     w().units[5].parent = 4;
     const std::vector<unit_record> before(w().units, w().units + MAX_UNITS);
     const plat::Point clicks[] = {at(91 + 68, 22 + 8), at(30 + 12, 58), at(67 + 12, 58), at(26 + 27, 82 + 9),
                                   unit_button(5), unit_button(6)};
     for (const plat::Point p : clicks)
-        click(p);  // a prompt asked would throw: none is scripted
+        click(p);  // a prompt or picker opened would wait: none is scripted
     EXPECT_EQ(std::memcmp(before.data(), w().units, sizeof w().units), 0);
-    EXPECT_EQ(picked + copied, 0);
     s.display->mouse_position = at(262 + 15, 46 + 15);
     EXPECT_EQ(click_oob_unit_panel(s), 1);
-    EXPECT_EQ(picked, 0);
+    EXPECT_EQ(std::memcmp(before.data(), w().units, sizeof w().units), 0);
 
-    // Its own parent again: the pickers and the copy run.
+    // Its own parent again: the copy runs.
     w().units[5].parent = 5;
-    for (const plat::Point p : {at(262 + 15, 46 + 15), at(30 + 12, 58), at(67 + 12, 58), unit_button(5)})
-        click(p);
-    EXPECT_EQ(picked, 3);
-    EXPECT_EQ(copied, 1);
+    click(unit_button(5));
+    EXPECT_EQ(w().current_unit, 6);
+    EXPECT_EQ(w().units[6].parent, 6);
+    EXPECT_EQ(w().units[6].equipment[0].type, w().units[5].equipment[0].type);
 }
 
 TEST_F(ForceEditorTest, TheUnitPanelsButtonsEditTheUnitThroughTheDoor)

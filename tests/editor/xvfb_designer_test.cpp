@@ -144,10 +144,12 @@ TEST_F(DesignerUnderX, WritesAReinforcementEventCopiesSortsSavesAndPlaysToItsTur
         EXPECT_EQ(w->units[unit].status, UNIT_STATUS_ENTRY_EVENT);
     }
 
-    // Go To Game with the saved scenario; "Begin".
+    // Go To Game with the saved scenario, the second of the new-game selection's list (after
+    // Harrow Gap); "Begin", and the situation briefing and news of the turn closed.
     ASSERT_TRUE(then_wait([&] { return key("alt+g") && key("g"); }));
-    ASSERT_TRUE(choose_file("Harrow Reinforced.SCE"));
+    ASSERT_TRUE(choose_new_game(1, client));
     ASSERT_TRUE(key("1"));
+    ASSERT_TRUE(close_screens(client));
     // End Turn, "Yes", then "Begin" for the next force, until the third turn has begun.
     auto world = make_world();
     int turn = -1;
@@ -158,10 +160,13 @@ TEST_F(DesignerUnderX, WritesAReinforcementEventCopiesSortsSavesAndPlaysToItsTur
         key("1");
         settle(500);
         turn = autosave_turn(*world);
+        if (turn < 2)
+            close_screens(client);
     }
     ASSERT_EQ(turn, 2);
-    // The third turn's "Begin", then the reinforcements' box.
+    // The third turn: its boxes and screens closed, the battalion on the map.
     settle(1500);
+    close_screens(client);
     keep_shot("events_editor_reinforcements");
     const unit_record& u = world->units[unit];
     EXPECT_NE(u.status, UNIT_STATUS_ENTRY_EVENT);

@@ -80,7 +80,10 @@ const Sheet sheets[] = {
     {"news", 592, 312, White::none},
     {"reinforcements", 592, 312, White::none},
     {"replacements", 592, 312, White::none},
-    {"ts_bitmap", 256, 256, White::none},
+    {"ts_bitmap", 256, 256, White::anywhere},
+    {"Border Crossing", 256, 256, White::anywhere},
+    {"Harrow Gap", 256, 256, White::anywhere},
+    {"Grand Campaign", 256, 256, White::anywhere},
 };
 
 TEST(Assets, EverySheetReadsBackWithItsSizeAndWhiteOnlyWhereItMeansTransparent)

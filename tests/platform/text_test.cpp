@@ -28,6 +28,16 @@ TEST(CodePage, EveryByteRoundTripsAndTypedTextKeepsOnlyWhatTheCodePageHas)
     EXPECT_EQ(cp437_to_utf8("\x82\x01"), "\xC3\xA9\xE2\x98\xBA");
 }
 
+TEST(CodePage, ShownNamesMarkWhatTheCodePageLacksAndCapitalsFollowIt)
+{
+    EXPECT_EQ(utf8_to_cp437_shown("Caf\xC3\xA9 \xE2\x9C\x93\x01"), "Caf\x82 ??");
+    // e-acute, u-umlaut, c-cedilla, n-tilde and sigma have capitals in the code page; sharp s
+    // and alpha do not.
+    const std::string lower = std::string("caf\x82 \x81") + "ber \x87" + "a \xA4 \xE5 \xE1 \xE0 1st";
+    const std::string upper = std::string("CAF\x90 \x9A") + "BER \x80" + "A \xA5 \xE4 \xE1 \xE0 1ST";
+    EXPECT_EQ(cp437_to_upper(lower), upper);
+}
+
 TEST(CodePage, MalformedUtf8GivesOneReplacementPerBadByte)
 {
     const std::string bad = "\xC3\x28\xE2\x82\xF0\x9F\x98\x80\xED\xA0\x80";

@@ -1,6 +1,9 @@
-// Every screen of the map orders, left by Esc, by a menu command and by a resize:
-// the back buffer afterwards is the one before, and the units are as they were.
+// Every screen of the map orders, of the reports, of the events editor and of the game's
+// course, left by Esc, by a menu command, by a resize and by a window close: the back buffer
+// afterwards is the one before, and the units (and for the game-flow screens the whole world
+// and the view) are as they were.
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "editor/calendar_editor.h"
@@ -13,22 +16,33 @@
 #include "screens/about_box.h"
 #include "screens/air_reports.h"
 #include "screens/attack_popup.h"
+#include "screens/briefing_viewer.h"
 #include "screens/combat_planning_dialog.h"
+#include "screens/combat_report.h"
 #include "screens/formation_report.h"
+#include "screens/game_flow_screens.h"
+#include "screens/game_options.h"
 #include "screens/group_composition.h"
+#include "screens/new_game_screen.h"
+#include "screens/news_summary.h"
 #include "screens/order_of_battle.h"
 #include "screens/reinforcement_reports.h"
 #include "screens/replacements_screen.h"
 #include "screens/report_edits.h"
 #include "screens/scenario_properties.h"
+#include "screens/situation_briefing.h"
 #include "screens/unit_orders_popup.h"
 #include "screens/unit_report.h"
 #include "screens/weapon_system_info.h"
 #include "screens/weather_briefing.h"
+#include "shell/commands.h"
+#include "shell/config.h"
 #include "shell/main_window.h"
 #include "shell/shell_services.h"
+#include "shell/status_lines.h"
 #include "shell/text.h"
 #include "shell/view_options.h"
+#include "world/news.h"
 #include "world/services.h"
 #include "world/world_hash.h"
 
@@ -59,15 +73,26 @@ protected:
 
     // Opens the screen with `open` and leaves it by `out`; `inside` runs first, while
     // the screen is up, and opens a box or popup above it: Esc then closes that first
-    // and the screen with a second Esc.
-    void leave_by(Out out, const std::function<void()>& open, const std::function<void()>& inside = {})
+    // and the screen with a second Esc (`escapes`, when not 0, says how many leave both).
+    // `rehover`: the screen ends by writing the status lines for the mouse; they are left out.
+    void leave_by(Out out, const std::function<void()>& open, const std::function<void()>& inside = {}, int escapes = 0,
+                  bool rehover = false)
     {
-        const int escapes = inside ? 2 : 1;
+        if (escapes == 0)
+            escapes = inside ? 2 : 1;
+        if (rehover) {
+            // The mouse where the 612 x 412 box puts it, and the shell's hover for it there.
+            Display& d = *s().display;
+            const int l = d.status_panel_rect.height() > 0 ? d.status_panel_rect.height() : 32;
+            d.mouse_position = {400, (600 - 412) / 2 + 412 - 31 / 2 - l - 8};
+            refresh_status_lines(s());
+            clear_status_lines(d, 0);
+        }
         const plat::Surface before = snapshot();
         const std::vector<unit_record> units_before = units();
         if (inside)
             at_time(30, inside);
-        at_time(inside ? 60 : 30, [&, out] {
+        at_time(inside ? 60 : 30, [&, out, escapes] {
             switch (out) {
             case Out::esc:
                 for (int i = 0; i < escapes; ++i)
@@ -100,6 +125,8 @@ protected:
             backend.pump();
             drain();
         } else {
+            if (rehover)
+                clear_status_lines(*s().display, 1);
             EXPECT_EQ(snapshot().px, before.px);
             drain();  // the command runs after the screen
         }
@@ -431,6 +458,94 @@ TEST_F(PbemHygieneTest, TheTurnEndPanelLeftEveryWay)
         EXPECT_EQ(std::memcmp(units.data(), w.units, sizeof(unit_record) * MAX_UNITS), 0);
         EXPECT_EQ(s.current_menu, "GAME_MENU");
     }
+}
+
+TEST_F(ScreenHygieneTest, TheGameFlowScreensLeftEveryWayChangeNothing)
+{
+    ShellServices shell_services(s());
+    install_game_flow_screens();
+    loop_state().nodelay_switch = 1;
+    game_settings().program_mode = PROGRAM_MODE_GAME;
+    std::filesystem::create_directories(s().dirs.game_directory + "/Scenarios");
+    std::filesystem::copy_file(data_dir() + "/Scenarios/Border Crossing.SCE",
+                               s().dirs.game_directory + "/Scenarios/Border Crossing.SCE");
+    for (int i = 0; i < 20; ++i)
+        add_news_line(w, ("Fighting near the ford, day " + std::to_string(i) + ".").c_str());
+    set_field_text(w.header.briefing, "The river is the border.");
+    w.header.complete = 2;
+    for (int i = 0; i < 40; ++i)
+        add_combat_message(s(), "The attack goes in, wave " + std::to_string(i) + ".");
+    add_battle_loss(0, soft, 12, 0);
+    add_battle_loss(1, soft, 9, 0);
+    w.undo_available = w.unsaved_changes = 0;
+    clear_status_lines(*s().display, 0);
+
+    const plat::Point full = {(800 - 612) / 2, (600 - (33 * 9 + 72)) / 2};
+    const plat::Point defender_losses = {full.x + 250 + 12, full.y + 33 * 9 + 72 - 37 + 12};
+    const auto click_defender_losses = [&] {
+        backend.script().after(5).move(defender_losses.x, defender_losses.y).click(plat::MouseButton::left);
+    };
+    struct Screen {
+        const char* name;
+        std::function<void()> open, inside;
+        int escapes;
+        bool rehover;
+    };
+    const Screen screens[] = {
+        {"new game", [&] { choose_new_game_scenario(s()); }, {}, 0, false},
+        {"game options", [&] { show_game_options(s(), 0); }, {}, 0, false},
+        {"situation briefing", [&] { show_situation_briefing(s()); }, {}, 0, true},
+        {"news", [&] { show_news_summary(s()); }, {}, 0, false},
+        {"scenario briefing", [&] { show_scenario_briefing(s()); }, {}, 0, true},
+        {"end of scenario", [&] { show_end_of_scenario(s()); }, {}, 0, false},
+        {"full report", [&] { show_full_combat_report(s(), "Location 6,5"); }, {}, 0, false},
+        {"loss report", [&] { show_loss_report(s(), 0, "Location 6,5"); }, {}, 0, false},
+        // The loss report reached from the full report: one Esc leaves both.
+        {"loss report from the full report", [&] { show_full_combat_report(s(), "Location 6,5"); },
+         click_defender_losses, 1, false},
+    };
+    // The world as saved, but for what the map's drawing and hover keep in it (the unit the
+    // panel shows, the counters' strength scale).
+    const auto world_hash = [&] {
+        auto c = make_world();
+        *c = w;
+        c->panel_unit = NO_UNIT;
+        c->strength_display_scale = 0;
+        return hash_world(*c);
+    };
+    const uint64_t world_before = world_hash();
+    // The view options (not the layout a resize recomputes).
+    const auto view_options = [] {
+        const ViewSettings& v = view_settings();
+        return std::vector<int32_t>{v.map_view_mode,       v.unit_visibility_view,
+                                    v.supply_view,         v.formation_hilight_view,
+                                    v.movement_paths_view, v.unit_bases_view,
+                                    v.possession_view,     v.unit_icon_view,
+                                    v.place_names_view,    v.grid_view,
+                                    v.weather_view,        v.objectives_view,
+                                    v.airfields_view,      v.ports_view};
+    };
+    const std::vector<int32_t> view_before = view_options();
+    const ConfigRecord config_before = settings_as_saved(s());
+    for (const Out out : {Out::esc, Out::command, Out::resize, Out::close}) {
+        for (const Screen& screen : screens) {
+            SCOPED_TRACE(std::string(screen.name) + " " + std::to_string(int(out)));
+            leave_by(out, screen.open, screen.inside, screen.escapes, screen.rehover);
+            EXPECT_EQ(world_hash(), world_before);
+            EXPECT_EQ(s().current_menu, "ENTRY_MENU");
+            if (out == Out::command)
+                run_command(s(), 40048);  // the grid the command turned on goes off again
+            EXPECT_EQ(view_options(), view_before);
+            ConfigRecord config = settings_as_saved(s());  // the window's placement apart
+            config.main_window_placement = config_before.main_window_placement;
+            EXPECT_EQ(std::memcmp(&config, &config_before, sizeof config_before), 0);
+        }
+    }
+    clear_registered_handlers();
+    screen_decisions() = ScreenDecisions{};
+    clear_combat_messages();
+    clear_battle_losses();
+    loop_state().nodelay_switch = 0;
 }
 
 }  // namespace

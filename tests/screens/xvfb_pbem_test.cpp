@@ -22,6 +22,7 @@
 #include "rules/combat_hooks.h"
 #include "rules/turn.h"
 #include "screens/attack_popup.h"
+#include "screens/game_flow_screens.h"
 #include "screens/pbem_panels.h"
 #include "screens/playback_screen.h"
 #include "shell/main_window.h"
@@ -150,6 +151,7 @@ TEST(PbemUnderX, TwoPlayersHandThreeTurnsBackAndForthAndMatchAHeadlessRun)
     Shell& s = *win.shell;
     auto& backend = win.backend;
     plat::testing::TempDir& game = win.game;
+    install_game_flow_screens();  // the new-game selection, the briefings and the news, as the program
     std::filesystem::create_directories(game / "Scenarios");
     std::filesystem::create_directories(game / "Saves");
     std::filesystem::copy_file(data_dir() + "/Scenarios/Border Crossing.SCE", game / "Scenarios/Border Crossing.SCE");
@@ -203,15 +205,22 @@ TEST(PbemUnderX, TwoPlayersHandThreeTurnsBackAndForthAndMatchAHeadlessRun)
         type(pw);
         key("Return");
     };
-    // "Begin Turn" answered, and "Reinforcements" when it follows.
+    // "Begin Turn" answered, and "Reinforcements" when it follows; then the situation briefing
+    // of the turn closed, and the news when they follow.
     const auto begin_turn_boxes = [&] {
         pause(500);
-        const size_t since = screen.mark();
+        size_t since = screen.mark();
         key("Return");
         if (screen.wait_for("reinforcements.", since, 1500)) {
             pause(300);
             key("Return");
         }
+        for (const char* title : {"SITUATION BRIEFING", "NEWS SUMMARY"})
+            if (screen.wait_for(title, since, 3000)) {
+                pause(300);
+                since = screen.mark();
+                key("Escape");
+            }
     };
     const auto watch_playback = [&] {
         // Play, watch it to the end, leave.
@@ -226,7 +235,9 @@ TEST(PbemUnderX, TwoPlayersHandThreeTurnsBackAndForthAndMatchAHeadlessRun)
     std::thread player([&] {
         pause(800);
         // Player 1 begins the PBEM game and chooses a password.
-        if (!until([&] { file_dialog("Border Crossing.SCE"); }, "Please enter a PBEM new password") ||
+        // The new-game selection: the sample (its only file) in the PBEM play mode, played.
+        const plat::Point play{(client.w - 612) / 2 + 324 + 12, (client.h - 412) / 2 + 344 + 12};
+        if (!until([&] { click(play); }, "Please enter a PBEM new password") ||
             !until([&] { password(PASSWORDS[0]); }, "type the new password again") ||
             !until([&] { password(PASSWORDS[0]); }, "Do you want to use") || !until([&] { key("2"); }, "Begin Turn"))
             return;

@@ -8,7 +8,6 @@
 #include <filesystem>
 
 #include "platform/bmp.h"
-#include "platform/file_dialog.h"
 #include "platform/headless.h"
 #include "platform/process.h"
 #include "rules/turn.h"
@@ -90,16 +89,6 @@ struct ReportListsUnderX : ::testing::Test, WindowUnderX {
         settle(250);
         return ok;
     }
-    bool choose_file(const std::string& name)
-    {
-        plat::HeadlessBackend layout_backend(client, menu_height);
-        plat::WidgetHost host(layout_backend);
-        const plat::Rect ok = plat::file_dialog_layout(host, client).ok;
-        if (!key("End") || !xdo({"key", "--repeat", "40", "--delay", "10", "BackSpace"}) || !type(name))
-            return false;
-        settle(300);
-        return then_wait([&] { return click({ok.left + ok.width() / 2, ok.top + ok.height() / 2}); });
-    }
     void keep_shot(const std::string& name)
     {
         if (const auto s = client_shot(client))
@@ -165,11 +154,13 @@ TEST_F(ReportListsUnderX, FormationReportNextFormationAndTheBriefingsFromTheMenu
     const std::optional<Layout> l = game_screen_layout(scenario);
     ASSERT_TRUE(l);
     ASSERT_TRUE(start());
-    // A new game of the sample from the start screen; "Begin".
+    // A new game of the sample (the selection's only file) from the start screen; "Begin",
+    // and the situation briefing and news of the turn closed.
     const plat::Point b = start_button_origin(client);
     ASSERT_TRUE(then_wait([&] { return click({b.x + 12, b.y + 12}); }));
-    ASSERT_TRUE(choose_file("Harrow Gap.SCE"));
-    ASSERT_TRUE(then_wait([&] { return key("1"); }));
+    ASSERT_TRUE(choose_new_game(0, client));
+    ASSERT_TRUE(key("1"));
+    ASSERT_TRUE(close_screens(client));
 
     // The formation report of the current unit's formation, then the next formation's.
     const plat::Point f = l->formation_button;

@@ -314,7 +314,7 @@ TEST(KeyTable, KeysDoWhatTheirModeSays)
         {'M', {A::cycle_unit_icons, A::cycle_unit_icons, n, A::cycle_unit_icons, n, n}},
         {'P', {A::combat_planning, n, n, n, n, n}},
         {'W', {A::toggle_weather, n, n, n, n, n}},
-        {'Z', {A::undo, A::undo, n, A::undo, n, n}},
+        {'Z', {A::undo, A::undo, A::undo, A::undo, n, n}},
         {key::add, {A::next_unit, n, n, A::next_unit, n, n}},
         {key::oem_minus, {A::previous_unit, n, n, A::previous_unit, n, n}},
         {key::enter, {n, n, n, n, n, n}},

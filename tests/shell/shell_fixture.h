@@ -16,6 +16,7 @@
 #include "shell/main_window.h"
 #include "shell/microview.h"
 #include "shell/shell.h"
+#include "shell/shell_services.h"
 #include "shell/view_options.h"
 #include "test_environment.h"
 #include "toolkit_fixture.h"
@@ -31,6 +32,7 @@ struct ShellTest : ::testing::Test {
         reset_shown_route();
         microview_state() = MicroviewState{};
         clear_registered_handlers();
+        screen_decisions() = ScreenDecisions{};
         install_services(&svc);
         backend.set_display_info({800, 600, 32});
         backend.set_idle_pump_limit(2000);
@@ -51,6 +53,7 @@ struct ShellTest : ::testing::Test {
     {
         install_services(nullptr);
         clear_registered_handlers();
+        screen_decisions() = ScreenDecisions{};
         game_settings() = GameSettings{};
         view_settings() = ViewSettings{};
         loop_state() = LoopState{};

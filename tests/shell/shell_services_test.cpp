@@ -42,8 +42,7 @@ TEST_F(ServicesTest, NotificationsReachTheWindowAndDecisionsOpenTheProgramsBoxes
     backend.queue().peek(m, plat::msg::command, plat::msg::command, true);
     backend.script().after(10).text("7\r");
     EXPECT_EQ(decisions().prompt_for_number("NUMBER", "Enter.", 42, 0, 99), 7);
-    // The new-game selection is the scenario open dialog for now: Escape cancels it.
-    backend.script().after(10).key_down(plat::key::escape);
+    // Without the screens installed the new-game selection chooses nothing.
     EXPECT_EQ(decisions().choose_new_game_scenario(), "");
     // Without the PBEM screens: a PBEM file is abandoned, a PBEM game is not ended, anything else goes on.
     game_settings().program_mode = PROGRAM_MODE_START_SCREEN;

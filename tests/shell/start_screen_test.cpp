@@ -51,7 +51,7 @@ TEST_F(StartScreenTest, ButtonsPostTheirCommandOrOpenTheirScreen)
 {
     int options = 0;
     std::vector<std::string> order;
-    s.show_game_options = [&](int from_start) {
+    screen_decisions().show_game_options = [&](Shell&, int from_start) {
         EXPECT_EQ(from_start, 1);
         ++options;
     };

@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "platform/bmp.h"
-#include "platform/file_dialog.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/x_server.h"
@@ -35,26 +34,28 @@ struct GameUnderX : ::testing::Test, WindowUnderX {
                                    game / "Scenarios/Border Crossing.SCE");
     }
 
-    // The mouse off the window, so that the status lines stay as they are.
-    bool mouse_away() { return xdo({"mousemove", "1020", "760"}); }
-
-    // New game from the start screen's first button, the sample chosen in the dialog, its
-    // first turn begun.
-    bool open_sample()
+    // New game from the start screen's first button, the sample (the only one there) played
+    // from the new-game selection, its first turn begun. With `looked_at`, the selection and
+    // the situation briefing are compared with their references on the way.
+    void open_sample(bool looked_at = false)
     {
         const plat::Point b = start_button_origin({632, 434});
-        if (!then_wait([&] { return click_at({b.x + 12, b.y + 12}); }))
-            return false;
-        // The name, then Open (Return would also answer the box that follows).
-        plat::HeadlessBackend layout_backend({632, 434}, menu_height);
-        plat::WidgetHost host(layout_backend);
-        const plat::Rect ok = plat::file_dialog_layout(host, {632, 434}).ok;
-        if (!type("Border Crossing.SCE"))
-            return false;
-        if (!then_wait([&] { return click_at({ok.left + ok.width() / 2, ok.top + ok.height() / 2}); }))
-            return false;
-        // "Begin" in the turn's box.
-        return then_wait([&] { return type("1") && mouse_away(); });
+        ASSERT_TRUE(then_wait([&] { return click_at({b.x + 12, b.y + 12}) && mouse_away(); }));
+        if (looked_at)
+            expect_screen("new_game_selection", {632, 434});
+        // The selection's play button, in its 612 x 412 box.
+        const plat::Point play{(632 - 612) / 2 + 324 + 12, (434 - 412) / 2 + 344 + 12};
+        ASSERT_TRUE(then_wait([&] { return click_at(play); }));
+        // "Begin" in the turn's box; the situation briefing follows.
+        ASSERT_TRUE(then_wait([&] { return type("1") && mouse_away(); }));
+        if (looked_at) {
+            // The pointer on the briefing's exit button, where the box puts it when it opens:
+            // its texts show whether the box or the move away came first.
+            const auto exit = at({(632 - 612) / 2 + 293 + 12, (434 - 412) / 2 + 344 + 12});
+            ASSERT_TRUE(xdo({"mousemove", exit[0], exit[1]}));
+            expect_screen("situation_briefing", {632, 434});
+        }
+        ASSERT_TRUE(close_screens());
     }
 
     // The client area (with the menu strip), looked at a few times until it matches the
@@ -100,7 +101,7 @@ struct GameUnderX : ::testing::Test, WindowUnderX {
 TEST_F(GameUnderX, OpensTheSmallSampleAndEndsATurn)
 {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(open_sample());
+    open_sample(true);
     expect_screen("game_first_turn", {632, 434});
 
     // End Turn, "Yes", then "Begin" in the second force's box: its turn is on screen
@@ -109,6 +110,7 @@ TEST_F(GameUnderX, OpensTheSmallSampleAndEndsATurn)
     ASSERT_TRUE(then_wait([&] { return click_at({b.x + 12, b.y + 12}); }));
     ASSERT_TRUE(then_wait([&] { return type("1"); }));
     ASSERT_TRUE(then_wait([&] { return type("1") && mouse_away(); }));
+    ASSERT_TRUE(close_screens());
     expect_screen("game_second_force", {632, 434});
     EXPECT_FALSE(run.wait(std::chrono::milliseconds(10)));  // still running
 }
@@ -116,7 +118,7 @@ TEST_F(GameUnderX, OpensTheSmallSampleAndEndsATurn)
 TEST_F(GameUnderX, TheLayoutFollowsTheWindowSize)
 {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(open_sample());
+    open_sample();
     const plat::Size small{632, 434}, large{800, 580};
     const plat::Point before = end_turn_button(small), after = end_turn_button(large);
     ASSERT_NE(before, after);

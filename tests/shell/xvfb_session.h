@@ -201,6 +201,41 @@ struct WindowUnderX {
         return screen_area(x.display(), game, left, top, client.w, client.h + menu_height);
     }
 
+    // The mouse off the window, so that the status lines stay as they are.
+    bool mouse_away() { return xdo({"mousemove", "1020", "760"}); }
+
+    // The new-game selection's row (0 the first file of the Scenarios folder), then play.
+    bool choose_new_game(int row, plat::Size client = {632, 434})
+    {
+        const int x0 = (client.w - 612) / 2, y0 = (client.h - 412) / 2;
+        if (!click_at({x0 + 20 + 130, y0 + 40 + 19 * row + 9}))
+            return false;
+        settle(500);
+        return then_wait([&] { return click_at({x0 + 324 + 12, y0 + 344 + 12}); }, client);
+    }
+
+    // Esc until the window no longer changes with it: the situation briefing and the news
+    // that open at the start of a player's turn are closed. Each box puts the pointer into
+    // itself; it is taken to the unit panel before each Esc, where no hex lies under it,
+    // and out of the window at the end.
+    bool close_screens(plat::Size client = {632, 434})
+    {
+        for (int i = 0; i < 5; ++i) {
+            const auto panel = at({client.w - 87, 75});
+            if (!xdo({"mousemove", panel[0], panel[1]}))
+                return false;
+            settle(300);
+            const auto before = client_shot(client);
+            if (!before || !xdo({"key", "Escape"}))
+                return false;
+            settle(800);
+            const auto after = client_shot(client);
+            if (after && after->px == before->px)
+                return mouse_away();
+        }
+        return false;
+    }
+
     // Runs the action, then waits until the window shows something else and holds still.
     template <class Action>
     bool then_wait(Action action, plat::Size client = {632, 434})

@@ -25,6 +25,18 @@ struct CompositeBitmap {
     bool loaded() const { return bitmap != nullptr; }
 };
 
+// Where a terrain sheet was read from: the path and the file's bytes as they were. `picture`
+// tells the sheet read from one a caller put in the slot itself.
+struct TerrainSheetSource {
+    std::string path;
+    std::vector<uint8_t> file;
+    const plat::Surface* picture = nullptr;
+};
+struct KeptTerrainSheet {
+    TerrainSheetSource source;
+    CompositeBitmap sheet;
+};
+
 struct PaletteEntry {
     uint8_t red = 0, green = 0, blue = 0, flags = 0;
     friend bool operator==(const PaletteEntry&, const PaletteEntry&) = default;
@@ -120,6 +132,11 @@ struct Display {
     int32_t hex_tile_width = 51;
     int32_t hex_tile_height = 44;
     std::array<CompositeBitmap, terrain_tile_slot_count> terrain_tiles;
+    // The file each slot's sheet was read from, as it was then; and the sheets of the set
+    // replaced last, kept while their files stay so: a switch back (the playback's small
+    // view and the game's view) takes them instead of decoding and masking them again.
+    std::array<TerrainSheetSource, terrain_tile_slot_count> terrain_tile_sources;
+    std::vector<KeptTerrainSheet> spare_terrain_tiles;
     std::array<CompositeBitmap, colour_set_count> large_icon_sets;
     std::array<CompositeBitmap, colour_set_count> small_icon_sets;
     CompositeBitmap combat_view_sheet;

@@ -1,5 +1,10 @@
 #include "shell/terrain_tiles.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
 #include "shell/bitmaps.h"
 #include "world/map.h"
 #include "world/services.h"
@@ -180,13 +185,49 @@ void set_view_metrics(Display& d, const World& w, int mode, int reload)
 
 void load_terrain_tiles(Display& d, const World& w)
 {
-    delete_terrain_tiles(d);
+    // The set leaving the slots becomes the spare one; the spare set before it is looked in
+    // too, and what of it is not taken again is deleted.
+    std::vector<KeptTerrainSheet> leaving, older = std::move(d.spare_terrain_tiles);
+    d.spare_terrain_tiles.clear();
+    for (size_t i = 0; i < d.terrain_tiles.size(); ++i) {
+        CompositeBitmap& slot = d.terrain_tiles[i];
+        TerrainSheetSource& source = d.terrain_tile_sources[i];
+        if (slot.loaded() && slot.bitmap.get() == source.picture)
+            leaving.push_back({std::move(source), std::move(slot)});
+        else
+            delete_composite_bitmap(d, slot);
+        slot = {};
+        source = {};
+    }
+    const auto take_kept = [&](const std::string& path, const std::vector<uint8_t>& file, CompositeBitmap& to) {
+        for (std::vector<KeptTerrainSheet>* kept : {&leaving, &older})
+            for (auto k = kept->begin(); k != kept->end(); ++k)
+                if (k->source.path == path && k->source.file == file) {
+                    to = std::move(k->sheet);
+                    kept->erase(k);
+                    return;
+                }
+    };
+
     const int mode = view_settings().map_view_mode;
-    if (mode < 0 || mode > 3)
-        return;
-    for (const SheetRow& row : sheets)
-        if (should_load(d, w, row, mode))
-            d.terrain_tiles[size_t(row.slot)] = load_composite_bitmap(d, sheet_file(row, mode));
+    if (mode >= 0 && mode <= 3)
+        for (const SheetRow& row : sheets) {
+            if (!should_load(d, w, row, mode))
+                continue;
+            const std::string name = sheet_file(row, mode);
+            const std::string path = bitmap_path(d, name);
+            std::optional<std::vector<uint8_t>> file = plat::read_file(path);
+            CompositeBitmap& slot = d.terrain_tiles[size_t(row.slot)];
+            if (file)
+                take_kept(path, *file, slot);
+            if (!slot.loaded())
+                slot = load_composite_bitmap(d, name);
+            if (slot.loaded() && file)
+                d.terrain_tile_sources[size_t(row.slot)] = {path, std::move(*file), slot.bitmap.get()};
+        }
+    for (KeptTerrainSheet& k : older)
+        delete_composite_bitmap(d, k.sheet);
+    d.spare_terrain_tiles = std::move(leaving);
 }
 
 int delete_terrain_tiles(Display& d)
@@ -194,6 +235,10 @@ int delete_terrain_tiles(Display& d)
     int ok = 1;
     for (CompositeBitmap& p : d.terrain_tiles)
         ok &= delete_composite_bitmap(d, p);
+    for (KeptTerrainSheet& k : d.spare_terrain_tiles)
+        ok &= delete_composite_bitmap(d, k.sheet);
+    d.spare_terrain_tiles.clear();
+    d.terrain_tile_sources = {};
     return ok;
 }
 

@@ -192,11 +192,13 @@ inline uint32_t load32(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
+// Little-endian, in one load where the machine is.
 inline uint64_t load64(const uint8_t* p)
 {
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i)
-        v |= uint64_t(p[i]) << (8 * i);
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
     return v;
 }
 
@@ -397,12 +399,13 @@ unsigned dictionary_bits(uint32_t dict_size)
 // Decoder
 
 // LSB-first bit reader. `count` goes negative once more bits were taken than the input holds;
-// the missing bits read as zeros.
+// the missing bits read as zeros. Its steps and the decoder's helpers are inlined even where
+// the build would not: a call per step is most of the decode in the instrumented builds.
 class bit_reader {
 public:
     bit_reader(const uint8_t* p, const uint8_t* end) : p_(p), end_(end) {}
 
-    void refill()
+    [[gnu::always_inline]] void refill()
     {
         if (end_ - p_ >= 8) {
             buf_ |= load64(p_) << count_;
@@ -413,13 +416,13 @@ public:
         for (; count_ <= 56 && p_ < end_; count_ += 8)
             buf_ |= uint64_t(*p_++) << count_;
     }
-    uint32_t peek(unsigned n) const { return uint32_t(buf_) & ((1u << n) - 1); }
-    void drop(unsigned n)
+    [[gnu::always_inline]] uint32_t peek(unsigned n) const { return uint32_t(buf_) & ((1u << n) - 1); }
+    [[gnu::always_inline]] void drop(unsigned n)
     {
         buf_ >>= n;
         count_ -= int(n);
     }
-    uint32_t take(unsigned n)
+    [[gnu::always_inline]] uint32_t take(unsigned n)
     {
         const uint32_t v = peek(n);
         drop(n);
@@ -440,26 +443,24 @@ private:
     int count_ = 0;
 };
 
-inline uint32_t take_symbol(bit_reader& r, const uint16_t* table, unsigned width)
+[[gnu::always_inline]] inline uint32_t take_symbol(bit_reader& r, const uint16_t* table, unsigned width)
 {
     const uint16_t e = table[r.peek(width)];
     r.drop(e >> 8);
     return e & 0xffu;
 }
 
-inline void copy_match(uint8_t* out, uint32_t dist, uint32_t len)
+[[gnu::always_inline]] inline void copy_match(uint8_t* out, uint32_t dist, uint32_t len)
 {
     const uint8_t* from = out - dist;
-    if (dist == 1) {
-        std::memset(out, *from, len);
-        return;
+    // The match repeats the `dist` bytes before it: each copy takes all that lies between
+    // `from` and the end so far, which never overlaps its target and doubles each time.
+    while (len) {
+        const uint32_t n = std::min(len, uint32_t(out - from));
+        std::memcpy(out, from, n);
+        out += n;
+        len -= n;
     }
-    uint32_t k = 0;
-    if (dist >= 8)
-        for (; k + 8 <= len; k += 8)
-            std::memcpy(out + k, from + k, 8);
-    for (; k < len; ++k)
-        out[k] = from[k];
 }
 
 }  // namespace
@@ -495,7 +496,20 @@ explode_result explode_bytes(std::span<const uint8_t> src, std::span<uint8_t> ds
     uint8_t* const begin = dst.data();
     uint8_t* const end = begin + dst.size();
     uint8_t* out = begin;
-    auto result = [&](explode_status s) {
+    // Matches at distance 1 repeat one byte; such runs in a row are stored in one fill when
+    // they end (a map's empty cells are long runs of 518 bytes a token).
+    uint8_t* run = nullptr;
+    uint8_t run_byte = 0;
+    auto store_run = [&]() __attribute__((always_inline))
+    {
+        if (run) {
+            std::memset(run, run_byte, size_t(out - run));
+            run = nullptr;
+        }
+    };
+    auto result = [&](explode_status s) __attribute__((always_inline))
+    {
+        store_run();
         return explode_result{s, size_t(out - begin), std::min(r.used(in), src.size())};
     };
 
@@ -507,6 +521,7 @@ explode_result explode_bytes(std::span<const uint8_t> src, std::span<uint8_t> ds
                 return result(explode_status::truncated);
             if (out == end)
                 return result(explode_status::output_full);
+            store_run();
             *out++ = uint8_t(b);
             continue;
         }
@@ -526,7 +541,15 @@ explode_result explode_bytes(std::span<const uint8_t> src, std::span<uint8_t> ds
             return result(explode_status::bad_distance);
         if (len > size_t(end - out))
             return result(explode_status::output_full);
-        copy_match(out, dist, len);
+        if (dist == 1) {
+            if (!run) {
+                run = out;
+                run_byte = out[-1];
+            }
+        } else {
+            store_run();
+            copy_match(out, dist, len);
+        }
         out += len;
     }
 }

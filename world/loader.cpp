@@ -111,7 +111,7 @@ int repair_stack_links(World& w)
     int repaired = 0;
     for (int u = 0; u < MAX_UNITS; ++u) {
         unit_record& r = w.units[u];
-        if (!is_unit_alive(w, u, 0) || r.next_in_hex == NO_UNIT)
+        if (r.next_in_hex == NO_UNIT || !is_unit_alive(w, u, 0))
             continue;
         if (!is_unit_alive(w, r.next_in_hex, 0)) {
             r.next_in_hex = NO_UNIT;
@@ -234,18 +234,6 @@ void convert_old_events(World& w)
         e.saved_turn = 999;
         std::memcpy(e.news, old_events[i].news, sizeof e.news);
     }
-}
-
-void fix_rail_bytes(World& w)
-{
-    int max_x = clamp_int(w.map_max_x, 0, MAP_SIZE - 1);
-    int max_y = clamp_int(w.map_max_y, 0, MAP_SIZE - 1);
-    for (int x = 0; x <= max_x; ++x)
-        for (int y = 0; y <= max_y; ++y) {
-            hex_cell& c = w.map_hexes[hex_index(x, y)];
-            if (c.terrain(TERRAIN_RAIL))
-                c.set_terrain(TERRAIN_BROKEN_RAIL, 0);
-        }
 }
 
 namespace {
@@ -379,11 +367,36 @@ inline constexpr std::size_t LOADED_BYTES = offsetof(World, undo);
 
 // The second world a load reads into, kept from load to load: a fresh one would cost
 // its allocation and first touch of every page each time. Only its loaded bytes are
-// used, and each load sets them (a copy of the live world, then the reset).
+// used, and each load sets them (what the reset keeps of the live world, then the reset).
 World& staging_world()
 {
     static thread_local std::unique_ptr<World> staging = make_world();
     return *staging;
+}
+
+// The loaded bytes of `from` that a reset keeps, or may keep: the tables it rewrites
+// whole are left as they are (7 MB would be copied only to be overwritten).
+void copy_kept_by_reset(World& to, const World& from)
+{
+    struct table {
+        std::size_t at, size;
+    };
+    static constexpr table rewritten[] = {
+        {offsetof(World, units), sizeof(World::units)},
+        {offsetof(World, map_hexes), sizeof(World::map_hexes)},
+        {offsetof(World, hex_stack_top), sizeof(World::hex_stack_top)},
+    };
+    static_assert(offsetof(World, units) < offsetof(World, map_hexes) &&
+                  offsetof(World, map_hexes) < offsetof(World, hex_stack_top) &&
+                  offsetof(World, hex_stack_top) + sizeof(World::hex_stack_top) <= LOADED_BYTES);
+    auto* t = reinterpret_cast<uint8_t*>(&to);
+    const auto* f = reinterpret_cast<const uint8_t*>(&from);
+    std::size_t at = 0;
+    for (const table& r : rewritten) {
+        std::memcpy(t + at, f + at, r.at - at);
+        at = r.at + r.size;
+    }
+    std::memcpy(t + at, f + at, LOADED_BYTES - at);
 }
 
 void exchange_worlds(World& a, World& b)
@@ -491,7 +504,7 @@ int load_scenario_path(World& w, const std::string& path, int kind)
     // the game generator keeps the draws of the staging reset only then.
     runtime_random_guard random_guard;
     World& s = staging_world();
-    std::memcpy(static_cast<void*>(&s), &w, LOADED_BYTES);
+    copy_kept_by_reset(s, w);
     const view_state view = save_view();
     {
         NotificationMute staging_mute;

@@ -36,7 +36,6 @@ int read_scenario_header(World& w, std::FILE* file);
 int read_scenario_header_file(const std::string& path, scenario_header& out);
 int load_old_scenario_blocks(World& w, std::FILE* file, int version);
 void convert_old_events(World& w);
-void fix_rail_bytes(World& w);
 
 // The loader: dialog, probe, read into a second world, commit on success.
 int load_scenario_file(World& w, int kind);

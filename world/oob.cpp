@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,44 +19,73 @@ const char formation_orders_names[12][17] = {"Defend", "Attack", "Secure",      
                                              "Hold",   "Delay",  "Independent", "Fixed",  "Retreat", "No Orders"};
 const char support_scope_names[4][17] = {"Internal Support", "Army Support", "Force Support", "Free Support"};
 
+namespace {
+
+// Each unit and formation number as a reset leaves it, made once: every reset of the
+// order of battle copies 4000 units and 800 formations.
+struct blank_records {
+    unit_record units[MAX_UNITS];
+    formation_record formations[FORMATIONS_PER_FORCE];  // of either force; activation turn 0
+};
+
+const blank_records& blank()
+{
+    static const std::unique_ptr<blank_records> records = [] {
+        auto r = std::make_unique<blank_records>();
+        std::memset(static_cast<void*>(r.get()), 0, sizeof *r);
+        for (int unit = 0; unit < MAX_UNITS; ++unit) {
+            unit_record& u = r->units[unit];
+            set_field_text(u.name, std::string(format_ordinal(unit % UNITS_PER_FORCE + 1).c_str()) + " Cadre");
+            u.icon = uint32_t(unit / UNITS_PER_FORCE * 640 + 10);
+            u.proficiency = 33;
+            u.readiness = 100;
+            u.supply = 100;
+            u.next_in_hex = NO_UNIT;
+            u.x = u.y = NO_LOCATION;
+            u.status = UNIT_STATUS_ENTRY_TURN;
+            u.target_x = u.target_y = NO_LOCATION;
+            u.emphasis = LOSS_EMPHASIS_LIMIT;
+            u.parent = unit;
+        }
+        for (int n = 0; n < FORMATIONS_PER_FORCE; ++n) {
+            formation_record& f = r->formations[n];
+            set_field_text(f.name, std::string(format_ordinal(n + 1).c_str()) + " Formation");
+            for (int32_t& slot : f.units)
+                slot = NO_UNIT;
+            f.proficiency = 100;
+            f.supply = 100;
+            f.orders = FORMATION_ORDERS_ATTACK;
+            f.emphasis = LOSS_EMPHASIS_LIMIT;
+            for (formation_objective& o : f.objectives)
+                o = {NO_LOCATION, NO_LOCATION, 0};
+        }
+        return r;
+    }();
+    return *records;
+}
+
+}  // namespace
+
 void init_unit(World& w, int unit, int with_icon)
 {
     if (!is_in_range(unit, 0, MAX_UNITS - 1))
         return;
     unit_record& u = w.units[unit];
-    std::memset(&u, 0, sizeof u);
-    // "%s Cadre" of the ordinal, built without a format: every reset names 4000 units.
-    set_field_text(u.name, std::string(format_ordinal(unit % UNITS_PER_FORCE + 1).c_str()) + " Cadre");
-    u.icon = with_icon ? uint32_t(unit / UNITS_PER_FORCE * 640 + 10) : 0;
-    u.proficiency = 33;
-    u.readiness = 100;
-    u.supply = 100;
-    u.next_in_hex = NO_UNIT;
-    u.x = u.y = NO_LOCATION;
-    u.status = UNIT_STATUS_ENTRY_TURN;
-    u.target_x = u.target_y = NO_LOCATION;
-    u.emphasis = LOSS_EMPHASIS_LIMIT;
-    u.parent = unit;
+    std::memcpy(&u, &blank().units[unit], sizeof u);
+    if (!with_icon)
+        u.icon = 0;
 }
 
+// The formation's activation turn stays.
 void init_formation(World& w, int force, int n)
 {
     if (!is_in_range(force, 0, 1) || !is_in_range(n, 0, FORMATIONS_PER_FORCE - 1))
         return;
     formation_record& f = w.formations[force][n];
     note_formation_slots_changed(w);
-    int32_t activation = f.activation_turn;
-    std::memset(&f, 0, sizeof f);
+    const int32_t activation = f.activation_turn;
+    std::memcpy(&f, &blank().formations[n], sizeof f);
     f.activation_turn = activation;
-    set_field_text(f.name, std::string(format_ordinal(n + 1).c_str()) + " Formation");
-    for (int32_t& slot : f.units)
-        slot = NO_UNIT;
-    f.proficiency = 100;
-    f.supply = 100;
-    f.orders = FORMATION_ORDERS_ATTACK;
-    f.emphasis = LOSS_EMPHASIS_LIMIT;
-    for (formation_objective& o : f.objectives)
-        o = {NO_LOCATION, NO_LOCATION, 0};
 }
 
 void reset_order_of_battle(World& w)
@@ -73,9 +104,10 @@ void reset_order_of_battle(World& w)
         f.flag = 61 + force;
         for (int n = 0; n < FORMATIONS_PER_FORCE; ++n)
             init_formation(w, force, n);
-        for (int u = first_unit_of_force(force); u < first_unit_of_force(force + 1); ++u)
-            init_unit(w, u, 1);
     }
+    // Every unit of both forces, as init_unit with its icon leaves it.
+    static_assert(sizeof w.units == sizeof blank().units);
+    std::memcpy(static_cast<void*>(w.units), blank().units, sizeof w.units);
 }
 
 int get_unit_side(int unit) { return is_in_range(unit, 0, MAX_UNITS - 1) ? unit / UNITS_PER_FORCE : 2; }
@@ -98,18 +130,24 @@ int is_on_map(const World& w, int x, int y)
     return x >= 0 && y >= 0 && x <= w.map_max_x && y <= w.map_max_y && x < MAP_SIZE && y < MAP_SIZE;
 }
 
+namespace {
+
+// The counts of all slots joined, without a loop: loads and checks ask this of each of
+// 4000 units, and builds that instrument every branch pay for a loop's.
+template <std::size_t... slot>
+uint32_t any_items(const equipment_slot (&e)[EQUIPMENT_SLOTS], std::index_sequence<slot...>)
+{
+    return (e[slot].count | ...);
+}
+
+}  // namespace
+
 int is_unit_alive(const World& w, int unit, int on_map)
 {
     if (!is_in_range(unit, 0, MAX_UNITS - 1))
         return 0;
     const unit_record& u = w.units[unit];
-    bool has_items = false;
-    for (const equipment_slot& s : u.equipment)
-        if (s.count != 0) {
-            has_items = true;
-            break;
-        }
-    if (!has_items)
+    if (any_items(u.equipment, std::make_index_sequence<EQUIPMENT_SLOTS>{}) == 0)
         return 0;
     return !on_map || is_on_map(w, u.x, u.y);
 }

@@ -340,6 +340,18 @@ load_repairs sanitize_order_of_battle(World& w)
     return r;
 }
 
+void fix_rail_bytes(World& w)
+{
+    int max_x = clamp_int(w.map_max_x, 0, MAP_SIZE - 1);
+    int max_y = clamp_int(w.map_max_y, 0, MAP_SIZE - 1);
+    for (int x = 0; x <= max_x; ++x)
+        for (int y = 0; y <= max_y; ++y) {
+            hex_cell& c = w.map_hexes[hex_index(x, y)];
+            if (c.terrain(TERRAIN_RAIL))
+                c.set_terrain(TERRAIN_BROKEN_RAIL, 0);
+        }
+}
+
 load_repairs sanitize_loaded_world(World& w, bool game_state)
 {
     load_repairs r;

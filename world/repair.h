@@ -18,5 +18,7 @@ load_repairs sanitize_loaded_world(World& w, bool game_state);
 
 // The unit, formation and force tables alone (an order-of-battle file).
 load_repairs sanitize_order_of_battle(World& w);
+// A hex with rail has no broken rail.
+void fix_rail_bytes(World& w);
 // One box that says what a repair pass changed; nothing when it changed nothing.
 void report_load_repairs(const load_repairs& r);

@@ -1,5 +1,6 @@
 #include "world/reset.h"
 
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -39,8 +40,14 @@ void reset_scenario(World& w)
 
     set_map_size(w, MAP_SIZE - 1, MAP_SIZE - 1);
     std::memset(static_cast<void*>(w.map_hexes), 0, sizeof w.map_hexes);
-    for (int16_t& top : w.hex_stack_top)
-        top = NO_UNIT;
+    // Copied whole: a reset fills 90,000 cells.
+    static const auto empty_stacks = [] {
+        std::array<int16_t, MAP_CELLS> tops;
+        tops.fill(NO_UNIT);
+        return tops;
+    }();
+    static_assert(sizeof empty_stacks == sizeof w.hex_stack_top);
+    std::memcpy(w.hex_stack_top, empty_stacks.data(), sizeof w.hex_stack_top);
     for (place_name& p : w.place_names) {
         p.x = NO_LOCATION;
         p.name[0] = 0;

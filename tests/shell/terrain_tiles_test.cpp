@@ -56,7 +56,7 @@ TEST_F(TerrainTiles, WithoutRichContentNoRuinsNoWeatherAndRuinsComeFromTheUrbanS
     EXPECT_FALSE(get_terrain_tile(d(), 5).loaded());
 }
 
-TEST_F(TerrainTiles, SmallThreeDNamesAndTheSwitchDeletesTheOldSetFirst)
+TEST_F(TerrainTiles, SmallThreeDNamesAndTheSwitchKeepsTheOldSetAside)
 {
     game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
     plat::Surface s(510, 352, 0x123456);
@@ -65,11 +65,11 @@ TEST_F(TerrainTiles, SmallThreeDNamesAndTheSwitchDeletesTheOldSetFirst)
     load_terrain_tiles(d(), w);
     log.clear();
     set_view_metrics(d(), w, 1, 1);
-    // Both loaded sheets are deleted before the first sheet of the small set is asked.
-    ASSERT_GE(log.size(), 3u);
-    EXPECT_EQ(log[0].rfind("Delete composite bitmap", 0), 0u) << log[0];
-    EXPECT_EQ(log[1].rfind("Delete composite bitmap", 0), 0u) << log[1];
-    EXPECT_NE(log[2].find("s_tiles_misc"), std::string::npos) << log[2];
+    // The loaded sheets are kept for a switch back, not deleted; the small set is asked first.
+    ASSERT_FALSE(log.empty());
+    for (const std::string& l : log)
+        EXPECT_EQ(l.rfind("Delete composite bitmap", 0), std::string::npos) << l;
+    EXPECT_NE(log[0].find("s_tiles_misc"), std::string::npos) << log[0];
     std::vector<std::string> names = opened();
     EXPECT_FALSE(contains(names, "s_tiles_snow"));
     EXPECT_TRUE(contains(names, "s_supply"));
@@ -86,6 +86,49 @@ TEST_F(TerrainTiles, SmallThreeDNamesAndTheSwitchDeletesTheOldSetFirst)
     names = opened();
     EXPECT_TRUE(contains(names, "supply"));
     EXPECT_TRUE(contains(names, "d3_tiles_frozen"));
+}
+
+TEST_F(TerrainTiles, ASwitchBackTakesTheSetLeftUnlessItsFileChanged)
+{
+    game_settings().program_mode = PROGRAM_MODE_MAP_EDITOR;
+    write_sheet("tiles_hills", plat::Surface(510, 352, 0x123456));
+    write_sheet("tiles_misc", plat::Surface(510, 352, 0x123456));
+    write_sheet("s_tiles_misc", plat::Surface(270, 192, 0x123456));
+    set_view_metrics(d(), w, 0, 1);
+    const plat::Surface* hills = get_terrain_tile(d(), 5).bitmap.get();
+    set_view_metrics(d(), w, 1, 1);
+    const plat::Surface* small_misc = get_terrain_tile(d(), 0).bitmap.get();
+    // Same size, other pixels: only the bytes tell the new file from the old.
+    write_sheet("tiles_misc", plat::Surface(510, 352, 0x654321));
+    loaded();
+
+    set_view_metrics(d(), w, 0, 1);
+    EXPECT_EQ(loaded(), std::vector<std::string>{"tiles_misc"});
+    EXPECT_EQ(get_terrain_tile(d(), 5).bitmap.get(), hills);
+    ASSERT_TRUE(get_terrain_tile(d(), 0).loaded());
+    EXPECT_EQ(get_terrain_tile(d(), 0).bitmap->at(3, 3), 0x654321u);
+    // A sheet the caller put in a slot itself is never taken for a file's.
+    d().terrain_tiles[5] = load_composite_bitmap(d(), "tiles_misc");
+    set_view_metrics(d(), w, 1, 1);
+    EXPECT_EQ(get_terrain_tile(d(), 0).bitmap.get(), small_misc);
+    set_view_metrics(d(), w, 0, 1);
+    ASSERT_TRUE(get_terrain_tile(d(), 5).loaded());
+    EXPECT_EQ(get_terrain_tile(d(), 5).bitmap->at(3, 3), 0x123456u);
+
+    // Only the set left last is kept: two switches on, the small set is read again.
+    set_view_metrics(d(), w, 2, 1);
+    set_view_metrics(d(), w, 3, 1);
+    loaded();
+    set_view_metrics(d(), w, 1, 1);
+    EXPECT_EQ(loaded(), std::vector<std::string>{"s_tiles_misc"});
+    // Deleting the set deletes the kept one too: the large set's two sheets and the small one.
+    set_view_metrics(d(), w, 0, 1);
+    log.clear();
+    delete_terrain_tiles(d());
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.rfind("Delete composite bitmap", 0) == 0; }),
+              3);
+    EXPECT_TRUE(d().spare_terrain_tiles.empty());
 }
 
 TEST_F(TerrainTiles, UnknownModeIsModeZeroForMetricsAndSheetsAlike)

@@ -263,7 +263,7 @@ private:
             case key::down: select(selected_ + 1); break;
             case key::page_up: select(selected_ - rows_); break;
             case key::page_down: select(selected_ < 0 ? rows_ - 1 : selected_ + rows_); break;
-            default: name_.on_key(uint16_t(m.wparam), h_.input()); break;
+            default: name_.on_key_message(m, h_.input()); break;
             }
             break;
         case msg::character: name_.on_char(char32_t(m.wparam), h_.input()); break;

@@ -127,6 +127,8 @@ public:
     void capture_mouse(bool on) override { captured_ = on; }
     void release_cursor_clip() override {}
     void beep() override { ++beeps_; }
+    std::string clipboard_text() override { return clipboard_; }
+    void set_clipboard_text(std::string utf8) { clipboard_ = std::move(utf8); }
 
 private:
     friend class Script;
@@ -171,6 +173,7 @@ private:
     std::array<Surface, cursor_count> cursor_pictures_;
     std::vector<Point> warps_;
     int beeps_ = 0;
+    std::string clipboard_;
 };
 
 }  // namespace plat

@@ -69,6 +69,10 @@ void InputState::key(uint16_t vk, bool down)
         lparam |= int64_t(key_repeat_bit);
     if (!down)
         lparam |= int64_t(key_repeat_bit) | (int64_t(1) << 31);
+    if (keys_[key::shift])
+        lparam |= int64_t(key_shift_held_bit);
+    if (keys_[key::control])
+        lparam |= int64_t(key_control_held_bit);
     q_.append_input(make(down ? msg::key_down : msg::key_up, vk, lparam));
 }
 

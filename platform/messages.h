@@ -74,6 +74,10 @@ inline constexpr uint64_t bottom_right = 17;
 
 inline constexpr uint64_t sys_maximize = 0xF030;
 inline constexpr uint64_t key_repeat_bit = uint64_t(1) << 30;  // lparam of a key-down: key was already down
+// Above the classic 32 bits of a key message's lparam: Shift and Ctrl as they were when the
+// key went down or up (the key state a handler reads later may have moved on).
+inline constexpr uint64_t key_shift_held_bit = uint64_t(1) << 32;
+inline constexpr uint64_t key_control_held_bit = uint64_t(1) << 33;
 
 struct Msg {
     uint32_t id = msg::none;

@@ -352,6 +352,13 @@ public:
     void capture_mouse(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
     void release_cursor_clip() override { SDL_SetWindowGrab(window_, SDL_FALSE); }
     void beep() override { ++beeps_; }
+    std::string clipboard_text() override
+    {
+        char* t = SDL_HasClipboardText() ? SDL_GetClipboardText() : nullptr;
+        std::string out = t ? t : "";
+        SDL_free(t);
+        return out;
+    }
 
 private:
     bool fail(std::string* error)
@@ -551,6 +558,8 @@ std::optional<uint32_t> window_pixel(Backend& b, Point p)
 }
 
 uint32_t window_id(Backend& b) { return SDL_GetWindowID(as_sdl(b).sdl_window()); }
+
+void set_clipboard_text(const std::string& utf8) { SDL_SetClipboardText(utf8.c_str()); }
 
 }  // namespace sdl_test
 }  // namespace plat

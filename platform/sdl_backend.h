@@ -24,6 +24,7 @@ void push_text(const std::string& utf8);
 void push_resize(Backend& b, int w, int h);
 void push_focus(Backend& b, bool gained);
 void push_quit();
+void set_clipboard_text(const std::string& utf8);
 std::optional<uint32_t> window_pixel(Backend& b, Point window);
 uint32_t window_id(Backend& b);
 }  // namespace sdl_test

@@ -66,6 +66,20 @@ std::string to_cp437(const std::u32string& s)
 
 }  // namespace
 
+TextDialogLayout text_dialog_layout(const WidgetHost& h, const TextDialogTemplate& t)
+{
+    // The template gives the client area; the frame and caption go around it.
+    const Rect client = dialog_units_to_pixels(t.dialog);
+    const int caption_h = h.bold().height() + 6;
+    const auto inside = [&](Rect du) {
+        const Rect p = dialog_units_to_pixels(du);
+        return Rect{client.left + 4 + p.left, client.top + caption_h + 4 + p.top, client.left + 4 + p.right,
+                    client.top + caption_h + 4 + p.bottom};
+    };
+    return {Rect{client.left, client.top, client.right + 8, client.bottom + caption_h + 8}, inside(t.edit),
+            inside(t.ok), inside(t.cancel)};
+}
+
 int text_edit_dialog(WidgetHost& h, std::string_view template_name, std::string& text, int language)
 {
     const auto tpl = text_dialog_template(template_name, language);
@@ -79,19 +93,11 @@ int text_edit_dialog(WidgetHost& h, std::string_view template_name, std::string&
         return 1;
     }
     Surface& front = h.window().front();
-    // The template gives the client area; the frame and caption go around it.
-    const Rect client = dialog_units_to_pixels(tpl->dialog);
-    const int caption_h = h.bold().height() + 6;
-    const Rect frame{client.left, client.top, client.right + 8, client.bottom + caption_h + 8};
+    const TextDialogLayout l = text_dialog_layout(h, *tpl);
+    const Rect frame = l.frame, edit_r = l.edit, ok_r = l.ok, cancel_r = l.cancel;
     SaveUnder under(front, frame);
-    const auto inside = [&](Rect du) {
-        const Rect p = dialog_units_to_pixels(du);
-        return Rect{client.left + 4 + p.left, client.top + caption_h + 4 + p.top, client.left + 4 + p.right,
-                    client.top + caption_h + 4 + p.bottom};
-    };
-    const Rect edit_r = inside(tpl->edit), ok_r = inside(tpl->ok), cancel_r = inside(tpl->cancel);
 
-    TextEdit edit(true, 30000);
+    TextEdit edit(true, text_dialog_limit);
     edit.accept = [](char32_t c) { return typed_char_to_cp437(c).has_value(); };
     edit.set_text(from_cp437(text));
     int pressed = 0;  // 1 OK, 2 Cancel
@@ -117,7 +123,7 @@ int text_edit_dialog(WidgetHost& h, std::string_view template_name, std::string&
                 }
                 if (m.wparam == key::tab)
                     return false;
-                edit.on_key(uint16_t(m.wparam), h.input());
+                edit.on_key_message(m, h.input());
                 break;
             case msg::character: edit.on_char(char32_t(m.wparam), h.input()); break;
             case msg::left_button_down: {
@@ -140,7 +146,8 @@ int text_edit_dialog(WidgetHost& h, std::string_view template_name, std::string&
             }
             default: return false;
             }
-            draw();
+            if (h.queue().pending_input() == 0)  // a burst of typing (a paste of keys) draws once
+                draw();
             return false;
         },
         draw);

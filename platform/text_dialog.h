@@ -33,6 +33,13 @@ std::optional<TextDialogTemplate> text_dialog_template(std::string_view name, in
 // Dialog units of "MS Sans Serif" 8 in pixels: 4 units across are 6 pixels, 8 down are 13.
 Rect dialog_units_to_pixels(Rect du);
 
+// Where the dialog's parts lie in the client area, in pixels: the frame with its caption
+// around the template's client area, and the edit and the two buttons inside it.
+struct TextDialogLayout {
+    Rect frame, edit, ok, cancel;
+};
+TextDialogLayout text_dialog_layout(const WidgetHost& h, const TextDialogTemplate& t);
+
 // Runs the dialog on `text` (code page 437 bytes). OK (1) replaces it with at most 8190
 // characters of the edit; Cancel or Esc (2) leaves it as it was; -1 for an unknown template.
 // Typed characters the code page lacks are refused with a beep.

@@ -39,6 +39,7 @@ void TextEdit::set_text(std::u32string t)
     anchor_ = no_anchor;
     first_line_ = 0;
     scroll_x_ = 0;
+    follow_caret_ = true;
 }
 
 void TextEdit::select_all()
@@ -151,7 +152,10 @@ void TextEdit::erase_forward()
 
 bool TextEdit::on_key(uint16_t vk, Input& in)
 {
-    if (vk == key::letter_a && in.key_down(key::control)) {
+    if (vk == key::shift || vk == key::control)
+        return false;  // a modifier alone leaves the view where it is
+    follow_caret_ = true;
+    if (vk == key::letter_a && held(key::control, in)) {
         select_all();
         return true;
     }
@@ -197,14 +201,76 @@ bool TextEdit::on_key(uint16_t vk, Input& in)
             return false;
         insert(U"\r\n", in);
         return true;
-    default: return false;
+    default:
+        if ((vk == key::letter_a + ('V' - 'A') && held(key::control, in)) ||
+            (vk == key::insert && held(key::shift, in))) {
+            paste(to_u32(in.clipboard_text()), in);
+            return true;
+        }
+        return false;
     }
+}
+
+bool TextEdit::on_key_message(const Msg& m, Input& in)
+{
+    key_lparam_ = uint64_t(m.lparam);
+    const bool handled = on_key(uint16_t(m.wparam), in);
+    key_lparam_.reset();
+    return handled;
+}
+
+bool TextEdit::held(uint16_t modifier, Input& in) const
+{
+    if (!key_lparam_)
+        return in.key_down(modifier);
+    return (*key_lparam_ & (modifier == key::control ? key_control_held_bit : key_shift_held_bit)) != 0;
+}
+
+void TextEdit::paste(std::u32string_view s, Input& in)
+{
+    follow_caret_ = true;
+    std::u32string clean;
+    bool left_out = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
+                ++i;
+            if (!multi_line_) {
+                left_out = left_out || i + 1 < s.size();
+                break;
+            }
+            clean += U"\r\n";
+            continue;
+        }
+        if (c == '\t')
+            c = ' ';
+        if (c < 0x20 || c == 0x7F || (accept && !accept(c))) {
+            left_out = true;
+            continue;
+        }
+        clean += c;
+    }
+    erase_selection();  // what is pasted replaces the selection, as typing does
+    const size_t room = limit_ ? limit_ - std::min(text_.size(), limit_) : clean.size();
+    if (clean.size() > room) {
+        size_t keep = room;
+        if (keep > 0 && clean[keep - 1] == '\r')
+            --keep;  // never half a line end
+        clean.resize(keep);
+        left_out = true;
+    }
+    text_.insert(caret_, clean);
+    caret_ += clean.size();
+    if (left_out)
+        in.beep();
 }
 
 bool TextEdit::on_char(char32_t c, Input& in)
 {
     if (c < 0x20 || c == 0x7F)
         return false;  // controls come as keys
+    follow_caret_ = true;
     if (accept && !accept(c)) {
         in.beep();
         return true;
@@ -223,8 +289,10 @@ void TextEdit::on_click(Point p, Input&)
         // Upper half of the bar scrolls up a page, lower half down.
         first_line_ = std::clamp(first_line_ + (p.y < area_.top + area_.height() / 2 ? -1 : 1) * visible_lines_, 0,
                                  std::max(int(lines_.size()) - visible_lines_, 0));
+        follow_caret_ = false;  // the caret stays where it is, out of view if need be
         return;
     }
+    follow_caret_ = true;
     anchor_ = no_anchor;
     const Line& l = lines_[size_t(row)];
     int x = area_.left + 3 - scroll_x_;
@@ -251,11 +319,13 @@ void TextEdit::draw(Surface& s, Rect r, const WidgetHost& h, bool focused)
     const Rect text_area{r.left + 3, r.top + 2, r.right - 3 - (multi_line_ ? scroll_bar_width : 0), r.bottom - 2};
     layout(f, text_area.width() - 2);
     visible_lines_ = std::max(text_area.height() / line_height_, 1);
-    const int caret_line = int(line_of(caret_));
-    if (caret_line < first_line_)
-        first_line_ = caret_line;
-    if (caret_line >= first_line_ + visible_lines_)
-        first_line_ = caret_line - visible_lines_ + 1;
+    if (follow_caret_) {
+        const int caret_line = int(line_of(caret_));
+        if (caret_line < first_line_)
+            first_line_ = caret_line;
+        if (caret_line >= first_line_ + visible_lines_)
+            first_line_ = caret_line - visible_lines_ + 1;
+    }
     first_line_ = std::clamp(first_line_, 0, std::max(int(lines_.size()) - 1, 0));
 
     draw_lines(s, text_area, h, focused);

@@ -1,9 +1,11 @@
-// The edit control of the dialogs: one line or many (word-wrapped, Enter as a new line),
-// caret keys, a character limit, a test for typed characters (refused ones beep), and a
-// vertical scroll bar for the multi-line kind.
+// The edit control of the dialogs: one line or many (word-wrapped, Enter as a new line
+// stored as CR LF), caret keys, paste from the clipboard (Ctrl+V, Shift+Insert), a
+// character limit, a test for typed characters (refused ones beep), and a vertical scroll
+// bar for the multi-line kind.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,14 +23,23 @@ public:
     void set_text(std::u32string t);
     const std::u32string& text() const { return text_; }
     size_t caret() const { return caret_; }
+    // The line shown at the top of a multi-line edit.
+    int first_visible_line() const { return first_line_; }
     // The whole text selected (Ctrl+A): what is typed next replaces it, Back or Del removes it.
     void select_all();
     bool has_selection() const { return anchor_ != no_anchor && anchor_ != caret_; }
 
     // Keys and characters as the queue gives them; refused input beeps. True when handled.
     bool on_key(uint16_t vk, Input& in);
+    // A key-down message: Shift and Ctrl as the message had them, not as they are now.
+    bool on_key_message(const Msg& m, Input& in);
     bool on_char(char32_t c, Input& in);
     void on_click(Point p, Input& in);
+    // Puts text in at the caret as typing would: each line end (CR LF, LF or CR) becomes one
+    // CR LF (a single-line edit keeps the first line only), a tab a space; other controls and
+    // refused characters are left out, and so is what passes the limit (never half a line
+    // end). Beeps once when anything was left out.
+    void paste(std::u32string_view s, Input& in);
 
     void draw(Surface& s, Rect r, const WidgetHost& h, bool focused);
 
@@ -42,6 +53,8 @@ private:
     void insert(const std::u32string& s, Input& in);
     void erase_back();
     void erase_forward();
+    // Shift or Ctrl held with the key being handled.
+    bool held(uint16_t modifier, Input& in) const;
     // Removes the selected text; false when nothing was selected.
     bool erase_selection();
 
@@ -54,11 +67,13 @@ private:
     size_t anchor_ = no_anchor;  // the other end of the selection
     std::vector<Line> lines_;
     int first_line_ = 0;
+    bool follow_caret_ = true;  // the next draw scrolls the caret into view
     int visible_lines_ = 1;
     int line_height_ = 14;
     int scroll_x_ = 0;
     Rect area_{};
     const Font* font_ = nullptr;
+    std::optional<uint64_t> key_lparam_;  // of the key message being handled
 };
 
 std::u32string to_u32(std::string_view utf8);

@@ -76,6 +76,8 @@ public:
     virtual void capture_mouse(bool on) = 0;
     virtual void release_cursor_clip() = 0;
     virtual void beep() = 0;
+    // The text on the system clipboard in UTF-8; empty when it holds none.
+    virtual std::string clipboard_text() = 0;
 };
 
 // A backend: the window, input, the clock and the queue they feed, and facts about the machine.

@@ -42,10 +42,7 @@
 
 const std::vector<LaterEntry>& later_commands()
 {
-    static const std::vector<LaterEntry> table = {
-        {40028, 40028, "dump_scenario_command"},
-        {40125, 40128, "briefing text dialogs"},
-    };
+    static const std::vector<LaterEntry> table = {};
     return table;
 }
 

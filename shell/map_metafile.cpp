@@ -112,14 +112,8 @@ MetafileResult write_map_metafile(Display& d, World& w, const std::string& path)
 
 void create_map_metafile_command(Display& d, World& w)
 {
-    const std::string_view title(w.header.title, strnlen(w.header.title, sizeof w.header.title));
-    FileDialogRequest r;
-    r.filter_name = "Map Dumps";
-    r.filter_pattern = "*.EMF";
-    r.initial_folder = "SCENARIOS";
-    r.title = "Create Map Metafile";
-    r.default_extension = "EMF";
-    r.proposed_name = make_safe_file_name(title, ".EMF").c_str();
+    const FileDialogRequest r = scenarios_folder_request(
+        "Map Dumps", "*.EMF", "Create Map Metafile", make_safe_file_name(field_text(w.header.title), ".EMF").c_str());
     const std::string path = decisions().choose_save_file(r);
     if (path.empty())
         return;

@@ -26,13 +26,7 @@ file_name_text map_file_name, oob_file_name, unit_file_name;
 std::string choose_file(bool save, file_name_text& remembered, std::string_view proposed, const char* filter_name,
                         const char* pattern, const char* title)
 {
-    FileDialogRequest r;
-    r.filter_name = filter_name;
-    r.filter_pattern = pattern;
-    r.initial_folder = "SCENARIOS";
-    r.title = title;
-    r.default_extension = pattern + 2;
-    r.proposed_name = std::string(proposed);
+    const FileDialogRequest r = scenarios_folder_request(filter_name, pattern, title, proposed);
     std::string path = save ? decisions().choose_save_file(r) : decisions().choose_open_file(r);
     if (!path.empty())
         remembered.assign(file_name_of(path));

@@ -454,13 +454,19 @@ text132 get_formation_orders_name(const World& w, int force, int n)
 
 text132 get_unit_full_name(const World& w, int unit)
 {
+    return get_unit_full_name_in(w, unit, is_unit_defined(w, unit) ? get_unit_formation(w, unit) : NO_FORMATION);
+}
+
+text132 get_unit_full_name_in(const World& w, int unit, int n)
+{
     text132 out;
     if (!is_unit_defined(w, unit)) {
         out.assign("Invalid Unit");
         return out;
     }
     const int force = unit / UNITS_PER_FORCE;
-    const int n = get_unit_formation(w, unit);
+    if (n < 0 || n >= FORMATIONS_PER_FORCE)
+        n = NO_FORMATION;
     // Both names go through display_unit_name: keep the formation's copy apart.
     text132 formation_name;
     if (n == NO_FORMATION)

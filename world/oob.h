@@ -89,6 +89,8 @@ text132 get_formation_label(const World& w, int force, int n);
 // The name of the formation's orders; "?" for a formation or orders out of range.
 text132 get_formation_orders_name(const World& w, int force, int n);
 text132 get_unit_full_name(const World& w, int unit);
+// The same with the unit's formation already looked up (400 for none).
+text132 get_unit_full_name_in(const World& w, int unit, int formation);
 
 // ---------------------------------------------------------------------------
 // Maintenance

@@ -46,6 +46,19 @@ std::string game_file_path(std::string_view folder, std::string_view name)
     return path;
 }
 
+FileDialogRequest scenarios_folder_request(const char* filter_name, const char* pattern, const char* title,
+                                           std::string_view proposed)
+{
+    FileDialogRequest r;
+    r.filter_name = filter_name;
+    r.filter_pattern = pattern;
+    r.initial_folder = "SCENARIOS";
+    r.title = title;
+    r.default_extension = std::string_view(pattern).substr(2);
+    r.proposed_name = std::string(proposed);
+    return r;
+}
+
 file_name_text make_safe_file_name(std::string_view text, std::string_view suffix)
 {
     static constexpr std::string_view forbidden = "/\\:*?\"<>|";

@@ -8,6 +8,7 @@
 
 #include "world/file_io.h"
 #include "world/helpers.h"
+#include "world/services.h"
 #include "world/world.h"
 
 inline constexpr const char* MAGIC_HUGE = "QEN huge scenario";
@@ -34,6 +35,10 @@ std::string_view file_name_of(std::string_view path);
 // that are not allowed in file names become '_', and the text is cut so that the
 // whole name fits the file-name buffer.
 file_name_text make_safe_file_name(std::string_view text, std::string_view suffix);
+// A file dialog opening on the scenarios folder with one filter, `pattern` of the form
+// "*.EXT" whose EXT is the default extension, offering `proposed` in a save dialog.
+FileDialogRequest scenarios_folder_request(const char* filter_name, const char* pattern, const char* title,
+                                           std::string_view proposed);
 
 // The fixed sentence copied into every session block.
 extern const char session_fixed_text[92];

@@ -2,10 +2,12 @@
 #include <cstdio>
 #include <string>
 
+#include "editor/briefing_texts.h"
 #include "editor/deployment_mode.h"
 #include "editor/events_editor.h"
 #include "editor/force_editor.h"
 #include "editor/map_editor.h"
+#include "editor/scenario_dump.h"
 #include "opponent/turn_link.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -63,6 +65,8 @@ int main(int argc, char** argv)
     install_report_screens();
     install_report_lists();
     install_events_editor();
+    install_briefing_texts();
+    install_scenario_dump();
     install_game_flow_screens();
     install_force_editor();
     // A long computer move keeps the window answering through this poll.

@@ -148,9 +148,7 @@ TEST_F(CommandSequencesTest, NothingIsLostAndEveryPlaceFollowsTheMap)
         }
         case 4: applied = set_hex_extra_distance(w, x, y, pick(250)).applied; break;
         case 5: applied = set_hex_entrenchment(w, x, y, pick(120)).applied; break;
-        case 6:
-            applied = (pick(2) ? destroy_bridges_command(w, x, y) : repair_bridges_command(w, x, y)).applied;
-            break;
+        case 6: applied = (pick(2) ? destroy_bridges_command(w, x, y) : repair_bridges_command(w, x, y)).applied; break;
         case 7:
         case 8: {
             const int side = pick(4), clip = pick(2), n = pick(12);

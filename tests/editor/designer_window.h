@@ -1,13 +1,12 @@
-// A designer at the real program's window under Xvfb: clicks and keys that wait for the
-// window to take them, a file named in the program's file dialog, and the window kept as a
-// picture in the build's data.
+// A designer at the real program's window under Xvfb: clicks and typing that wait for the
+// window to take them, and the window kept as a picture in the build's data (keys and the
+// file dialog's choice are the session's own).
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "platform/bmp.h"
-#include "platform/file_dialog.h"
-#include "platform/headless.h"
 #include "shell/xvfb_session.h"
 #include "test_environment.h"
 
@@ -25,29 +24,18 @@ struct DesignerWindow : xvfb_session::WindowUnderX {
         settle(250);
         return ok;
     }
-    bool key(const std::string& k)
-    {
-        const bool ok = xvfb_session::xdo({"key", k});
-        settle(300);
-        return ok;
-    }
     bool type_text(const std::string& text)
     {
         const bool ok = type(text);
         settle(300);
         return ok;
     }
-    // A file named in the program's file dialog, then its OK button.
-    bool choose_file(const std::string& name)
+    // Waits up to five seconds for the file.
+    bool appears(const std::string& path)
     {
-        plat::HeadlessBackend layout_backend(client, menu_height);
-        plat::WidgetHost host(layout_backend);
-        const plat::Rect ok = plat::file_dialog_layout(host, client).ok;
-        // The name field may hold a proposed name: clear it first.
-        if (!key("End") || !xvfb_session::xdo({"key", "--repeat", "40", "--delay", "10", "BackSpace"}) ||
-            !type_text(name))
-            return false;
-        return then_wait([&] { return click({ok.left + ok.width() / 2, ok.top + ok.height() / 2}); });
+        for (int i = 0; i < 50 && !std::filesystem::exists(path); ++i)
+            settle(100);
+        return std::filesystem::exists(path);
     }
     void keep_shot(const std::string& name)
     {

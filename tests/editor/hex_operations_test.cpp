@@ -42,13 +42,23 @@ TEST_F(HexOperationsTest, TheHexsideUnderTheMouseBySubBox)
             struct Case {
                 int dx, dy, side;
             } cases[] = {
-                {8, 10, HEXSIDE_NW},  {8, 30, HEXSIDE_SW},  {25, 10, HEXSIDE_N}, {25, 30, HEXSIDE_S},
-                {42, 10, HEXSIDE_NE}, {42, 30, HEXSIDE_SE},
+                {8, 10, HEXSIDE_NW},
+                {8, 30, HEXSIDE_SW},
+                {25, 10, HEXSIDE_N},
+                {25, 30, HEXSIDE_S},
+                {42, 10, HEXSIDE_NE},
+                {42, 30, HEXSIDE_SE},
                 // Shared boundaries: the first box in search order wins.
-                {17, 10, HEXSIDE_NW}, {17, 22, HEXSIDE_NW}, {8, 22, HEXSIDE_NW}, {34, 30, HEXSIDE_S},
-                {34, 22, HEXSIDE_N},  {51, 44, HEXSIDE_SE},
+                {17, 10, HEXSIDE_NW},
+                {17, 22, HEXSIDE_NW},
+                {8, 22, HEXSIDE_NW},
+                {34, 30, HEXSIDE_S},
+                {34, 22, HEXSIDE_N},
+                {51, 44, HEXSIDE_SE},
                 // Outside all six.
-                {52, 10, HEXSIDE_N},  {-1, 30, HEXSIDE_N},  {8, 45, HEXSIDE_N},
+                {52, 10, HEXSIDE_N},
+                {-1, 30, HEXSIDE_N},
+                {8, 45, HEXSIDE_N},
             };
             for (const Case& c : cases)
                 EXPECT_EQ(get_hexside_under_mouse(hx, 6, {l + c.dx, t + c.dy}), c.side) << c.dx << "," << c.dy;

@@ -163,7 +163,7 @@ TEST_F(MapEditorTest, TheEditorsMenuCommandsReachItAndAreNoLongerLaterCommands)
     EXPECT_EQ(w().map_max_x, 69);
     svc.answer_number(4);
     svc.answer_box(1, "Notice");  // the events of a new scenario lie at (0, 0)
-    command(40110);  // Clip Left Margin
+    command(40110);               // Clip Left Margin
     EXPECT_EQ(w().map_max_x, 65);
     command(40026);
     EXPECT_EQ(w().map_max_x, 299);

@@ -122,9 +122,7 @@ TEST_F(DesignerUnderX, WritesAReinforcementEventCopiesSortsSavesAndPlaysToItsTur
     const std::string saved = game / "Scenarios/Harrow Reinforced.SCE";
     ASSERT_TRUE(then_wait([&] { return key("alt+f") && key("a"); }));
     ASSERT_TRUE(choose_file("Harrow Reinforced.SCE"));
-    for (int i = 0; i < 50 && !std::filesystem::exists(saved); ++i)
-        settle(100);
-    ASSERT_TRUE(std::filesystem::exists(saved));
+    ASSERT_TRUE(appears(saved));
     {
         HeadlessServices quiet(false);
         install_services(&quiet);

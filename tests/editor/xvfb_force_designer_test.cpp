@@ -112,9 +112,7 @@ TEST_F(ForceDesignerUnderX, EditsAUnitSavesTheScenarioAndFindsItsChangesAgain)
     const std::string saved = game / "Scenarios/Border Lancers.SCE";
     ASSERT_TRUE(then_wait([&] { return key("alt+f") && key("a"); }));
     ASSERT_TRUE(choose_file("Border Lancers.SCE"));
-    for (int i = 0; i < 50 && !std::filesystem::exists(saved); ++i)
-        settle(100);
-    ASSERT_TRUE(std::filesystem::exists(saved));
+    ASSERT_TRUE(appears(saved));
 
     const auto edited = load(saved);
     ASSERT_TRUE(edited);

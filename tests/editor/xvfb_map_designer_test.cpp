@@ -353,24 +353,9 @@ TEST(MapDesignerUnderX, TheProgramOpensTheMapEditorFromTheStartScreen)
     if (const std::string why = plat::testing::start_x_session(x, true); !why.empty())
         GTEST_SKIP() << why;
     TempDir game;
-    plat::testing::write_text(game / "registry.ini", "[Software\\Brightwend\\Gravenholt, Ashfall]\ngame_path=" +
-                                                         game.path() + "\ncd_path=" + data_dir() + "/\n");
-    std::vector<std::string> env_text = {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                                         "ASHFALL_REGISTRY_FILE=" + (game / "registry.ini"), "HOME=" + game.path()};
-    if (const char* path = std::getenv("PATH"))
-        env_text.push_back(std::string("PATH=") + path);
-    std::vector<char*> env;
-    for (auto& e : env_text)
-        env.push_back(e.data());
-    env.push_back(nullptr);
+    write_game_registry(game, data_dir() + "/");
     Program run;
-    run.pid = spawn({program, "nointro"}, env.data());
-    ASSERT_GT(run.pid, 0);
-    std::optional<plat::Point> origin;
-    for (int i = 0; i < 100 && !origin; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        origin = window_origin("Gravenholt, Ashfall", game);
-    }
+    const std::optional<plat::Point> origin = start_program(run, x.display(), game, {program, "nointro"});
     ASSERT_TRUE(origin);
     constexpr int menu = 20;
     const plat::Size client{632, 434};

@@ -9,11 +9,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "platform/menu.h"
 #include "platform/sdl_backend.h"
 #include "platform/sdl_message_box.h"
+#include "platform/text_dialog.h"
 #include "test_tools.h"
 #include "x_server.h"
 
@@ -43,6 +45,24 @@ std::optional<Msg> wait_for(Backend& b, uint32_t id)
         b.wait(20);
     }
     return std::nullopt;
+}
+
+// The real window at (50, 60) with a menu strip of `menu` rows, mapped, exposed and filled
+// dark blue on the screen.
+std::unique_ptr<Backend> open_filled_window(int menu, std::string* error)
+{
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    auto b = create_sdl_backend({"Gravenholt, Ashfall", {632, 434}, menu}, error);
+    if (!b)
+        return b;
+    Placement p;
+    p.normal = Rect::xywh(50, 60, 632, 434 + menu);
+    b->window().set_placement(p);
+    wait_for(*b, msg::paint);
+    fill_rect(b->window().front(), b->window().front().bounds(), 0x203040);
+    const Rect all = b->window().front().bounds();
+    b->window().present(&all, 1);
+    return b;
 }
 
 TEST(RealWindow, ClickFromXdotoolArrivesAtClientCoordinatesAndPresentIsOnScreen)
@@ -104,18 +124,10 @@ TEST(RealWindow, MenuBarOpensByXdotoolClickShowsItsDropdownAndPostsTheChosenComm
     XServer x;
     if (const std::string why = start_x_session(x, true); !why.empty())
         GTEST_SKIP() << why;
-    setenv("SDL_VIDEODRIVER", "x11", 1);
     constexpr int menu = 20;
     std::string error;
-    auto b = create_sdl_backend({"Gravenholt, Ashfall", {632, 434}, menu}, &error);
+    auto b = open_filled_window(menu, &error);
     ASSERT_TRUE(b) << error;
-    Placement p;
-    p.normal = Rect::xywh(50, 60, 632, 434 + menu);
-    b->window().set_placement(p);
-    wait_for(*b, msg::paint);
-    fill_rect(b->window().front(), b->window().front().bounds(), 0x203040);
-    const Rect all = b->window().front().bounds();
-    b->window().present(&all, 1);
 
     WidgetHost h(*b);
     MenuBar bar(h);
@@ -190,6 +202,45 @@ TEST(RealWindow, WindowlessMessageBoxIsAnsweredByEnterAndEsc)
         ASSERT_TRUE(got) << c.key;
         EXPECT_EQ(*got, c.want) << c.key;
     }
+}
+
+TEST(RealWindow, TextDialogTakesTypedParagraphsAndAPasteFromTheClipboard)
+{
+    XServer x;
+    if (const std::string why = start_x_session(x, false); !why.empty())
+        GTEST_SKIP() << why;
+    constexpr int menu = 20;
+    std::string error;
+    auto b = open_filled_window(menu, &error);
+    ASSERT_TRUE(b) << error;
+
+    WidgetHost h(*b);
+    sdl_test::set_clipboard_text("pasted\nfrom the clipboard");
+    const TextDialogLayout l = text_dialog_layout(h, *text_dialog_template("IDD_TEXTEDIT"));
+    const auto on_screen = [&](Rect r) {
+        const Point s = b->window().client_to_screen({r.left + r.width() / 2, r.top + r.height() / 2});
+        return std::vector<std::string>{std::to_string(s.x), std::to_string(s.y)};
+    };
+    const auto xdo = [](std::vector<std::string> args) { return run_tool("xdotool", args) == 0; };
+    // Inside the dialog's loop: the pointer into the edit (keys go where it is), two
+    // paragraphs typed, the clipboard pasted; then OK is clicked until the dialog ends.
+    bool typed = false;
+    b->queue().set_timer(78, 300, [&](uint32_t) {
+        b->queue().kill_timer(78);
+        const auto e = on_screen(l.edit);
+        typed = xdo({"mousemove", e[0], e[1]}) && xdo({"click", "1"}) &&
+                xdo({"type", "--delay", "20", "First paragraph."}) && xdo({"key", "Return", "Return"}) &&
+                xdo({"type", "--delay", "20", "Second: "}) && xdo({"key", "ctrl+v"});
+        b->queue().set_timer(79, 700, [&](uint32_t) {
+            const auto ok = on_screen(l.ok);
+            xdo({"mousemove", ok[0], ok[1]});
+            xdo({"click", "1"});
+        });
+    });
+    std::string text;
+    EXPECT_EQ(text_edit_dialog(h, "IDD_TEXTEDIT", text), 1);
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(text, "First paragraph.\r\n\r\nSecond: pasted\r\nfrom the clipboard");
 }
 
 }  // namespace

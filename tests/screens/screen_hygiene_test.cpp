@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <functional>
 
+#include "editor/briefing_texts.h"
 #include "editor/calendar_editor.h"
 #include "editor/deployment_mode.h"
 #include "editor/environment_editor.h"
 #include "editor/event_fields.h"
 #include "editor/events_editor.h"
 #include "planning_dialog_fixture.h"
+#include "platform/text_dialog.h"
 #include "rules/attack_orders.h"
 #include "screens/about_box.h"
 #include "screens/air_reports.h"
@@ -193,6 +195,36 @@ TEST_F(ScreenHygieneTest, TheEventsEditorAndTheBoxesAboveIt)
             out, [&] { show_events_editor(s()); },
             [&] { backend.script().move(trigger.left + 20, trigger.top + 8).click(plat::MouseButton::right); });
         EXPECT_EQ(std::memcmp(events.data(), w.events, sizeof w.events), 0);
+    }
+}
+
+TEST_F(ScreenHygieneTest, TheBriefingDialogsLeftEveryWayWithTextTyped)
+{
+    for (int k = 0; k < BRIEFING_TEXT_COUNT; ++k)
+        set_briefing_text(w, k, "Written " + std::to_string(k));
+    const scenario_header header = w.header;
+    w.undo_available = 0;
+    s().display->mouse_position.x = 9999;  // the status lines the dialog redraws stay empty
+    for (const Out out : {Out::esc, Out::command, Out::resize, Out::close}) {
+        SCOPED_TRACE(int(out));
+        for (int k = 0; k < BRIEFING_TEXT_COUNT; ++k) {
+            w.unsaved_changes = 0;
+            bool up = false;
+            at_time(15, [&] {
+                // The caption bar is on the window, and something is typed into the edit.
+                const plat::Rect f =
+                    plat::text_dialog_layout(*s().host, *plat::text_dialog_template("IDD_TEXTEDIT")).frame;
+                int caption = 0;
+                for (int x = f.left; x < f.right; ++x)
+                    caption += backend.front().at(x, f.top + 8) == s().host->theme.caption;
+                up = caption > f.width() / 2;
+                backend.script().after(1).text("typed");
+            });
+            leave_by(out, [&] { edit_briefing_text_command(s(), k); });
+            EXPECT_TRUE(up);
+            EXPECT_EQ(std::memcmp(&header, &w.header, sizeof header), 0);
+            EXPECT_EQ(w.unsaved_changes, 0);
+        }
     }
 }
 

@@ -77,12 +77,6 @@ struct ReportListsUnderX : ::testing::Test, WindowUnderX {
             GTEST_SKIP() << why;
         std::filesystem::create_directories(game / "Scenarios");
     }
-    bool key(const std::string& k)
-    {
-        const bool ok = xdo({"key", k});
-        settle(300);
-        return ok;
-    }
     bool click(plat::Point p)
     {
         const bool ok = click_at(p);

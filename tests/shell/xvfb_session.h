@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_dialog.h"
+#include "platform/headless.h"
 #include "platform/surface.h"
 #include "platform/test_tools.h"
 #include "platform/x_server.h"
@@ -195,6 +197,13 @@ struct WindowUnderX {
         return xdo({"click", button});
     }
     bool type(const std::string& text) { return xdo({"type", "--delay", "40", text}); }
+    // A key by xdotool's name, then a moment for the window to answer it.
+    bool key(const std::string& k)
+    {
+        const bool ok = xdo({"key", k});
+        settle(300);
+        return ok;
+    }
 
     std::optional<plat::Surface> client_shot(plat::Size client)
     {
@@ -253,6 +262,18 @@ struct WindowUnderX {
             last = std::move(now);
         }
         return false;
+    }
+
+    // A file named in the program's file dialog (the name field cleared first), then its OK.
+    bool choose_file(const std::string& name, plat::Size client = {632, 434})
+    {
+        plat::HeadlessBackend layout_backend(client, menu_height);
+        plat::WidgetHost host(layout_backend);
+        const plat::Rect ok = plat::file_dialog_layout(host, client).ok;
+        if (!key("End") || !xdo({"key", "--repeat", "40", "--delay", "10", "BackSpace"}) || !type(name))
+            return false;
+        settle(300);
+        return then_wait([&] { return click_at({ok.left + ok.width() / 2, ok.top + ok.height() / 2}); }, client);
     }
 };
 

@@ -75,10 +75,12 @@ sdl_with_display() { # dir
 nosdl_tests() {
   ./setup.sh --tree nosdl && ./build-nosdl/tests/platform_tests --gtest_brief=1
 }
-# The audio layer and the streams under ThreadSanitizer: refills on timer threads race the owner.
+# Under ThreadSanitizer: the audio layer and the streams (refills on timer threads race the owner),
+# and the route planner's worker threads on plans and a short computer game.
 tsan_tests() {
   ./setup.sh --tree tsan &&
-    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build-tsan/tests/audio_tests --gtest_brief=1
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build-tsan/tests/audio_tests --gtest_brief=1 &&
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build-tsan/tests/planner_tsan_tests --gtest_brief=1
 }
 
 # The two small trees, one after the other (beside the sanitizer tests).

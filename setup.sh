@@ -5,7 +5,8 @@
 #   ./setup.sh --all    also build the other trees below
 #   ./setup.sh --tree T only install and build tree T (the test script uses this):
 #                       asan (AddressSanitizer and UBSan), fuzz (the libFuzzer targets),
-#                       nosdl (the platform tests without SDL), tsan (the audio tests under ThreadSanitizer)
+#                       nosdl (the platform tests without SDL), tsan (the audio tests and the route
+#                       planner's threads under ThreadSanitizer)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -43,9 +44,10 @@ tree() { # name
     fuzz) build build-fuzz fuzz_targets -DASHFALL_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ ;;
     # The platform layer also builds without SDL (headless backend only).
     nosdl) build build-nosdl platform_tests -DASHFALL_WITH_SDL=OFF -DASHFALL_BENCH=OFF ;;
-    # The audio layer and the streams under ThreadSanitizer.
-    tsan) build build-tsan audio_tests -DASHFALL_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=thread -g" \
-      -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread ;;
+    # The audio layer and the streams, and the route planner's threads, under ThreadSanitizer
+    # (-O1 with line tables, as the sanitizer tree).
+    tsan) build build-tsan tsan_tests -DASHFALL_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread ;;
     *) echo "setup.sh: no tree '$1' (asan, fuzz, nosdl, tsan)" >&2; exit 2 ;;
   esac
 }

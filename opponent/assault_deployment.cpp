@@ -1,5 +1,7 @@
 #include "opponent/assault_deployment.h"
 
+#include <algorithm>
+
 #include "opponent/driver.h"
 #include "opponent/formation_moves.h"
 #include "opponent/po_log.h"
@@ -8,6 +10,7 @@
 #include "rules/routes.h"
 #include "rules/step_cost.h"
 #include "rules/supply.h"
+#include "rules/work_pool.h"
 #include "world/helpers.h"
 #include "world/map.h"
 #include "world/oob.h"
@@ -132,6 +135,22 @@ int deploy_for_specific_assault(World& w, objective_triple& target)
     // A candidate below the best can neither win nor draw: skipping its plans changes
     // nothing but the log, which is why the open log turns the pruning off.
     const bool prune = pruning && !s.po_log_file;
+    // Made ahead: the candidates that no earlier one can prune (none scores
+    // higher before them), and the approach to the target itself.
+    std::vector<hex_pos> ahead;
+    if (work_threads() > 1) {
+        int highest = -1;
+        for (const hex_pos& n : get_hex_neighbours(target.x, target.y)) {
+            if (!is_hex_land(w, n.x, n.y))
+                continue;
+            const int score = specific_assault_score(w, n.x, n.y);
+            if (!prune || score >= highest)
+                ahead.push_back(n);
+            highest = std::max(highest, score);
+        }
+        ahead.push_back({target.x, target.y});
+    }
+    const auto planned_ahead = plan_safe_approaches_ahead(w, ahead);
     scored_best best;
     for (const hex_pos& n : get_hex_neighbours(target.x, target.y)) {
         if (!is_hex_land(w, n.x, n.y))
@@ -208,6 +227,14 @@ int deploy_to_avoid_concentration(World& w, objective_triple& target)
 
     const int own = w.current_force, enemy = 1 - own;
     const objective_triple centre = target;
+    std::vector<hex_pos> ahead;
+    if (work_threads() > 1)
+        scan_rings(w, centre.x, centre.y, 3, [&](int i, int j, int) {
+            if (is_hex_land(w, i, j))
+                ahead.push_back({i, j});
+            return true;
+        });
+    const auto planned_ahead = plan_safe_approaches_ahead(w, ahead);
     scored_best best;
     const bool finished = scan_rings(w, centre.x, centre.y, 3, [&](int i, int j, int) {
         if (!is_hex_land(w, i, j))

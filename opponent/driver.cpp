@@ -7,6 +7,7 @@
 #include "opponent/state.h"
 #include "rules/dig_in.h"
 #include "rules/route_cache.h"
+#include "rules/route_prices.h"
 #include "rules/routes.h"
 #include "world/geometry.h"
 #include "world/map.h"
@@ -92,6 +93,10 @@ void review_bombardments(World& w, int force)
 
 void play_move(World& w, int first_move)
 {
+    // The step prices hold across the move's plans while the world they read
+    // stands still; units find their formations in an index.
+    route_price_scope prices(w);
+    unit_formation_index_scope formations(w);
     OpponentState& s = opponent_state();
     const int force = w.current_force, enemy = 1 - force;
     ++s.po_move_serial;

@@ -1,6 +1,7 @@
 #include "opponent/formation_moves.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "opponent/assault_planning.h"
@@ -149,6 +150,25 @@ int plan_safe_approach(World& w, objective_triple& target)
         return 1;
     }
     return 0;
+}
+
+std::unique_ptr<routes_ahead> plan_safe_approaches_ahead(const World& w, const std::vector<hex_pos>& targets)
+{
+    const int unit = w.current_unit;
+    if (!is_unit_alive(w, unit, 1) || targets.empty())
+        return nullptr;
+    const unit_record& u = w.units[unit];
+    // The plan of each approach, and the one of can_reach_hex when the approach
+    // stops short of its target.
+    const bool landing = u.status == UNIT_STATUS_SEA_TRANSPORT;
+    std::vector<routes_ahead::ask> asks;
+    for (const hex_pos& t : targets)
+        asks.push_back({{ROUTE_KIND_PLAN, u.x, u.y, t.x, t.y, unit, 1, 3, 0},
+                        {ROUTE_KIND_PLAN, u.x, u.y, t.x, t.y, unit, 1, landing ? 3 : 4, landing ? 1 : 0},
+                        [&w, t](const route_step* route) {
+                            return get_route_stop(w, route, ROUTE_STOP_BEFORE_FRONT) != objective_triple{t.x, t.y, 0};
+                        }});
+    return std::make_unique<routes_ahead>(w, std::move(asks));
 }
 
 int is_defensible_hex(World& w, int x, int y)

@@ -4,12 +4,19 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "opponent/state.h"
+#include "rules/routes.h"
+#include "world/geometry.h"
 #include "world/world.h"
 
 void move_formation_units(World& w);
 int plan_safe_approach(World& w, objective_triple& target);
+// The plans plan_safe_approach is about to make toward each of the hexes, made
+// ahead on the planner's worker threads while the result lives (rules/routes.h).
+std::unique_ptr<routes_ahead> plan_safe_approaches_ahead(const World& w, const std::vector<hex_pos>& targets);
 int plan_approach(World& w, objective_triple& target);
 int is_defensible_hex(World& w, int x, int y);
 int is_crowded_or_river_hex(World& w, int x, int y);

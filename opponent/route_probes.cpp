@@ -33,20 +33,22 @@ int is_front_hex(const World& w, int x, int y)
                : 0;
 }
 
-objective_triple get_route_stop(const World& w, int mode)
+objective_triple get_route_stop(const World& w, int mode) { return get_route_stop(w, w.route, mode); }
+
+objective_triple get_route_stop(const World& w, const route_step* route, int mode)
 {
     if (w.current_unit < 0 || w.current_unit >= MAX_UNITS)
         return NO_OBJECTIVE;
     const unit_record& u = w.units[w.current_unit];
     objective_triple stop{u.x, u.y, 0};
     const int enemy = 1 - w.current_force;
-    for (int i = 1; i < ROUTE_MAX_STEPS && step_on_map(w, w.route[i]); ++i) {
-        const route_step& s = w.route[i];
+    for (int i = 1; i < ROUTE_MAX_STEPS && step_on_map(w, route[i]); ++i) {
+        const route_step& s = route[i];
         if (s.cost >= ROUTE_ENEMY_HEX)
             break;
         if (mode == ROUTE_STOP_BEFORE_FRONT) {
             if (is_front_hex(w, s.x, s.y) && !is_hex_held_by(w, s.x, s.y, w.current_force)) {
-                stop = {w.route[i - 1].x, w.route[i - 1].y, 0};
+                stop = {route[i - 1].x, route[i - 1].y, 0};
                 break;
             }
             stop = {s.x, s.y, 0};

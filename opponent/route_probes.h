@@ -15,6 +15,8 @@ enum : int {
 };
 
 objective_triple get_route_stop(const World& w, int mode);
+// The same of a route table other than the shared one.
+objective_triple get_route_stop(const World& w, const route_step* route, int mode);
 int route_begins_at_unit(const World& w);
 int approach_objective(World& w, objective_triple& target);
 // Next to an enemy unit, held by the enemy, or not owned by the current force.

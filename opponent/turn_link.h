@@ -10,3 +10,7 @@ int play_computer_move(World& w, int first);
 
 // Sets the turn flow's computer move and turn-end deployment to the opponent's.
 void connect_opponent_to_turn_flow();
+
+// Every fast path of the rules' and the opponent's searches off (the plain
+// readings: the same games, draws and logs) or on.
+void set_plain_readings(bool on);

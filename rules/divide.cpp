@@ -130,6 +130,7 @@ void remove_unit_from_formation(World& w, int unit, int force, int formation)
 {
     if (force < 0 || force >= FORCE_COUNT || formation < 0 || formation >= FORMATIONS_PER_FORCE)
         return;
+    note_formation_slots_changed(w);
     for (int32_t& slot : w.formations[force][formation].units)
         if (slot == unit)
             slot = NO_UNIT;
@@ -141,6 +142,7 @@ void append_unit_to_formation(World& w, int unit, int force, int formation)
         return;
     const int slot = get_formation_size(w, force, formation, 1);
     assert(slot < FORMATION_UNIT_SLOTS);
+    note_formation_slots_changed(w);
     if (slot < FORMATION_UNIT_SLOTS)
         w.formations[force][formation].units[slot] = unit;
 }

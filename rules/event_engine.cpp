@@ -12,6 +12,7 @@
 #include "world/events.h"
 #include "world/geometry.h"
 #include "world/helpers.h"
+#include "world/hex_journal.h"
 #include "world/map.h"
 #include "world/news.h"
 #include "world/oob.h"
@@ -365,6 +366,7 @@ void mark_refugees(World& w, int force, int x, int y, int radius)
     if (force != 0 && force != 1)
         return;
     const uint8_t bit = force == 0 ? HEX_REFUGEES_F1 : HEX_REFUGEES_F2;
+    journal_map_change(w);
     for (int hx = 0; hx <= w.map_max_x && hx < MAP_SIZE; ++hx)
         for (int hy = 0; hy <= w.map_max_y && hy < MAP_SIZE; ++hy)
             if (get_effective_distance(w, x, y, hx, hy) <= radius && get_hex_owner(w, hx, hy) == force)
@@ -428,6 +430,7 @@ void withdraw_unit(World& w, int unit)
 void process_events(World& w)
 {
     event_pass pass;
+    journal_map_change(w);
     for (int x = 0; x <= w.map_max_x && x < MAP_SIZE; ++x)
         for (int y = 0; y <= w.map_max_y && y < MAP_SIZE; ++y)
             w.map_hexes[hex_index(x, y)].visibility &= uint8_t(~(HEX_REFUGEES_F1 | HEX_REFUGEES_F2));

@@ -6,6 +6,7 @@
 #include "rules/step_cost.h"
 #include "world/calendar.h"
 #include "world/geometry.h"
+#include "world/hex_journal.h"
 #include "world/map.h"
 #include "world/oob.h"
 #include "world/ownership.h"
@@ -137,6 +138,7 @@ void spot_around_hex_reference(World& w, int x, int y, int force, int mode)
             hex_cell* c = cell_at(w, hx, hy);
             if (!c)
                 continue;
+            const uint8_t before = c->visibility;
             int d = get_hex_distance(x, y, hx, hy);
             if (d <= i)
                 c->visibility |= seen_bit(force) | view_bit(force);
@@ -145,6 +147,8 @@ void spot_around_hex_reference(World& w, int x, int y, int force, int mode)
                 if (overlooks_adjacent_hex(w, x, y, hx, hy))
                     c->visibility |= seen_bit(force);
             }
+            if (c->visibility != before)
+                journal_hex_change(w, hx, hy);
         }
 }
 
@@ -163,6 +167,7 @@ void spot_around_hex(World& w, int x, int y, int force, int mode)
     for (int hx = std::max(x - r, 0); hx <= std::min(x + r, last_x(w)); ++hx)
         for (int hy = std::max(y - r, 0); hy <= std::min(y + r, last_y(w)); ++hy) {
             hex_cell& c = w.map_hexes[hex_index(hx, hy)];
+            const uint8_t before = c.visibility;
             const int d = get_hex_distance(x, y, hx, hy);
             if (d <= i)
                 c.visibility |= sb | vb;
@@ -171,6 +176,8 @@ void spot_around_hex(World& w, int x, int y, int force, int mode)
                 if (d == 1 && overlooks_adjacent_hex(w, x, y, hx, hy))
                     c.visibility |= sb;
             }
+            if (c.visibility != before)
+                journal_hex_change(w, hx, hy);
         }
 }
 
@@ -204,6 +211,7 @@ namespace {
 // Otherwise the old visibility goes to the scratch byte and the view bits are cleared.
 bool begin_fog_rebuild(World& w)
 {
+    journal_map_change(w);
     if (!w.game_options[OPTION_FOG_OF_WAR]) {
         for_each_hex(w, [&](int x, int y) { w.map_hexes[hex_index(x, y)].visibility |= VIEW_BITS; });
         return false;

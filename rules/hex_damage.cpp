@@ -4,6 +4,7 @@
 
 #include "world/geometry.h"
 #include "world/helpers.h"
+#include "world/hex_journal.h"
 #include "world/map.h"
 #include "world/news.h"
 #include "world/services.h"
@@ -43,6 +44,7 @@ void ruin_urban_hex(World& w, int x, int y)
     }
     if (!ruined)
         return;
+    journal_hex_change(w, x, y);
     const std::string name = place_name_at(w, x, y);
     if (!name.empty())
         report_damage(w, name + " has been reduced to ruins.");
@@ -57,6 +59,7 @@ void contaminate_hex(World& w, int x, int y)
     if (!c)
         return;
     c->flags |= HEX_CONTAMINATED;
+    journal_hex_change(w, x, y);
     const std::string name = place_name_at(w, x, y);
     report_damage(w, name.empty() ? std::string("Location has been contaminated.") : name + " has been contaminated.");
 }

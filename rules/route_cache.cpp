@@ -60,6 +60,7 @@ struct route_cache {
     int priced_unit = -1, priced_landing = 0;
     unit_record priced_mover{};
     route_cache_counts counts;
+    uint64_t epoch = 0;
 };
 
 route_cache& cache()
@@ -90,100 +91,57 @@ int mover_of(const World& w, int unit, bool add)
     return int(c.movers.size()) - 1;
 }
 
-route_key key_of(const World& w, int kind, int x0, int y0, int x1, int y1, int unit, int mover, int check_enemy)
+route_key key_of(const route_request& r, int mover)
 {
-    return {kind, x0, y0, x1, y1, unit, mover, check_enemy, w.route_search_mode, w.landing_route_flag};
+    return {r.kind, r.x0, r.y0, r.x1, r.y1, r.unit, mover, r.check_enemy, r.search_mode, r.landing};
 }
 
-bool find(World& w, int kind, int x0, int y0, int x1, int y1, int unit, int check_enemy, int& result)
+const cached_route* lookup(const World& w, const route_request& r)
 {
-    if (!usable(w, unit))
-        return false;
+    if (!usable(w, r.unit))
+        return nullptr;
     route_cache& c = cache();
-    ++(kind == 0 ? c.counts.plans : c.counts.walks);
-    const int mover = mover_of(w, unit, false);
+    const int mover = mover_of(w, r.unit, false);
     if (mover < 0)
-        return false;
-    const auto it = c.routes.find(key_of(w, kind, x0, y0, x1, y1, unit, mover, check_enemy));
-    if (it == c.routes.end())
-        return false;
-    const cached_route& r = it->second;
-    const int n = int(r.steps.size());
-    for (int k = 0; k < n; ++k) {
-        const uint8_t f = r.written[std::size_t(k)];
-        if (f & 1)
-            w.route[k].x = r.steps[std::size_t(k)].x;
-        if (f & 2)
-            w.route[k].y = r.steps[std::size_t(k)].y;
-        if (f & 4)
-            w.route[k].cost = r.steps[std::size_t(k)].cost;
-    }
-    for (int k = n; k < ROUTE_CAPACITY; ++k)
-        w.route[k] = END_ENTRY;
-    w.route_owner = r.owner;
-    result = r.result;
-    if (kind == 0)
-        ++c.counts.hits;
-    else
-        ++c.counts.walk_hits;
-    return true;
+        return nullptr;
+    const auto it = c.routes.find(key_of(r, mover));
+    return it == c.routes.end() ? nullptr : &it->second;
 }
 
-bool begin(World& w, int unit)
-{
-    route_cache& c = cache();
-    if (!usable(w, unit) || c.routes.size() >= MAX_CACHED_ROUTES)
-        return false;
-    learning_frame& f = c.frames.emplace_back();
-    std::memcpy(f.before, w.route, sizeof f.before);
-    for (route_step& s : w.route)
-        s = {UNWRITTEN, UNWRITTEN, UNWRITTEN};
-    return true;
-}
-
-// Keeps the route table's first n entries, with what the planner wrote of each, and its owner.
-void keep(World& w, int kind, int x0, int y0, int x1, int y1, int unit, int check_enemy, int result, int n,
+// Keeps the table's first n entries, with what the planner wrote of each, and its owner.
+void keep(const World& w, const route_request& q, const route_step* table, const route_claim& owner, int result, int n,
           const uint8_t* written)
 {
     route_cache& c = cache();
     c.world = &w;
-    cached_route& r = c.routes[key_of(w, kind, x0, y0, x1, y1, unit, mover_of(w, unit, true), check_enemy)];
+    cached_route& r = c.routes[key_of(q, mover_of(w, q.unit, true))];
     c.counts.most_kept = std::max<int64_t>(c.counts.most_kept, int64_t(c.routes.size()));
-    r.owner = w.route_owner;
+    r.owner = owner;
     r.result = result;
-    r.steps.assign(w.route, w.route + n);
+    r.steps.assign(table, table + n);
     r.written.assign(written, written + n);
 }
 
-void store(World& w, int kind, int x0, int y0, int x1, int y1, int unit, int check_enemy, int result)
+// The fields of a marked table that the planner wrote, and how many entries to keep.
+int written_fields(const route_step* table, uint8_t (&written)[ROUTE_CAPACITY])
 {
-    route_cache& c = cache();
-    if (c.frames.empty())
-        return;
-    learning_frame& f = c.frames.back();
-    uint8_t written[ROUTE_CAPACITY];
     int n = 0;
     for (int k = 0; k < ROUTE_CAPACITY; ++k) {
-        route_step& s = w.route[k];
-        const route_step& old = f.before[k];
+        const route_step& s = table[k];
         written[k] = uint8_t((s.x != UNWRITTEN) | (s.y != UNWRITTEN) << 1 | (s.cost != UNWRITTEN) << 2);
-        if (s.x == UNWRITTEN)
-            s.x = old.x;
-        if (s.y == UNWRITTEN)
-            s.y = old.y;
-        if (s.cost == UNWRITTEN)
-            s.cost = old.cost;
         if (written[k] != 7 || s.x != END_ENTRY.x || s.y != END_ENTRY.y || s.cost != END_ENTRY.cost)
             n = k + 1;
     }
-    c.frames.pop_back();
-    if (usable(w, unit))
-        keep(w, kind, x0, y0, x1, y1, unit, check_enemy, result, n, written);
+    return n;
 }
 
 }  // namespace
 
-route_cache_scope::route_cache_scope() { ++cache().depth; }
+route_cache_scope::route_cache_scope()
+{
+    if (cache().depth++ == 0)
+        ++cache().epoch;
+}
 
 route_cache_scope::~route_cache_scope()
 {
@@ -199,6 +157,7 @@ void forget_cached_routes()
     c.mover_units.clear();
     c.world = nullptr;
     c.priced = false;
+    ++c.epoch;
 }
 
 void set_route_cache(bool enabled)
@@ -209,55 +168,145 @@ void set_route_cache(bool enabled)
 
 route_cache_counts& route_cache_stats() { return cache().counts; }
 
-bool find_cached_route(World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy)
+bool find_cached_route(const World& w, const route_request& r, route_step* table, route_claim& owner, int& result)
 {
-    int result = 0;
-    return find(w, 0, x0, y0, x1, y1, unit, check_enemy, result);
+    if (!usable(w, r.unit))
+        return false;
+    route_cache& c = cache();
+    ++(r.kind == ROUTE_KIND_PLAN ? c.counts.plans : c.counts.walks);
+    const cached_route* found = lookup(w, r);
+    if (!found)
+        return false;
+    const int n = int(found->steps.size());
+    for (int k = 0; k < n; ++k) {
+        const uint8_t f = found->written[std::size_t(k)];
+        const route_step& s = found->steps[std::size_t(k)];
+        if (f & 1)
+            table[k].x = s.x;
+        if (f & 2)
+            table[k].y = s.y;
+        if (f & 4)
+            table[k].cost = s.cost;
+    }
+    for (int k = n; k < ROUTE_CAPACITY; ++k)
+        table[k] = END_ENTRY;
+    owner = found->owner;
+    result = found->result;
+    ++(r.kind == ROUTE_KIND_PLAN ? c.counts.hits : c.counts.walk_hits);
+    return true;
 }
 
-bool begin_cached_route(World& w, int unit) { return begin(w, unit); }
+bool is_route_cached(const World& w, const route_request& r) { return lookup(w, r) != nullptr; }
 
-void store_cached_route(World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy)
+bool begin_cached_route(const World& w, int unit, route_step* table)
 {
-    store(w, 0, x0, y0, x1, y1, unit, check_enemy, 0);
+    route_cache& c = cache();
+    if (!usable(w, unit) || c.routes.size() >= MAX_CACHED_ROUTES)
+        return false;
+    learning_frame& f = c.frames.emplace_back();
+    std::memcpy(f.before, table, sizeof f.before);
+    mark_route_unwritten(table);
+    return true;
 }
 
-bool find_cached_walk(World& w, int x0, int y0, int x1, int y1, int unit, int mode, int check_enemy, int& reached)
+void store_cached_route(const World& w, const route_request& r, route_step* table, const route_claim& owner)
 {
-    return find(w, mode + 1, x0, y0, x1, y1, unit, check_enemy, reached);
+    route_cache& c = cache();
+    if (c.frames.empty())
+        return;
+    uint8_t written[ROUTE_CAPACITY];
+    const int n = written_fields(table, written);
+    const learning_frame& f = c.frames.back();
+    for (int k = 0; k < ROUTE_CAPACITY; ++k) {
+        route_step& s = table[k];
+        if (s.x == UNWRITTEN)
+            s.x = f.before[k].x;
+        if (s.y == UNWRITTEN)
+            s.y = f.before[k].y;
+        if (s.cost == UNWRITTEN)
+            s.cost = f.before[k].cost;
+    }
+    c.frames.pop_back();
+    if (usable(w, r.unit))
+        keep(w, r, table, owner, 0, n, written);
+}
+
+void mark_route_unwritten(route_step* table)
+{
+    for (int k = 0; k < ROUTE_CAPACITY; ++k)
+        table[k] = {UNWRITTEN, UNWRITTEN, UNWRITTEN};
+}
+
+void keep_marked_route(const World& w, const route_request& r, const route_step* table, const route_claim& owner)
+{
+    if (!usable(w, r.unit) || cache().routes.size() >= MAX_CACHED_ROUTES)
+        return;
+    uint8_t written[ROUTE_CAPACITY];
+    const int n = written_fields(table, written);
+    // What the plan did not write comes back from whatever the table held.
+    route_step kept[ROUTE_CAPACITY];
+    for (int k = 0; k < n; ++k)
+        kept[k] = {written[k] & 1 ? table[k].x : 0, written[k] & 2 ? table[k].y : 0,
+                   written[k] & 4 ? table[k].cost : 0};
+    keep(w, r, kept, owner, 0, n, written);
+}
+
+void take_marked_route(const World& w, const route_request& r, const route_step* marked, const route_claim& owner,
+                       route_step* table, route_claim& table_owner)
+{
+    uint8_t written[ROUTE_CAPACITY];
+    const int n = written_fields(marked, written);
+    for (int k = 0; k < n; ++k) {
+        if (written[k] & 1)
+            table[k].x = marked[k].x;
+        if (written[k] & 2)
+            table[k].y = marked[k].y;
+        if (written[k] & 4)
+            table[k].cost = marked[k].cost;
+    }
+    for (int k = n; k < ROUTE_CAPACITY; ++k)
+        table[k] = END_ENTRY;
+    table_owner = owner;
+    ++cache().counts.hits;
+    keep_marked_route(w, r, marked, owner);
 }
 
 // A walk between two hexes on the map writes the start's place and every later
 // entry whole, and nothing else: it is learnt without marking the table.
-bool begin_cached_walk(World& w, int unit) { return usable(w, unit) && cache().routes.size() < MAX_CACHED_ROUTES; }
+bool can_learn_walk(const World& w, int unit) { return usable(w, unit) && cache().routes.size() < MAX_CACHED_ROUTES; }
 
-void store_cached_walk(World& w, int x0, int y0, int x1, int y1, int unit, int mode, int check_enemy, int reached)
+void store_cached_walk(const World& w, const route_request& r, const route_step* table, const route_claim& owner,
+                       int reached)
 {
-    if (!usable(w, unit) || !cell_at(w, x0, y0) || !cell_at(w, x1, y1))
+    if (!usable(w, r.unit) || !cell_at(w, r.x0, r.y0) || !cell_at(w, r.x1, r.y1))
         return;
     int n = ROUTE_CAPACITY;
-    while (n > 1 && std::memcmp(&w.route[n - 1], &END_ENTRY, sizeof END_ENTRY) == 0)
+    while (n > 1 && std::memcmp(&table[n - 1], &END_ENTRY, sizeof END_ENTRY) == 0)
         --n;
     uint8_t written[ROUTE_CAPACITY];
     std::fill(written, written + n, uint8_t(7));
     written[0] = 3;  // the start's place, not its cost
-    keep(w, mode + 1, x0, y0, x1, y1, unit, check_enemy, reached, n, written);
+    keep(w, r, table, owner, reached, n, written);
 }
 
-bool route_prices_still_hold(const World& w, int unit)
+bool route_prices_still_hold(const World& w, int unit, int landing)
 {
     route_cache& c = cache();
     if (!usable(w, unit)) {
         c.priced = false;
         return false;
     }
-    const bool hold = c.priced && c.priced_world == &w && c.priced_unit == unit &&
-                      c.priced_landing == w.landing_route_flag && same_mover(c.priced_mover, w.units[unit]);
+    const bool hold = c.priced && c.priced_world == &w && c.priced_unit == unit && c.priced_landing == landing &&
+                      same_mover(c.priced_mover, w.units[unit]);
     c.world = &w;
     c.priced = true;
     c.priced_world = &w;
     c.priced_unit = unit;
-    c.priced_landing = w.landing_route_flag;
+    c.priced_landing = landing;
     c.priced_mover = w.units[unit];
     return hold;
 }
+
+uint64_t route_cache_epoch() { return cache().epoch; }
+
+bool is_route_cache_scope_open() { return cache().depth > 0; }

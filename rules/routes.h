@@ -2,6 +2,11 @@
 // the detours of the planner, and who wrote the world's one route table.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "rules/route_cache.h"
 #include "world/world.h"
 
 // Entries a planned route may hold: the start and ROUTE_MAX_STEPS steps.
@@ -25,8 +30,8 @@ private:
     World& w_;
 };
 
-// plan_route memoises step costs within one plan (on by default); off gives the
-// plain reading, with the same routes and draws.
+// plan_route keeps step prices (rules/route_prices.h), rankings and facts (on by
+// default); off gives the plain reading, with the same routes and draws.
 void set_route_step_memo(bool enabled);
 
 // Entry 0 = (x, y) cost 0, entry 1 the end.
@@ -50,3 +55,29 @@ void smooth_route(World& w, int unit, int check_enemy, int movement_class);
 // Kind 0: 1 river or canal, 2 water, else 0. Kinds 1 and 2: a waypoint round a
 // river (1) or round water (2).
 int match_detour_hex(const World& w, int x, int y, int kind);
+// Plans a search is about to ask for, made ahead on the worker threads
+// (rules/work_pool.h) while the search goes on: plan_route takes a plan from
+// here when asked for it (waiting while it is made) as it would from the route
+// cache, and keeps it there. Those never asked for are dropped when this ends.
+// Nothing is made ahead when one thread plans, the route cache is not open or
+// the memo is off. The world stands still while it lives. Which plans are made
+// ahead changes how soon they are answered, never what.
+class routes_ahead {
+public:
+    // A plan, and one that follows it when `wanted` says so of the first's route
+    // (a guess made on a worker thread: it reads the world and that table only).
+    struct ask {
+        route_request first;
+        route_request then;
+        std::function<bool(const route_step*)> wanted;
+    };
+    routes_ahead(const World& w, std::vector<ask> asks);
+    ~routes_ahead();
+    routes_ahead(const routes_ahead&) = delete;
+    routes_ahead& operator=(const routes_ahead&) = delete;
+
+    struct plans;
+
+private:
+    std::unique_ptr<plans> plans_;
+};

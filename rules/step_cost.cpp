@@ -94,7 +94,7 @@ int terrain_cost_into(const World& w, int x1, int y1, bool major_crossed, bool c
         if (is_hex_deep_water(w, x1, y1))
             return 1;
         if (has_hex_anchorage(w, x1, y1)) {
-            if (get_hex_owner(w, x1, y1) == force || w.landing_route_flag)
+            if (get_hex_owner(w, x1, y1) == force || mv.landing)
                 return 1;
             // Tested against the unit's present hex, not the step's source.
             const unit_record& u = w.units[unit];
@@ -575,7 +575,9 @@ void price_both(const World& w, step_mover& mv, step_hex_cache& cache, int x0, i
 
 }  // namespace
 
-step_mover::step_mover(const World& world, int u) : w(world), unit(u)
+step_mover::step_mover(const World& world, int u) : step_mover(world, u, world.landing_route_flag) {}
+
+step_mover::step_mover(const World& world, int u, int landing_flag) : w(world), unit(u), landing(landing_flag)
 {
     alive = is_unit_alive(w, unit, 0) != 0;
     points_left = alive ? get_unit_movement_allowance(w, unit, 2) : 0;
@@ -684,7 +686,12 @@ void step_hex_cache::begin()
 }
 
 step_pricer::step_pricer(const World& w, int unit, step_hex_cache& cache, bool fresh)
-        : w_(w), mover_(w, unit), cache_(cache)
+        : step_pricer(w, unit, w.landing_route_flag, cache, fresh)
+{
+}
+
+step_pricer::step_pricer(const World& w, int unit, int landing, step_hex_cache& cache, bool fresh)
+        : w_(w), mover_(w, unit, landing), cache_(cache)
 {
     if (fresh || cache_.hexes.empty())
         cache_.begin();
@@ -703,9 +710,53 @@ void step_pricer::costs(int x0, int y0, int x1, int y1, int movement_class, int 
     price_both(w_, mover_, cache_, x0, y0, x1, y1, movement_class, recon_strength, with_enemy, prices);
 }
 
+price_signature get_price_signature(const World& w, int unit, int movement_class, int recon_strength, int landing)
+{
+    price_signature s;
+    step_mover mv(w, unit, landing);
+    s.alive = mv.alive;
+    if (!mv.alive)
+        return s;
+    const unit_record& u = w.units[unit];
+    s.force = get_unit_side(unit);
+    s.movement_class = movement_class ? movement_class : mv.unit_class();
+    s.recon = recon_strength;
+    s.points_left = mv.points_left;
+    s.mountain = mv.is_mtn();
+    s.amphibious = mv.is_amphibious();
+    s.ski = mv.is_ski();
+    s.rail = is_unit_rail_class(w, unit);
+    s.attacking =
+        u.status == UNIT_STATUS_ATTACK || u.status == UNIT_STATUS_LIMITED_ATTACK || u.status == UNIT_STATUS_ADVANCED;
+    s.bridging = mv.bridging_strength();
+    s.engineering = mv.engineering_strength();
+    s.river_crossing = mv.river_crossing_strength();
+    s.shock = mv.shock_advantage(s.force);
+    s.cease_fire = w.cease_fire;
+    s.turn_allowance = mv.allowance_at_turn_start();
+    s.vehicles = mv.own_vehicles();
+    s.stacking_limit = mv.stacking_limit();
+    if (s.movement_class == MOVEMENT_CLASS_NAVAL || s.movement_class == MOVEMENT_CLASS_SEA_TRANSPORT) {
+        // An anchorage is priced by whether it is next to the mover's hex.
+        s.home_x = u.x;
+        s.home_y = u.y;
+        s.landing = landing != 0;
+        if (s.movement_class == MOVEMENT_CLASS_NAVAL && is_carrier_unit(w, unit))
+            s.carried = mv.carried_air_units();
+    }
+    return s;
+}
+
 int get_step_cost(const World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy, int movement_class,
                   int recon_strength)
 {
     step_mover mv(w, unit);
+    return price_step(w, mv, x0, y0, x1, y1, check_enemy, movement_class, recon_strength);
+}
+
+int get_step_cost(const World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy, int movement_class,
+                  int recon_strength, int landing)
+{
+    step_mover mv(w, unit, landing);
     return price_step(w, mv, x0, y0, x1, y1, check_enemy, movement_class, recon_strength);
 }

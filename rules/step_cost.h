@@ -38,13 +38,19 @@ int is_hex_held_by(const World& w, int x, int y, int force);
 // takes the unit's own class. Pure: reads the tables, writes and draws nothing.
 int get_step_cost(const World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy, int movement_class,
                   int recon_strength);
+// The same with `landing` standing for the world's landing_route_flag.
+int get_step_cost(const World& w, int x0, int y0, int x1, int y1, int unit, int check_enemy, int movement_class,
+                  int recon_strength, int landing);
 
 // What a price reads of the mover, each fact read on its first use: one call of
 // get_step_cost makes its own; a step_pricer keeps one for its whole life.
 struct step_mover {
     step_mover(const World& world, int u);
+    // `landing` stands for the world's landing_route_flag (a plan may carry its own).
+    step_mover(const World& world, int u, int landing);
     const World& w;
     const int unit;
+    const int landing;
     bool alive = false;
     int points_left = 0;
 
@@ -70,6 +76,20 @@ private:
     int shock = 0;
     bool has_shock = false;
 };
+
+// What the price of a step reads of its mover and of the world beyond the hexes:
+// two units with equal signatures pay the same for every step that does not
+// leave the mover's own hex (where its points left cap the price). A sea mover's
+// prices also depend on its hex, a carrier's on what it carries.
+struct price_signature {
+    int32_t force = 0, movement_class = 0, recon = 0, alive = 0, points_left = 0;
+    int32_t mountain = 0, amphibious = 0, ski = 0, rail = 0, attacking = 0;
+    int32_t bridging = 0, engineering = 0, river_crossing = 0, shock = 0, cease_fire = 0;
+    int32_t carried = 0, home_x = -1, home_y = -1, landing = 0;
+    int64_t turn_allowance = 0, vehicles = 0, stacking_limit = 0;
+    bool operator==(const price_signature&) const = default;
+};
+price_signature get_price_signature(const World& w, int unit, int movement_class, int recon_strength, int landing);
 
 // Each hex's stack vehicles and zone of control, read once per pricer (stamped,
 // never cleared). The table is made on first use and kept.
@@ -112,6 +132,7 @@ public:
     // Not `fresh`: the cache's readings are kept from the previous pricer, which
     // priced for the same unit record in the same unchanged world.
     step_pricer(const World& w, int unit, step_hex_cache& cache, bool fresh = true);
+    step_pricer(const World& w, int unit, int landing, step_hex_cache& cache, bool fresh);
     int cost(int x0, int y0, int x1, int y1, int check_enemy, int movement_class, int recon_strength);
     // Without (prices[0]) and with (prices[1]) the enemy rules, in one reading;
     // prices[1] is left unset when `with_enemy` is false.

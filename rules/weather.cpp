@@ -5,6 +5,7 @@
 #include "rules/step_cost.h"
 #include "world/calendar.h"
 #include "world/geometry.h"
+#include "world/hex_journal.h"
 #include "world/hex_weather.h"
 #include "world/map.h"
 
@@ -200,6 +201,7 @@ void update_hex_weather(World& w)
 {
     const int max_x = min_int(w.map_max_x, MAP_SIZE - 1);
     const int max_y = min_int(w.map_max_y, MAP_SIZE - 1);
+    journal_map_change(w);
     for (int x = 0; x <= max_x; ++x)
         for (int y = 0; y <= max_y; ++y) {
             hex_cell* c = cell_at(w, x, y);
@@ -254,6 +256,7 @@ int make_hex_muddy_by_fire(World& w, int x, int y, int firepower)
     if (!(random_in_range(1, 100) < double(firepower) / (km * km * 20)))
         return 0;
     c->flags |= HEX_MUDDY;
+    journal_hex_change(w, x, y);
     return 1;
 }
 
@@ -263,6 +266,7 @@ int make_hex_muddy_by_traffic(World& w, int x, int y, int unit)
     if (!c || !(random_in_range(1, 3) <= get_road_congestion(w, x, y, unit)))
         return 0;
     c->flags |= HEX_MUDDY;
+    journal_hex_change(w, x, y);
     return 1;
 }
 

@@ -5,7 +5,7 @@
 // and how many of the formations' objective hexes each force holds.
 //
 //   autoplay [--seed S] [--turns N] [--mode pass|random|computer|computer-random|random-computer]
-//            [--intelligence weak|moderate|strong] [--po-log FOLDER] [--trace] SCENARIO_FILE
+//            [--intelligence weak|moderate|strong] [--po-log FOLDER] [--trace] [--threads N] SCENARIO_FILE
 //
 // pass:   both forces end their turns without orders.
 // random: random orders from the driver's own generator: moves, assaults,
@@ -19,6 +19,8 @@
 // --trace: after every force turn a "trace" line with the victory totals, the owners
 // of the victory point hexes and supply points, and each force's live units (hex,
 // supplied flag, supply level).
+// --threads: the threads the computer's route planner works on (1 unless given; 0
+// every core of the machine); the games are the same on any number.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -46,6 +48,7 @@
 #include "rules/tally.h"
 #include "rules/transport.h"
 #include "rules/turn.h"
+#include "rules/work_pool.h"
 #include "world/geometry.h"
 #include "world/headless_services.h"
 #include "world/helpers.h"
@@ -71,13 +74,14 @@ struct options {
     std::string po_log_folder;  // where the computer opponent's log is kept, when asked
     bool trace = false;
     int intelligence = -1;  // PO_WEAK..PO_STRONG; -1 keeps the scenario's
+    int threads = 1;
 };
 
 int usage()
 {
     std::fprintf(stderr,
                  "usage: autoplay [--seed S] [--turns N] [--mode pass|random|computer|computer-random|random-computer] "
-                 "[--intelligence weak|moderate|strong] [--po-log FOLDER] [--trace] "
+                 "[--intelligence weak|moderate|strong] [--po-log FOLDER] [--trace] [--threads N] "
                  "SCENARIO_FILE\n");
     return 2;
 }
@@ -128,6 +132,10 @@ bool parse(int argc, char** argv, options& o)
                                                    : -1;
             if (o.intelligence < 0)
                 return false;
+        } else if (a == "--threads" && i + 1 < argc) {
+            if (!read_number(argv[++i], 0, 256, v))
+                return false;
+            o.threads = v == 0 ? machine_threads() : int(v);
         } else if (a == "--trace") {
             o.trace = true;
         } else if (a == "--po-log" && i + 1 < argc) {
@@ -459,6 +467,7 @@ int main(int argc, char** argv)
         set_rule_tally(&tally);
 
         install_combat_hooks();
+        set_work_threads(opt.threads);
         if (opt.mode == play_mode::computer || opt.mode == play_mode::computer_random ||
             opt.mode == play_mode::random_computer)
             connect_opponent_to_turn_flow();

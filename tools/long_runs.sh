@@ -18,6 +18,9 @@
 #              ran (summed); and the computer against random orders, both ways round, 20
 #              seeds each, counting the games the computer ends ahead on victory points
 #   maximal    maximal sample 10 turns (normal build; slow)
+#   exact      the whole-game check: the medium and the maximal samples at every level,
+#              the plain readings against the fast paths on 1 and 15 threads, for
+#              EXACT_TURNS game turns (3; slow)
 #   all        every section, maximal last
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,9 +35,9 @@ while [ $# -gt 0 ]; do
     --build) build=$2; shift 2 ;;
     --asan-build) asan=$2; shift 2 ;;
     --logs) logs=$2; shift 2 ;;
-    sanitized | straight | resume | quality | coast | maximal) sections="$sections $1"; shift ;;
-    all) sections="sanitized straight resume quality coast maximal"; shift ;;
-    *) echo "usage: $0 [--build DIR] [--asan-build DIR] [--logs DIR] sanitized|straight|resume|quality|coast|maximal|all..." >&2; exit 2 ;;
+    sanitized | straight | resume | quality | coast | exact | maximal) sections="$sections $1"; shift ;;
+    all) sections="sanitized straight resume quality coast exact maximal"; shift ;;
+    *) echo "usage: $0 [--build DIR] [--asan-build DIR] [--logs DIR] sanitized|straight|resume|quality|coast|exact|maximal|all..." >&2; exit 2 ;;
     esac
 done
 [ -n "$sections" ] || { echo "$0: no section given" >&2; exit 2; }
@@ -88,6 +91,11 @@ for s in $sections; do
         run small-100 "$build/tools/autoplay" --seed 1 --turns 100 --mode computer "$small"
         run medium-50 "$build/tools/autoplay" --seed 1 --turns 50 --mode computer "$medium"
         ;;
+    exact)
+        ASHFALL_WHOLE_GAME_TURNS=${EXACT_TURNS:-3} /usr/bin/time -v -o "$logs/exact.time" "$build/tests/opponent_tests" \
+            --gtest_filter='WholeGame*' >"$logs/exact.out" 2>&1 || failed=1
+        echo "exact $(tail -1 "$logs/exact.out")" | tee -a "$logs/table.txt"
+        ;;
     resume)
         ASHFALL_BATTERY_TURNS=100 /usr/bin/time -v -o "$logs/resume.time" "$build/tests/opponent_tests" \
             --gtest_filter='*ComputerDeterminism*' >"$logs/resume.out" 2>&1 || failed=1
@@ -120,7 +128,7 @@ for s in $sections; do
         done
         ;;
     maximal)
-        run maximal-10 "$build/tools/autoplay" --seed 1 --turns 10 --mode computer "$maximal"
+        run maximal-10 "$build/tools/autoplay" --seed 1 --turns 10 --mode computer --threads 0 "$maximal"
         ;;
     esac
 done

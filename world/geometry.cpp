@@ -94,9 +94,13 @@ int line_slope(int x, int y, int bx, int by) { return x == bx ? 999 : (y - by) *
 
 void compute_hex_line(World& w, int x1, int y1, int x2, int y2)
 {
-    // The line is written into the shared route: record it as its writer.
-    w.route_owner = {route_writer::hex_line, NO_UNIT, x2, y2};
-    route_step* route = w.route;
+    compute_hex_line(w, x1, y1, x2, y2, w.route, w.route_owner);
+}
+
+void compute_hex_line(const World& w, int x1, int y1, int x2, int y2, route_step* route, route_claim& owner)
+{
+    // The line's writer is recorded with it.
+    owner = {route_writer::hex_line, NO_UNIT, x2, y2};
     route[0].x = x1;
     route[0].y = y1;
     route[1].x = NO_LOCATION;

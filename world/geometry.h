@@ -61,6 +61,8 @@ int get_effective_distance(const World& w, int x1, int y1, int x2, int y2);
 // Longest hex line that fits the route table (d + 2 entries).
 inline constexpr int HEX_LINE_MAX_DISTANCE = ROUTE_CAPACITY - 2;
 void compute_hex_line(World& w, int x1, int y1, int x2, int y2);
+// The same into a table of ROUTE_CAPACITY entries and its claim.
+void compute_hex_line(const World& w, int x1, int y1, int x2, int y2, route_step* route, route_claim& owner);
 // The points of the hex line from (x1, y1) to (x2, y2), first point first (only
 // the start for a line the route table cannot hold). Overwrites the shared route.
 std::vector<hex_pos> get_hex_line_points(World& w, int x1, int y1, int x2, int y2);

@@ -1,6 +1,7 @@
 #include "world/map.h"
 
 #include "world/geometry.h"
+#include "world/hex_journal.h"
 #include "world/hex_weather.h"
 #include "world/services.h"
 #include "world/strength.h"
@@ -258,6 +259,7 @@ void destroy_hex_bridge(World& w, int x, int y)
     if (!has_hex_bridge(w, x, y, 0))
         return;
     cell_at(w, x, y)->flags |= HEX_BRIDGE_DESTROYED;
+    journal_hex_change(w, x, y);
     play_map_sound(w, "explosion1");
 }
 
@@ -266,6 +268,7 @@ void repair_hex_bridge(World& w, int x, int y, int sound)
     if (!has_hex_bridge(w, x, y, 1))
         return;
     cell_at(w, x, y)->flags &= uint8_t(~HEX_BRIDGE_DESTROYED);
+    journal_hex_change(w, x, y);
     if (sound)
         play_map_sound(w, "railrd repair");
 }
@@ -277,6 +280,7 @@ void repair_hex_rail(World& w, int x, int y, int sound)
         return;
     c->set_terrain(TERRAIN_RAIL, c->terrain(TERRAIN_BROKEN_RAIL));
     c->set_terrain(TERRAIN_BROKEN_RAIL, 0);
+    journal_hex_change(w, x, y);
     if (has_hex_bridge(w, x, y, 1))
         c->flags &= uint8_t(~HEX_BRIDGE_DESTROYED);
     if (sound)

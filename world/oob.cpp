@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "world/events.h"
 #include "world/helpers.h"
@@ -81,6 +82,7 @@ void init_formation(World& w, int force, int n)
     if (!is_in_range(force, 0, 1) || !is_in_range(n, 0, FORMATIONS_PER_FORCE - 1))
         return;
     formation_record& f = w.formations[force][n];
+    note_formation_slots_changed(w);
     const int32_t activation = f.activation_turn;
     std::memcpy(&f, &blank().formations[n], sizeof f);
     f.activation_turn = activation;
@@ -186,7 +188,7 @@ int find_unit_by_name(const World& w, std::string_view name)
     return NO_UNIT;
 }
 
-int get_unit_formation(const World& w, int unit)
+int scan_unit_formation(const World& w, int unit)
 {
     if (!valid_unit(unit))
         return NO_FORMATION;
@@ -197,6 +199,101 @@ int get_unit_formation(const World& w, int unit)
                 return n;
     return NO_FORMATION;
 }
+
+namespace {
+
+struct formation_index {
+    bool enabled = true;
+    const World* world = nullptr;
+    bool current = false;  // the index holds for the slots as they are
+    std::vector<int16_t> formation_of = std::vector<int16_t>(MAX_UNITS, NO_FORMATION);
+    // The slots the index was made from.
+    std::vector<int32_t> slots;
+};
+
+formation_index& the_index()
+{
+    static formation_index i;
+    return i;
+}
+
+constexpr std::size_t SLOT_COUNT = std::size_t(FORCE_COUNT) * FORMATIONS_PER_FORCE * FORMATION_UNIT_SLOTS;
+
+bool same_slots(const World& w, const std::vector<int32_t>& kept)
+{
+    for (int f = 0; f < FORCE_COUNT; ++f)
+        for (int n = 0; n < FORMATIONS_PER_FORCE; ++n)
+            if (std::memcmp(w.formations[f][n].units,
+                            &kept[(std::size_t(f) * FORMATIONS_PER_FORCE + std::size_t(n)) * FORMATION_UNIT_SLOTS],
+                            sizeof w.formations[f][n].units) != 0)
+                return false;
+    return true;
+}
+
+void make_index(const World& w)
+{
+    formation_index& i = the_index();
+    std::fill(i.formation_of.begin(), i.formation_of.end(), int16_t(NO_FORMATION));
+    i.slots.resize(SLOT_COUNT);
+    for (int f = 0; f < FORCE_COUNT; ++f)
+        for (int n = 0; n < FORMATIONS_PER_FORCE; ++n) {
+            const int32_t* units = w.formations[f][n].units;
+            std::memcpy(&i.slots[(std::size_t(f) * FORMATIONS_PER_FORCE + std::size_t(n)) * FORMATION_UNIT_SLOTS],
+                        units, sizeof w.formations[f][n].units);
+            // The lowest formation of the unit's own force wins.
+            for (int k = 0; k < FORMATION_UNIT_SLOTS; ++k) {
+                const int u = units[k];
+                if (u >= f * UNITS_PER_FORCE && u < (f + 1) * UNITS_PER_FORCE &&
+                    i.formation_of[std::size_t(u)] == NO_FORMATION)
+                    i.formation_of[std::size_t(u)] = int16_t(n);
+            }
+        }
+    i.current = true;
+}
+
+}  // namespace
+
+int get_unit_formation(const World& w, int unit)
+{
+    const formation_index& i = the_index();
+    if (i.world != &w || !i.current)
+        return scan_unit_formation(w, unit);
+    return valid_unit(unit) ? i.formation_of[std::size_t(unit)] : NO_FORMATION;
+}
+
+unit_formation_index_scope::unit_formation_index_scope(const World& w) : outermost_(the_index().world == nullptr)
+{
+    formation_index& i = the_index();
+    if (!outermost_ || !i.enabled) {
+        outermost_ = false;
+        return;
+    }
+    i.world = &w;
+    make_index(w);
+}
+
+unit_formation_index_scope::~unit_formation_index_scope()
+{
+    if (!outermost_)
+        return;
+    the_index().world = nullptr;
+    the_index().current = false;
+}
+
+void note_formation_slots_changed(const World& w)
+{
+    if (the_index().world == &w)
+        the_index().current = false;
+}
+
+void check_unit_formation_index(const World& w)
+{
+    formation_index& i = the_index();
+    if (i.world == &w && (!i.current || !same_slots(w, i.slots)))
+        make_index(w);
+}
+
+void set_unit_formation_index(bool enabled) { the_index().enabled = enabled; }
 
 int is_formation_alive(const World& w, int force, int n, int on_map)
 {
@@ -415,6 +512,7 @@ void open_formation_slot_after(World& w, int unit)
     if (!valid_unit(unit) || unit % UNITS_PER_FORCE == UNITS_PER_FORCE - 1)
         return;
     const int force = unit / UNITS_PER_FORCE;
+    note_formation_slots_changed(w);
     const int k = get_unit_formation(w, unit);
     if (k == NO_FORMATION)
         return;
@@ -433,6 +531,7 @@ void renumber_unit_references(World& w, int from, int delta)
 {
     if (!valid_unit(from) || delta == 0)
         return;
+    note_formation_slots_changed(w);
     const int lo = first_unit_of_force(from / UNITS_PER_FORCE);
     const int hi = lo + UNITS_PER_FORCE - 1;
     // Removed records: from .. from - delta - 1; the records behind them (or, after an
@@ -499,6 +598,7 @@ void remove_unit_record(World& w, int unit)
 
 void purge_formation_slots(World& w)
 {
+    note_formation_slots_changed(w);
     for (auto& force : w.formations)
         for (formation_record& f : force)
             for (int32_t& slot : f.units)

@@ -32,8 +32,30 @@ int find_unit_by_name(const World& w, std::string_view name);
 // Formation queries
 // ---------------------------------------------------------------------------
 // Lowest formation of the unit's own force that lists the unit; 400 when none.
+// While an index is open for the world, answered from it.
 int get_unit_formation(const World& w, int unit);
 inline int find_unit_formation(const World& w, int unit) { return get_unit_formation(w, unit); }
+// The plain reading: the scan of the formations' slots.
+int scan_unit_formation(const World& w, int unit);
+
+// While it lives (outermost), get_unit_formation answers from an index of the
+// formations' unit slots. The functions here that write slots note it; whoever
+// writes them otherwise calls note_formation_slots_changed, and
+// check_unit_formation_index compares the slots with the index's copy.
+class unit_formation_index_scope {
+public:
+    explicit unit_formation_index_scope(const World& w);
+    ~unit_formation_index_scope();
+    unit_formation_index_scope(const unit_formation_index_scope&) = delete;
+    unit_formation_index_scope& operator=(const unit_formation_index_scope&) = delete;
+
+private:
+    bool outermost_;
+};
+void note_formation_slots_changed(const World& w);
+void check_unit_formation_index(const World& w);
+// Off: get_unit_formation always scans.
+void set_unit_formation_index(bool enabled);
 int is_formation_alive(const World& w, int force, int n, int on_map);
 // Leading slots naming records in use; the third argument is not used.
 int get_formation_size(const World& w, int force, int n, int ignored);

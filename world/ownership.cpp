@@ -5,6 +5,7 @@
 
 #include "world/geometry.h"
 #include "world/helpers.h"
+#include "world/hex_journal.h"
 #include "world/hex_weather.h"
 #include "world/map.h"
 #include "world/oob.h"
@@ -51,6 +52,7 @@ int set_hex_owner(World& w, int x, int y, int force)
     if (!c || !is_force(force) || (c->conditions & HEX_OWNER_FORCE2) == force)
         return 0;
     c->conditions ^= HEX_OWNER_FORCE2;
+    journal_hex_change(w, x, y);
     decay_hex_entrenchment(w, x, y);
     if (game_settings().program_mode != PROGRAM_MODE_GAME)
         return 1;
@@ -73,6 +75,7 @@ int assign_hex_owner(World& w, int x, int y, int force)
     if (!c || !is_force(force) || (c->conditions & HEX_OWNER_FORCE2) == force)
         return 0;
     c->conditions ^= HEX_OWNER_FORCE2;
+    journal_hex_change(w, x, y);
     return 1;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/sdl_backend.h"
 #include "platform/sdl_message_box.h"
 #include "rules/combat_hooks.h"
+#include "rules/work_pool.h"
 #include "screens/attack_popup.h"
 #include "screens/game_flow_screens.h"
 #include "screens/pbem_panels.h"
@@ -53,9 +54,10 @@ int main(int argc, char** argv)
                          plat::BoxIcon::stop);
         return 1;
     }
-    // Movement meets the enemy through the combat rules.
+    // Movement meets the enemy through the combat rules; the computer plans on every core.
     install_combat_hooks();
     connect_opponent_to_turn_flow();
+    set_work_threads(machine_threads());
     install_order_popup();
     install_pbem_screens();
     install_map_editor();

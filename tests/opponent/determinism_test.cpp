@@ -15,15 +15,11 @@
 #include <vector>
 
 #include "battery.h"
-#include "opponent/assault_deployment.h"
-#include "opponent/assault_planning.h"
-#include "opponent/positions.h"
 #include "opponent/state.h"
 #include "opponent/turn_link.h"
 #include "rules/combat_hooks.h"
 #include "rules/event_engine.h"
 #include "rules/replacements.h"
-#include "rules/routes.h"
 #include "rules/turn.h"
 #include "test_environment.h"
 #include "world/draw_trace.h"
@@ -76,16 +72,6 @@ struct battery_run {
     std::size_t turns_at_save = 0, draws_at_save = 0;
 };
 
-void set_reference(bool on)
-{
-    set_events_reference_mode(on);
-    set_replacements_reference_mode(on);
-    set_route_step_memo(!on);
-    set_assault_adjacency_prefilter(!on);
-    set_assault_deployment_pruning(!on);
-    set_position_search_pruning(!on);
-}
-
 class ComputerDeterminismTest : public ::testing::TestWithParam<battery_game> {
 protected:
     void SetUp() override
@@ -98,7 +84,7 @@ protected:
     {
         turn_rule_hooks().computer_move = nullptr;
         turn_rule_hooks().deploy_computer_units = nullptr;
-        set_reference(false);
+        set_plain_readings(false);
         install_services(nullptr);
         runtime_random().trace = nullptr;
         std::filesystem::remove_all(directory);
@@ -121,7 +107,7 @@ protected:
         turn_rule_hooks().process_replacements = process_replacements;
         install_combat_hooks();
         connect_opponent_to_turn_flow();
-        set_reference(o.reference);
+        set_plain_readings(o.reference);
         reset_opponent_state();
 
         auto world = make_world();

@@ -7,8 +7,10 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,13 +18,22 @@
 #include "opponent/po_log.h"
 #include "opponent/rule_hooks.h"
 #include "opponent/state.h"
+#include "opponent/turn_link.h"
+#include "rules/combat_hooks.h"
+#include "rules/route_prices.h"
 #include "rules/routes.h"
 #include "rules/rules_fixture.h"
+#include "rules/turn.h"
+#include "rules/work_pool.h"
+#include "test_environment.h"
 #include "world/draw_trace.h"
+#include "world/loader.h"
 #include "world/oob.h"
 #include "world/ownership.h"
+#include "world/scenario_file.h"
 #include "world/strength.h"
 #include "world/unit_types.h"
+#include "world/world_hash.h"
 
 class OpponentTest : public RulesTest {
 protected:
@@ -65,6 +76,11 @@ protected:
         reset_opponent_state();
         reset_opponent_rule_hooks();
         install_po_poll({});
+        // Every fast path on and one planning thread, as a test finds them.
+        set_plain_readings(false);
+        set_work_threads(1);
+        set_route_price_audit(false);
+        take_route_price_findings();
         RulesTest::TearDown();
         std::error_code ec;
         std::filesystem::remove_all(log_dir, ec);
@@ -90,6 +106,94 @@ protected:
             lines.push_back(without_timing(line));
         return lines;
     }
+    // The route table and its claim, compared whole.
+    struct planned_route {
+        route_step route[ROUTE_CAPACITY];
+        route_claim owner;
+        bool operator==(const planned_route& o) const
+        {
+            return std::memcmp(route, o.route, sizeof route) == 0 && owner.writer == o.owner.writer &&
+                   owner.unit == o.owner.unit && owner.goal_x == o.owner.goal_x && owner.goal_y == o.owner.goal_y;
+        }
+    };
+    static planned_route capture_route(const World& w)
+    {
+        planned_route p;
+        std::memcpy(p.route, w.route, sizeof p.route);
+        p.owner = w.route_owner;
+        return p;
+    }
+    // The unit's plan to (x1, y1) from its hex, with the route search weighting
+    // and the landing flag set as the searches set them.
+    planned_route plan_for(int unit, int x1, int y1, int check_enemy, int search_mode, int landing)
+    {
+        w.route_search_mode = search_mode;
+        w.landing_route_flag = landing;
+        const unit_record& u = w.units[unit];
+        plan_route(w, u.x, u.y, x1, y1, unit, check_enemy);
+        w.route_search_mode = 0;
+        w.landing_route_flag = 0;
+        return capture_route(w);
+    }
+    // Random forest, hills, marsh, rivers and water with roads here and there;
+    // the west owned by the first force, the east by the second.
+    void random_terrain(std::mt19937& rng)
+    {
+        static const int kinds[] = {TERRAIN_FOREST, TERRAIN_HILLS, TERRAIN_MARSH, TERRAIN_RIVER, TERRAIN_DEEP_WATER};
+        for (int x = 0; x <= w.map_max_x; ++x)
+            for (int y = 0; y <= w.map_max_y; ++y) {
+                at(x, y) = hex_cell{};
+                if (rng() % 100 < 35)
+                    at(x, y).set_terrain(kinds[rng() % 5], HEXSIDE_ALL | TERRAIN_WHOLE_HEX);
+                if (rng() % 5 == 0)
+                    at(x, y).set_terrain(TERRAIN_ROAD, uint8_t(rng() % 64));
+                set_hex_owner(w, x, y, x < 10 ? 0 : 1);
+            }
+    }
+    // A game of the computer against itself: the world hash and the draws so far
+    // after every force move, the draws in order and the log's lines.
+    struct computer_game {
+        std::vector<uint64_t> hashes;
+        std::vector<std::size_t> draws_at;
+        std::vector<random_draw> draws;
+        std::vector<std::string> log;
+    };
+    // The computer plays both forces of a sample from its start through the turn
+    // flow, at `level`, for `turns` game turns or `force_moves` force moves.
+    computer_game play_sample(const std::string& name, int turns, int level = PO_STRONG, uint32_t seed = 11,
+                              int force_moves = -1)
+    {
+        computer_game g;
+        game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
+        EXPECT_EQ(load_scenario_path(w, data_dir() + "/Scenarios/" + name, SCENARIO_KIND_NEW_GAME), 1);
+        game_settings().program_mode = PROGRAM_MODE_GAME;
+        w.computer_player = COMPUTER_BOTH;
+        w.po_intelligence = level;
+        svc.clear();
+        reset_opponent_state();
+        const auto hooks = turn_rule_hooks();
+        install_combat_hooks();
+        connect_opponent_to_turn_flow();
+        turn_rule_hooks().autosave = [](World&) {};
+        int first_moves = 0;
+        turn_rule_hooks().computer_move = [&](World& world, int first) {
+            if ((first && ++first_moves > turns) || int(g.hashes.size()) == force_moves)
+                return 0;
+            const int r = play_computer_move(world, first);
+            g.hashes.push_back(hash_world(world));
+            g.draws_at.push_back(g.draws.size());
+            return r;
+        };
+        seed_runtime_random(seed);
+        runtime_random().trace = &g.draws;
+        start_new_game(w);
+        if (turn_rule_hooks().computer_move(w, 1))
+            end_player_turn(w, 0);
+        runtime_random().trace = nullptr;
+        turn_rule_hooks() = hooks;
+        g.log = log_lines();
+        return g;
+    }
     bool logged(const std::string& line) const
     {
         for (const std::string& l : log_lines())
@@ -112,6 +216,17 @@ protected:
     int add_ship(int unit, int x, int y) { return add_unit(unit, SHIP, {{ship, 2}}, x, y); }
     int add_bomber(int unit, int x, int y) { return add_unit(unit, AIR, {{bomber, 4}}, x, y); }
     int add_fighter(int unit, int x, int y) { return add_unit(unit, AIR, {{fighter, 4}}, x, y); }
+    // Three infantry movers of the first force in the west and four of the
+    // second in the east, at random hexes of a 20 x 20 fixture; the movers.
+    std::vector<int> add_random_movers(std::mt19937& rng)
+    {
+        std::vector<int> movers;
+        for (int k = 0; k < 3; ++k)
+            movers.push_back(add(k, INFANTRY, int(rng() % 10), int(rng() % 20)));
+        for (int k = 0; k < 4; ++k)
+            add(first_unit_of_force(1) + k, INFANTRY, 10 + int(rng() % 10), int(rng() % 20));
+        return movers;
+    }
     // A formation of the force holding the units in its first slots.
     void make_formation(int force, int n, std::initializer_list<int> units)
     {

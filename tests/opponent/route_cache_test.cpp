@@ -23,24 +23,6 @@
 
 namespace {
 
-struct planned {
-    route_step route[ROUTE_CAPACITY];
-    route_claim owner;
-    bool operator==(const planned& o) const
-    {
-        return std::memcmp(route, o.route, sizeof route) == 0 && owner.writer == o.owner.writer &&
-               owner.unit == o.owner.unit && owner.goal_x == o.owner.goal_x && owner.goal_y == o.owner.goal_y;
-    }
-};
-
-planned capture(const World& w)
-{
-    planned p;
-    std::memcpy(p.route, w.route, sizeof p.route);
-    p.owner = w.route_owner;
-    return p;
-}
-
 // One plan as the objective searches ask for it.
 struct request {
     int unit, x1, y1, check_enemy, search_mode, landing;
@@ -48,76 +30,9 @@ struct request {
 
 class RouteCacheTest : public OpponentTest {
 protected:
-    void TearDown() override
+    planned_route plan(const request& r)
     {
-        set_route_cache(true);
-        set_route_step_memo(true);
-        OpponentTest::TearDown();
-    }
-
-    planned plan(const request& r)
-    {
-        w.route_search_mode = r.search_mode;
-        w.landing_route_flag = r.landing;
-        const unit_record& u = w.units[r.unit];
-        plan_route(w, u.x, u.y, r.x1, r.y1, r.unit, r.check_enemy);
-        w.route_search_mode = 0;
-        w.landing_route_flag = 0;
-        return capture(w);
-    }
-
-    void random_terrain(std::mt19937& rng)
-    {
-        static const int kinds[] = {TERRAIN_FOREST, TERRAIN_HILLS, TERRAIN_MARSH, TERRAIN_RIVER, TERRAIN_DEEP_WATER};
-        for (int x = 0; x <= w.map_max_x; ++x)
-            for (int y = 0; y <= w.map_max_y; ++y) {
-                at(x, y) = hex_cell{};
-                if (rng() % 100 < 35)
-                    at(x, y).set_terrain(kinds[rng() % 5], HEXSIDE_ALL | TERRAIN_WHOLE_HEX);
-                if (rng() % 5 == 0)
-                    at(x, y).set_terrain(TERRAIN_ROAD, uint8_t(rng() % 64));
-                set_hex_owner(w, x, y, x < 10 ? 0 : 1);
-            }
-    }
-
-    struct game {
-        std::vector<uint64_t> hashes;
-        std::vector<random_draw> draws;
-        std::vector<std::string> log;
-    };
-    // The computer plays both forces of a sample from its start through the turn
-    // flow, for `turns` game turns; the world hash after every force move.
-    game play_sample(const std::string& name, int turns)
-    {
-        game g;
-        game_settings().program_mode = PROGRAM_MODE_START_SCREEN;
-        EXPECT_EQ(load_scenario_path(w, data_dir() + "/Scenarios/" + name, SCENARIO_KIND_NEW_GAME), 1);
-        game_settings().program_mode = PROGRAM_MODE_GAME;
-        w.computer_player = COMPUTER_BOTH;
-        w.po_intelligence = PO_STRONG;
-        svc.clear();
-        reset_opponent_state();
-        const auto hooks = turn_rule_hooks();
-        install_combat_hooks();
-        connect_opponent_to_turn_flow();
-        turn_rule_hooks().autosave = [](World&) {};
-        int first_moves = 0;
-        turn_rule_hooks().computer_move = [&](World& world, int first) {
-            if (first && ++first_moves > turns)
-                return 0;
-            const int r = play_computer_move(world, first);
-            g.hashes.push_back(hash_world(world));
-            return r;
-        };
-        seed_runtime_random(11);
-        runtime_random().trace = &g.draws;
-        start_new_game(w);
-        if (turn_rule_hooks().computer_move(w, 1))
-            end_player_turn(w, 0);
-        runtime_random().trace = nullptr;
-        turn_rule_hooks() = hooks;
-        g.log = log_lines();
-        return g;
+        return plan_for(r.unit, r.x1, r.y1, r.check_enemy, r.search_mode, r.landing);
     }
 };
 
@@ -132,11 +47,7 @@ TEST_F(RouteCacheTest, RepeatedPlansAreTheFreshPlansOnRandomFixtures)
     int64_t hits = 0, walk_hits = 0;
     for (int round = 0; round < 12; ++round) {
         random_terrain(rng);
-        std::vector<int> movers;
-        for (int k = 0; k < 3; ++k)
-            movers.push_back(add(k, INFANTRY, int(rng() % 10), int(rng() % 20)));
-        for (int k = 0; k < 4; ++k)
-            add(first_unit_of_force(1) + k, INFANTRY, 10 + int(rng() % 10), int(rng() % 20));
+        const std::vector<int> movers = add_random_movers(rng);
         std::vector<request> asks;
         for (int k = 0; k < 30; ++k)
             asks.push_back({movers[rng() % movers.size()], int(rng() % 20), int(rng() % 20), int(rng() % 2),
@@ -144,10 +55,10 @@ TEST_F(RouteCacheTest, RepeatedPlansAreTheFreshPlansOnRandomFixtures)
         std::vector<std::size_t> order;
         for (int k = 0; k < 100; ++k)
             order.push_back(rng() % asks.size());
-        const planned before = capture(w);
+        const planned_route before = capture_route(w);
 
         set_route_cache(false);
-        std::vector<planned> plain;
+        std::vector<planned_route> plain;
         for (std::size_t i : order)
             plain.push_back(plan(asks[i]));
 
@@ -175,7 +86,7 @@ TEST_F(RouteCacheTest, ForgottenPlansAndAChangedMoverArePlannedAgain)
     const int mover = add(0, INFANTRY, 2, 10);
     const request to_goal{mover, 9, 10, 1, 0, 0};
     route_cache_scope scope;
-    const planned open = plan(to_goal);
+    const planned_route open = plan(to_goal);
 
     // Water across the way: the cached plan stands until the cache forgets.
     for (int y = 0; y <= w.map_max_y; ++y)
@@ -183,7 +94,7 @@ TEST_F(RouteCacheTest, ForgottenPlansAndAChangedMoverArePlannedAgain)
             at(5, y).set_terrain(TERRAIN_DEEP_WATER, HEXSIDE_ALL | TERRAIN_WHOLE_HEX);
     EXPECT_TRUE(plan(to_goal) == open);
     forget_cached_routes();
-    const planned blocked = plan(to_goal);
+    const planned_route blocked = plan(to_goal);
     EXPECT_FALSE(blocked == open);
     set_route_cache(false);
     EXPECT_TRUE(plan(to_goal) == blocked);
@@ -193,7 +104,7 @@ TEST_F(RouteCacheTest, ForgottenPlansAndAChangedMoverArePlannedAgain)
     route_cache_scope again;
     EXPECT_TRUE(plan(to_goal) == blocked);
     w.units[mover].status = UNIT_STATUS_ROUTED;
-    const planned routed = plan(to_goal);
+    const planned_route routed = plan(to_goal);
     set_route_cache(false);
     EXPECT_TRUE(plan(to_goal) == routed);
 }
@@ -207,11 +118,11 @@ TEST_F(RouteCacheTest, TheSampleGamesAreThePlainReadingsGames)
         // The plain reading: every plan afresh, every price asked of the rules.
         set_route_cache(false);
         set_route_step_memo(false);
-        const game plain = play_sample(name, turns);
+        const computer_game plain = play_sample(name, turns);
         set_route_step_memo(true);
         set_route_cache(true);
         route_cache_stats() = {};
-        const game cached = play_sample(name, turns);
+        const computer_game cached = play_sample(name, turns);
 
         EXPECT_GT(route_cache_stats().hits, 0) << name;
         EXPECT_FALSE(plain.hashes.empty()) << name;

@@ -6,6 +6,7 @@
 #include "world/headless_services.h"
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -461,6 +462,50 @@ TEST_F(OobQueryTest, PurgeKeepsGaps)
 
 }  // namespace
 
+// Inside an index scope every unit finds the formation the scan finds, on random
+// slots (repeats within and across formations, the other force's units, junk),
+// after the writers here that note their change and after a change that is only
+// compared.
+TEST_F(OobQueryTest, TheFormationIndexAnswersAsTheScanOnRandomSlots)
+{
+    std::mt19937 rng(7);
+    // The units the slots name, and the ends of the range.
+    auto all_agree = [&] {
+        for (int base : {0, UNITS_PER_FORCE, MAX_UNITS - 40})
+            for (int u = base - 2; u < base + 70; ++u)
+                if (get_unit_formation(w, u) != scan_unit_formation(w, u))
+                    return false;
+        return true;
+    };
+    auto random_slot = [&]() -> int32_t {
+        switch (rng() % 4) {
+        case 0: return NO_UNIT;
+        case 1: return int32_t(rng() % 60);  // few units: many repeats
+        case 2: return int32_t(UNITS_PER_FORCE + rng() % 60);
+        default: return int32_t(rng() % 9000) - 100;
+        }
+    };
+    for (int round = 0; round < 6; ++round) {
+        for (auto& force : w.formations)
+            for (formation_record& f : force)
+                for (int32_t& s : f.units)
+                    s = rng() % 8 ? NO_UNIT : random_slot();
+        unit_formation_index_scope index(w);
+        ASSERT_TRUE(all_agree()) << "round " << round;
+        init_formation(w, int(rng() % 2), int(rng() % FORMATIONS_PER_FORCE));
+        ASSERT_TRUE(all_agree()) << "round " << round << " after init_formation";
+        w.formations[rng() % 2][rng() % 8].units[rng() % FORMATION_UNIT_SLOTS] = random_slot();
+        check_unit_formation_index(w);
+        ASSERT_TRUE(all_agree()) << "round " << round << " after a compared change";
+        // Removing a record renumbers the slots behind it.
+        remove_unit_record(w, int(rng() % 60));
+        ASSERT_TRUE(all_agree()) << "round " << round << " after a record removed";
+        w.formations[rng() % 2][rng() % 8].units[rng() % FORMATION_UNIT_SLOTS] = random_slot();
+        note_formation_slots_changed(w);
+        ASSERT_TRUE(all_agree()) << "round " << round << " after a noted change";
+    }
+}
+
 namespace {
 
 TEST_F(OobQueryTest, AFormationChangeRedrawsTheHighlightAndInDeploymentTheObjectives)
@@ -489,14 +534,14 @@ TEST_F(OobQueryTest, AFormationChangeRedrawsTheHighlightAndInDeploymentTheObject
     svc.clear();
     game_settings().program_mode = PROGRAM_MODE_DEPLOYMENT;
     redraw_formation_change(w, 0, 1, 2, 3);
-    EXPECT_EQ(svc.notes, (std::vector<Notification>{RefreshMapView{MAP_FILTER_UNITS}, BusyCursor{1},
-                                                    RedrawHex{4, 5, 0, 1}, RedrawHex{6, 7, 0, 1}, RefreshMicroview{},
-                                                    BusyCursor{0}}));
+    EXPECT_EQ(svc.notes,
+              (std::vector<Notification>{RefreshMapView{MAP_FILTER_UNITS}, BusyCursor{1}, RedrawHex{4, 5, 0, 1},
+                                         RedrawHex{6, 7, 0, 1}, RefreshMicroview{}, BusyCursor{0}}));
     svc.clear();
     view_settings().formation_hilight_view = 0;
     redraw_formation_change(w, 0, 0, NO_FORMATION, 2);
-    EXPECT_EQ(svc.notes, (std::vector<Notification>{BusyCursor{1}, RedrawHex{4, 5, 0, 1}, RefreshMicroview{},
-                                                    BusyCursor{0}}));
+    EXPECT_EQ(svc.notes,
+              (std::vector<Notification>{BusyCursor{1}, RedrawHex{4, 5, 0, 1}, RefreshMicroview{}, BusyCursor{0}}));
     // The editors' other modes redraw nothing.
     svc.clear();
     game_settings().program_mode = PROGRAM_MODE_FORCE_EDITOR;
